@@ -1,0 +1,36 @@
+# The front door. `make play` plays the game, `make test` builds and runs the tests.
+JOBS ?= $(shell nproc)
+export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+.PHONY: deps play test test-asan bench build build-asan release clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@[ -f build/dev/build.ninja ] || cmake --preset dev >/dev/null
+	cmake --build --preset dev -j $(JOBS)
+
+build-asan: deps
+	@[ -f build/asan/build.ninja ] || cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+release: deps
+	@[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+# A window when a display exists; otherwise a headless run that prints its result.
+play: build
+	scripts/play.sh build/dev/stompville $(ARGS)
+
+test: build
+	ctest --preset dev
+
+test-asan: build-asan
+	ctest --preset asan
+
+bench: release
+	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+clean:
+	rm -rf build

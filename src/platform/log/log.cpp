@@ -1,0 +1,57 @@
+#include "platform/log/log.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <spdlog/spdlog.h>
+
+namespace engine {
+namespace {
+std::mutex g_mutex;
+std::vector<LogCapture*> g_captures;
+bool g_console = true;
+} // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::SetConsoleEnabled(bool enabled) {
+    std::lock_guard lock(g_mutex);
+    g_console = enabled;
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(g_mutex);
+    for (LogCapture* capture : g_captures) capture->m_lines.push_back({level, std::string(text)});
+    if (!g_console) return;
+    switch (level) {
+    case LogLevel::Info: spdlog::info("{}", text); break;
+    case LogLevel::Warning: spdlog::warn("{}", text); break;
+    case LogLevel::Error: spdlog::error("{}", text); break;
+    }
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(g_mutex);
+    g_captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard lock(g_mutex);
+    std::erase(g_captures, this);
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool LogCapture::ContainsSubstring(std::string_view part) const {
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [&](const LogLine& l) { return l.text.find(part) != std::string::npos; });
+}
+
+int LogCapture::Count(std::string_view text) const {
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
+                                          [&](const LogLine& l) { return l.text == text; }));
+}
+
+} // namespace engine
