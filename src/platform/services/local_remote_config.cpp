@@ -1,0 +1,246 @@
+#include "platform/services/local_remote_config.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/io/json_io.h"
+#include "platform/log/log.h"
+#include "platform/services/main_thread_queue.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// Reads a whole file of at most maxBytes.
+ReadResult ReadSmallFile(const fs::path& path, size_t maxBytes, std::string& out, std::string& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return ReadResult::Missing;
+    if (ec) {
+        error = ec.message();
+        return ReadResult::Failed;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "not a regular file";
+        return ReadResult::Failed;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return ReadResult::Failed;
+    }
+    // Read one byte past the cap so a file that grew after the check is still refused.
+    std::string text(maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "read error";
+        return ReadResult::Failed;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes) {
+        error = fmt::format("larger than {} bytes", maxBytes);
+        return ReadResult::Failed;
+    }
+    out = std::move(text);
+    return ReadResult::Ok;
+}
+
+// A missing file gives Missing quietly; anything else unusable is logged.
+ReadResult LoadObject(const fs::path& path, size_t maxBytes, Json& out) {
+    std::string text;
+    std::string error;
+    ReadResult read = ReadSmallFile(path, maxBytes, text, error);
+    if (read == ReadResult::Ok) {
+        Json parsed;
+        if (!ParseJson(text, parsed, &error, maxBytes)) {
+            read = ReadResult::Failed;
+        } else if (!parsed.is_object()) {
+            error = "the document is not a JSON object";
+            read = ReadResult::Failed;
+        } else {
+            out = std::move(parsed);
+        }
+    }
+    if (read == ReadResult::Failed)
+        Log::Warning(fmt::format("Remote config: cannot use {}: {}", path.string(), error));
+    return read;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// tmp file, fsync, rename over the old file, fsync the folder: a crash leaves the old cache
+// or the new one, never a torn file.
+bool WriteFileAtomically(const fs::path& path, const std::string& text, std::string& error) {
+    const fs::path tmp = fs::path(path).concat(".tmp");
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = fmt::format("cannot create {}: {}", tmp.string(), std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
+    if (::close(fd) != 0 && ok) {
+        error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = fmt::format("cannot replace {}: {}", path.string(), std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd); // the rename is done; a failure here only weakens durability
+        ::close(dirFd);
+    }
+    return true;
+}
+
+} // namespace
+
+LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings)
+    : m_settings(std::move(settings)), m_values(std::make_unique<Json>(Json::object())) {
+    m_documentPath = m_settings.documentPath.empty() ? m_settings.dataFolder / kDocumentFileName
+                                                     : m_settings.documentPath;
+}
+
+LocalRemoteConfig::~LocalRemoteConfig() = default;
+
+fs::path LocalRemoteConfig::CachePath() const { return m_settings.dataFolder / kCacheFileName; }
+
+IRemoteConfigService::SubscriptionId LocalRemoteConfig::SubscribeFetchCompleted(FetchCompletedHandler handler) {
+    if (!handler) return 0;
+    const SubscriptionId id = m_nextSubscription++;
+    m_handlers.emplace(id, std::move(handler));
+    return id;
+}
+
+void LocalRemoteConfig::UnsubscribeFetchCompleted(SubscriptionId id) { m_handlers.erase(id); }
+
+void LocalRemoteConfig::Fetch(const RemoteConfigUserAttributes& userAttributes,
+                              const RemoteConfigAppAttributes& appAttributes) {
+    ++m_fetchCount;
+    m_lastUser = userAttributes;
+    m_lastApp = appAttributes;
+
+    RemoteConfigOrigin origin = RemoteConfigOrigin::Default;
+    Json values = Json::object();
+    if (LoadObject(m_documentPath, m_settings.maxDocumentBytes, values) == ReadResult::Ok) {
+        origin = RemoteConfigOrigin::Remote;
+        std::error_code ec;
+        fs::create_directories(m_settings.dataFolder, ec);
+        std::string error;
+        if (!WriteFileAtomically(CachePath(), DumpJson(values, 2), error))
+            Log::Warning(fmt::format("Remote config: cannot store the cache: {}", error));
+    } else {
+        values = Json::object();
+        if (LoadObject(CachePath(), m_settings.maxDocumentBytes, values) == ReadResult::Ok)
+            origin = RemoteConfigOrigin::Cached;
+        else
+            values = Json::object();
+    }
+    *m_values = std::move(values);
+    m_lastOrigin = origin;
+
+    if (!m_settings.completionQueue) {
+        NotifyFetchCompleted(origin);
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    m_settings.completionQueue->Post([this, alive, origin] {
+        if (alive.lock()) NotifyFetchCompleted(origin);
+    });
+}
+
+void LocalRemoteConfig::NotifyFetchCompleted(RemoteConfigOrigin origin) {
+    // A handler may subscribe or unsubscribe others: call those still subscribed, by id.
+    std::vector<SubscriptionId> ids;
+    ids.reserve(m_handlers.size());
+    for (const auto& entry : m_handlers) ids.push_back(entry.first);
+    for (SubscriptionId id : ids) {
+        auto it = m_handlers.find(id);
+        if (it == m_handlers.end()) continue;
+        FetchCompletedHandler handler = it->second; // survives the handler unsubscribing itself
+        handler(origin);
+    }
+}
+
+const Json* LocalRemoteConfig::Find(std::string_view key) const { return FindMember(*m_values, key); }
+
+RemoteValueKind LocalRemoteConfig::KindOf(std::string_view key) const {
+    const Json* value = Find(key);
+    if (!value) return RemoteValueKind::Missing;
+    switch (value->type()) {
+    case Json::value_t::null: return RemoteValueKind::Null;
+    case Json::value_t::boolean: return RemoteValueKind::Bool;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return RemoteValueKind::Integer;
+    case Json::value_t::number_float: return RemoteValueKind::Float;
+    case Json::value_t::string: return RemoteValueKind::String;
+    case Json::value_t::object: return RemoteValueKind::Object;
+    case Json::value_t::array: return RemoteValueKind::Array;
+    default: return RemoteValueKind::Null;
+    }
+}
+
+bool LocalRemoteConfig::GetBool(std::string_view key, bool fallback) const {
+    bool value = fallback;
+    return ReadBool(*m_values, key, value) ? value : fallback;
+}
+
+int32_t LocalRemoteConfig::GetInt(std::string_view key, int32_t fallback) const {
+    int32_t value = fallback;
+    return ReadInt32(*m_values, key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), value)
+               ? value
+               : fallback;
+}
+
+float LocalRemoteConfig::GetFloat(std::string_view key, float fallback) const {
+    float value = fallback;
+    return ReadFloat(*m_values, key, value) ? value : fallback;
+}
+
+std::string LocalRemoteConfig::GetString(std::string_view key, std::string_view fallback) const {
+    std::string value;
+    return ReadString(*m_values, key, value) ? value : std::string(fallback);
+}
+
+std::string LocalRemoteConfig::GetJson(std::string_view key, std::string_view fallback) const {
+    const Json* value = Find(key);
+    if (!value || value->is_null()) return std::string(fallback);
+    if (value->is_string()) return value->get<std::string>();
+    return DumpJson(*value);
+}
+
+} // namespace engine
