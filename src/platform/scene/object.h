@@ -1,0 +1,29 @@
+#pragma once
+// Object: the base of everything a scene can destroy (game objects and components).
+#include <string>
+#include <string_view>
+
+#include "platform/scene/handle.h"
+
+namespace engine {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    Handle handle() const { return m_handle; }
+    // Unique per run, never reused; a readable id for logs and generated names.
+    int GetInstanceID() const { return m_instanceId; }
+
+private:
+    Handle m_handle;
+    int m_instanceId;
+};
+
+template <class T>
+Ref<T>::Ref(T* object) : m_handle(object ? static_cast<const Object*>(object)->handle() : Handle{}) {}
+
+} // namespace engine

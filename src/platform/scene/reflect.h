@@ -1,0 +1,347 @@
+#pragma once
+// Registration helpers and field codecs. Include only in registration .cpp files (it pulls in
+// nlohmann/json.hpp). Example:
+//
+//   engine::RegisterComponent<LevelTimer>("LevelTimer")
+//       .Field("hurryTime", &LevelTimer::hurryTime)
+//       .Field("timerText", &LevelTimer::timerText)        // Ref<Text>: an id in the file
+//       .Operation("OnTimerBlink", &LevelTimer::OnTimerBlink);
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/component.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/object.h"
+#include "platform/scene/transform.h"
+#include "platform/scene/type_registry.h"
+
+namespace engine {
+
+template <class T, class = void> struct Codec; // primary: records registered with RegisterRecord
+
+template <> struct Codec<bool> {
+    static void Write(const bool& v, Json& out, WriteContext&) { out = v; }
+    static bool Read(const Json& in, bool& v, ReadContext&) {
+        if (!in.is_boolean()) return false;
+        v = in.get<bool>();
+        return true;
+    }
+    static bool Equal(const bool& a, const bool& b) { return a == b; }
+};
+
+template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Write(const T& v, Json& out, WriteContext&) { out = v; }
+    static bool Read(const Json& in, T& v, ReadContext&) {
+        if (in.is_number_integer()) {
+            if (in.is_number_unsigned()) {
+                const auto u = in.get<uint64_t>();
+                if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+                v = static_cast<T>(u);
+                return true;
+            }
+            const auto s = in.get<int64_t>();
+            if constexpr (std::is_signed_v<T>) {
+                if (s < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                    s > static_cast<int64_t>(std::numeric_limits<T>::max()))
+                    return false;
+            } else {
+                if (s < 0 || static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+            }
+            v = static_cast<T>(s);
+            return true;
+        }
+        if (in.is_number_float()) { // 3.0 is fine, 3.5 is not
+            const double d = in.get<double>();
+            if (!std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d > static_cast<double>(std::numeric_limits<T>::max()))
+                return false;
+            v = static_cast<T>(d);
+            return true;
+        }
+        return false;
+    }
+    static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Write(const T& v, Json& out, WriteContext&) { out = v; }
+    static bool Read(const Json& in, T& v, ReadContext&) {
+        if (!in.is_number()) return false;
+        const double d = in.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        v = static_cast<T>(d);
+        return true;
+    }
+    static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+template <> struct Codec<std::string> {
+    static void Write(const std::string& v, Json& out, WriteContext&) { out = v; }
+    static bool Read(const Json& in, std::string& v, ReadContext&) {
+        if (!in.is_string()) return false;
+        v = in.get<std::string>();
+        return true;
+    }
+    static bool Equal(const std::string& a, const std::string& b) { return a == b; }
+};
+
+template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Write(const E& v, Json& out, WriteContext&) {
+        if constexpr (HasEnumNames<E>::value) {
+            const std::string_view name = EnumToString(v);
+            if (!name.empty()) { out = std::string(name); return; }
+        }
+        out = static_cast<int64_t>(v);
+    }
+    static bool Read(const Json& in, E& v, ReadContext&) {
+        if constexpr (HasEnumNames<E>::value) {
+            if (in.is_string()) {
+                auto parsed = EnumFromString<E>(in.get<std::string>());
+                if (!parsed) return false;
+                v = *parsed;
+                return true;
+            }
+            if (in.is_number_integer()) {
+                const int64_t i = in.get<int64_t>();
+                if (i < 0 || i >= static_cast<int64_t>(EnumCount<E>())) return false;
+                v = static_cast<E>(i);
+                return true;
+            }
+            return false;
+        } else {
+            if (!in.is_number_integer()) return false;
+            v = static_cast<E>(in.get<int64_t>());
+            return true;
+        }
+    }
+    static bool Equal(const E& a, const E& b) { return a == b; }
+};
+
+template <int N, class V> struct VecCodec {
+    static void Write(const V& v, Json& out, WriteContext&) {
+        out = Json::array();
+        for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    }
+    static bool Read(const Json& in, V& v, ReadContext&) {
+        if (!in.is_array() || in.size() != static_cast<size_t>(N)) return false;
+        V tmp;
+        for (int i = 0; i < N; ++i) {
+            if (!in[static_cast<size_t>(i)].is_number()) return false;
+            const double d = in[static_cast<size_t>(i)].template get<double>();
+            if (!std::isfinite(d) || std::abs(d) > 3.0e38) return false;
+            tmp[i] = static_cast<float>(d);
+        }
+        v = tmp;
+        return true;
+    }
+    static bool Equal(const V& a, const V& b) { return a == b; }
+};
+template <> struct Codec<glm::vec2> : VecCodec<2, glm::vec2> {};
+template <> struct Codec<glm::vec3> : VecCodec<3, glm::vec3> {};
+template <> struct Codec<glm::vec4> : VecCodec<4, glm::vec4> {};
+
+// Rotations are written as Euler angles in degrees; four numbers read as a quaternion (x, y, z, w).
+template <> struct Codec<glm::quat> {
+    static void Write(const glm::quat& q, Json& out, WriteContext& ctx) { Codec<glm::vec3>::Write(EulerFromQuat(q), out, ctx); }
+    static bool Read(const Json& in, glm::quat& q, ReadContext& ctx) {
+        glm::vec3 e;
+        if (Codec<glm::vec3>::Read(in, e, ctx)) { q = QuatFromEuler(e); return true; }
+        glm::vec4 v;
+        if (!Codec<glm::vec4>::Read(in, v, ctx)) return false;
+        q = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+        return true;
+    }
+    static bool Equal(const glm::quat& a, const glm::quat& b) { return a == b; }
+};
+
+template <class T> struct Codec<std::vector<T>> {
+    static void Write(const std::vector<T>& v, Json& out, WriteContext& ctx) {
+        out = Json::array();
+        for (const T& item : v) {
+            Json j;
+            Codec<T>::Write(item, j, ctx);
+            out.push_back(std::move(j));
+        }
+    }
+    static bool Read(const Json& in, std::vector<T>& v, ReadContext& ctx) {
+        if (!in.is_array()) return false;
+        std::vector<T> tmp(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            if (!Codec<T>::Read(in[i], tmp[i], ctx)) return false;
+        v = std::move(tmp);
+        // Ref elements register deferred fix-ups against their slots: keep the vector's storage stable.
+        return true;
+    }
+    static bool Equal(const std::vector<T>& a, const std::vector<T>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!Codec<T>::Equal(a[i], b[i])) return false;
+        return true;
+    }
+};
+
+template <class T, size_t N> struct Codec<std::array<T, N>> {
+    static void Write(const std::array<T, N>& v, Json& out, WriteContext& ctx) {
+        out = Json::array();
+        for (const T& item : v) {
+            Json j;
+            Codec<T>::Write(item, j, ctx);
+            out.push_back(std::move(j));
+        }
+    }
+    static bool Read(const Json& in, std::array<T, N>& v, ReadContext& ctx) {
+        if (!in.is_array() || in.size() != N) return false;
+        bool ok = true; // read in place: Ref elements keep fix-ups pointing at their slots
+        for (size_t i = 0; i < N; ++i) ok = Codec<T>::Read(in[i], v[i], ctx) && ok;
+        return ok;
+    }
+    static bool Equal(const std::array<T, N>& a, const std::array<T, N>& b) {
+        for (size_t i = 0; i < N; ++i)
+            if (!Codec<T>::Equal(a[i], b[i])) return false;
+        return true;
+    }
+};
+
+// References to objects and components are file-local ids; resolved after the whole file is built.
+template <class T> struct Codec<Ref<T>> {
+    static void Write(const Ref<T>& v, Json& out, WriteContext& ctx) {
+        const T* t = v.get();
+        out = t && ctx.idOf ? ctx.idOf(static_cast<const Object*>(t)) : 0;
+    }
+    static bool Read(const Json& in, Ref<T>& v, ReadContext& ctx) {
+        if (in.is_null()) { v.reset(); return true; }
+        if (!in.is_number_integer()) return false;
+        const int64_t id = in.get<int64_t>();
+        if (id == 0) { v.reset(); return true; }
+        Ref<T>* slot = &v;
+        std::string object = ctx.objectName;
+        ctx.deferred.push_back([slot, id, &ctx, object]() {
+            Object* o = ctx.resolveId ? ctx.resolveId(id) : nullptr;
+            T* typed = dynamic_cast<T*>(o);
+            if (!typed) {
+                const std::string saved = ctx.objectName;
+                ctx.objectName = object;
+                ctx.Report("reference", "id " + std::to_string(id) + (o ? " has the wrong type" : " names nothing"));
+                ctx.objectName = saved;
+                slot->reset();
+                return;
+            }
+            *slot = Ref<T>(typed);
+        });
+        return true;
+    }
+    static bool Equal(const Ref<T>& a, const Ref<T>& b) { return a == b; }
+};
+
+// Records (plain structs registered with RegisterRecord) nest as JSON objects.
+template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Component, T>>> {
+    static void Write(const T& v, Json& out, WriteContext& ctx) {
+        out = Json::object();
+        if (const TypeInfo* t = TypeRegistry::Find(std::type_index(typeid(T)))) TypeRegistry::WriteFields(*t, &v, out, ctx);
+    }
+    static bool Read(const Json& in, T& v, ReadContext& ctx) {
+        const TypeInfo* t = TypeRegistry::Find(std::type_index(typeid(T)));
+        if (!t || !in.is_object()) return false;
+        TypeRegistry::ReadFields(*t, &v, in, ctx);
+        return true;
+    }
+    static bool Equal(const T& a, const T& b) {
+        const TypeInfo* t = TypeRegistry::Find(std::type_index(typeid(T)));
+        if (!t) return false;
+        bool same = true;
+        t->ForEachField([&](const FieldInfo& f) { same = same && f.Equals(&a, &b); });
+        return same;
+    }
+};
+
+template <class T, class M> class MemberField final : public FieldInfo {
+public:
+    MemberField(std::string name, M T::*member) : FieldInfo(std::move(name)), m_member(member) {}
+    void Write(const void* instance, Json& out, WriteContext& ctx) const override {
+        Codec<M>::Write(static_cast<const T*>(instance)->*m_member, out, ctx);
+    }
+    void Read(void* instance, const Json& in, ReadContext& ctx) const override {
+        if (!Codec<M>::Read(in, static_cast<T*>(instance)->*m_member, ctx)) ctx.Report(name(), "bad value " + in.dump().substr(0, 60));
+    }
+    bool Equals(const void* a, const void* b) const override {
+        return Codec<M>::Equal(static_cast<const T*>(a)->*m_member, static_cast<const T*>(b)->*m_member);
+    }
+
+private:
+    M T::*m_member;
+};
+
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    template <class M, class C> TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another type");
+        m_info.fields.push_back(std::make_unique<MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
+        return *this;
+    }
+    // Fields and operations of a registered base type come first.
+    template <class B> TypeBuilder& Base() {
+        m_info.base = TypeRegistry::Find(std::type_index(typeid(B)));
+        return *this;
+    }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)()) {
+        m_info.operations.emplace_back(std::move(name), [fn](Component* i, const OperationArgs&) { (static_cast<T*>(i)->*fn)(); });
+        return *this;
+    }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(int)) {
+        m_info.operations.emplace_back(std::move(name),
+                                       [fn](Component* i, const OperationArgs& a) { (static_cast<T*>(i)->*fn)(a.intParameter); });
+        return *this;
+    }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(float)) {
+        m_info.operations.emplace_back(std::move(name),
+                                       [fn](Component* i, const OperationArgs& a) { (static_cast<T*>(i)->*fn)(a.floatParameter); });
+        return *this;
+    }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(bool)) {
+        m_info.operations.emplace_back(std::move(name),
+                                       [fn](Component* i, const OperationArgs& a) { (static_cast<T*>(i)->*fn)(a.intParameter != 0); });
+        return *this;
+    }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(const AnimationEvent&)) {
+        m_info.operations.emplace_back(std::move(name), [fn](Component* i, const OperationArgs& a) {
+            if (a.event) (static_cast<T*>(i)->*fn)(*a.event);
+        });
+        return *this;
+    }
+
+private:
+    TypeInfo& m_info;
+};
+
+// Registers a component type (default-constructible). Registering a name twice replaces it.
+template <class T> TypeBuilder<T> RegisterComponent(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo& info = TypeRegistry::Add(std::move(name), std::type_index(typeid(T)));
+    info.isComponent = true;
+    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    info.castFromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    info.makeDefaults = [] { return std::shared_ptr<const void>(std::make_shared<T>()); };
+    return TypeBuilder<T>(info);
+}
+
+// Registers a plain record (settings assets, saved-state parts, nested field groups).
+template <class T> TypeBuilder<T> RegisterRecord(std::string name) {
+    TypeInfo& info = TypeRegistry::Add(std::move(name), std::type_index(typeid(T)));
+    info.createRecord = [] { return static_cast<void*>(new T()); };
+    info.destroyRecord = [](void* p) { delete static_cast<T*>(p); };
+    info.makeDefaults = [] { return std::shared_ptr<const void>(std::make_shared<T>()); };
+    return TypeBuilder<T>(info);
+}
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// Transform: position, rotation and scale of a GameObject relative to its parent, and the ordered
+// list of its children. Axes: +x right, +y up, +z forward; rotations are quaternions, Euler angles in
+// degrees applied z, then x, then y (roll, pitch, yaw).
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : m_owner(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* gameObject() const { return m_owner; }
+
+    const glm::vec3& localPosition() const { return m_localPosition; }
+    const glm::quat& localRotation() const { return m_localRotation; }
+    const glm::vec3& localScale() const { return m_localScale; }
+    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
+    void SetLocalRotation(const glm::quat& q) { m_localRotation = glm::normalize(q); }
+    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void SetPosition(const glm::vec3& worldPosition);
+    void SetRotation(const glm::quat& worldRotation);
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    // Turns so forward points at the target (up hint: world up).
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    void Rotate(const glm::vec3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const glm::vec3& axis, float degrees, Space relativeTo = Space::Self);
+    void Translate(const glm::vec3& offset, Space relativeTo = Space::Self);
+
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+    // Hierarchy. Reparenting keeps the world pose by default and updates activation in the hierarchy.
+    Transform* parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    // A direct child by name, or a path "a/b/c" below this transform.
+    Transform* Find(std::string_view nameOrPath) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform* ancestor) const;
+    const std::vector<GameObject*>& children() const { return m_children; }
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* m_owner;
+    GameObject* m_parent = nullptr;
+    std::vector<GameObject*> m_children;
+    glm::vec3 m_localPosition{0.0f};
+    glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 m_localScale{1.0f};
+};
+
+// Euler helpers in the engine's convention (degrees; z, then x, then y).
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& q);
+
+} // namespace engine

@@ -1,0 +1,396 @@
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/time/sequence.h"
+#include "platform/time/tween.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+
+// Pre-order walk of a subtree.
+void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
+    out.push_back(root);
+    for (GameObject* child : root->transform().children()) CollectSubtree(child, out);
+}
+} // namespace
+
+World::World() {
+    if (g_current) Log::Warning("A second world was created; the newest one is now current");
+    g_current = this;
+    m_activeSceneStorage = std::make_unique<Scene>();
+    m_activeScene = m_activeSceneStorage.get();
+    m_activeScene->m_name = "Untitled";
+    m_persistentScene.m_name = "DontDestroyOnLoad";
+    m_persistentScene.m_persistent = true;
+    m_sceneManager = std::make_unique<SceneManager>(*this);
+    m_sequences = std::make_unique<SequenceRunner>();
+    m_tweens = std::make_unique<TweenRunner>();
+}
+
+World::~World() {
+    // Objects first (their OnDisable/OnDestroy may still talk to systems), then the systems.
+    std::vector<GameObject*> roots = m_activeScene->m_roots;
+    roots.insert(roots.end(), m_persistentScene.m_roots.begin(), m_persistentScene.m_roots.end());
+    for (GameObject* root : roots) DestroyNow(root);
+    m_sequences.reset();
+    m_tweens.reset();
+    m_sceneManager.reset();
+    m_systemIndex.clear();
+    while (!m_systems.empty()) m_systems.pop_back();
+    if (g_current == this) g_current = nullptr;
+}
+
+World* World::Current() { return g_current; }
+
+GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
+    GameObject* object = new GameObject(this, std::move(name));
+    m_objects.push_back(object);
+    object->m_scene = parent ? parent->m_scene : m_activeScene;
+    if (parent) {
+        object->m_transform.m_parent = parent;
+        parent->m_transform.m_children.push_back(object);
+        object->m_activeInHierarchy = parent->m_activeInHierarchy;
+    } else {
+        object->m_scene->m_roots.push_back(object);
+    }
+    return object;
+}
+
+// --- Components and activation ---
+
+void World::OnComponentAttached(Component* component) {
+    if (!component->m_gameObject->m_activeInHierarchy) return; // created when first shown
+    if (m_batchDepth > 0) {
+        m_batch.push_back(component);
+        return;
+    }
+    ActivateComponents({component});
+}
+
+void World::ActivateComponents(const std::vector<Component*>& components) {
+    std::vector<Ref<Component>> refs(components.begin(), components.end());
+    // All creation calls, then all enable calls. Each call may change the scene: re-check every time.
+    for (Ref<Component>& ref : refs) {
+        Component* c = ref.get();
+        if (!c || c->m_awoken || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy) continue;
+        c->m_awoken = true;
+        m_update.push_back(c);
+        m_lateUpdate.push_back(c);
+        m_fixedUpdate.push_back(c);
+        c->Awake();
+    }
+    for (Ref<Component>& ref : refs) {
+        Component* c = ref.get();
+        if (c && c->m_awoken && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy) EnableComponent(c);
+    }
+}
+
+void World::EnableComponent(Component* c) {
+    if (c->m_enableCalled || !c->m_awoken || !c->m_enabled || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
+        return;
+    c->m_enableCalled = true;
+    if (!c->m_started) m_pendingStart.emplace_back(c);
+    c->OnEnable();
+}
+
+void World::DisableComponent(Component* c) {
+    if (!c->m_enableCalled) return;
+    c->m_enableCalled = false;
+    m_sequences->StopAll(c);
+    c->OnDisable();
+}
+
+void World::PropagateActive(GameObject* object) {
+    const bool parentActive = !object->m_transform.m_parent || object->m_transform.m_parent->m_activeInHierarchy;
+    const bool nowActive = parentActive && object->m_activeSelf;
+    if (nowActive == object->m_activeInHierarchy) return;
+
+    // Objects whose state in the hierarchy actually changes: stop below children whose own flag holds them.
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o != object && !o->m_activeSelf) continue;
+        changed.push_back(o);
+        o->m_activeInHierarchy = nowActive;
+        for (auto it = o->m_transform.m_children.rbegin(); it != o->m_transform.m_children.rend(); ++it) stack.push_back(*it);
+    }
+    std::vector<Component*> components;
+    for (GameObject* o : changed)
+        for (auto& c : o->m_components) components.push_back(c.get());
+
+    if (nowActive) {
+        if (m_batchDepth > 0) {
+            m_batch.insert(m_batch.end(), components.begin(), components.end());
+            return;
+        }
+        ActivateComponents(components); // creation for first-time ones, then enable for all
+    } else {
+        std::vector<Ref<Component>> refs(components.begin(), components.end());
+        for (Ref<Component>& ref : refs)
+            if (Component* c = ref.get()) DisableComponent(c);
+    }
+}
+
+void World::BeginCreationBatch() { ++m_batchDepth; }
+
+void World::EndCreationBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0) return;
+    std::vector<Component*> batch;
+    batch.swap(m_batch);
+    // Components of the batch that were hidden meanwhile wait for their object to be shown.
+    ActivateComponents(batch);
+}
+
+void World::SetParentInternal(GameObject* child, GameObject* parent, int siblingIndex) {
+    std::vector<GameObject*>& oldList =
+        child->m_transform.m_parent ? child->m_transform.m_parent->m_transform.m_children : child->m_scene->m_roots;
+    std::erase(oldList, child);
+    Scene* scene = parent ? parent->m_scene : (child->m_scene ? child->m_scene : m_activeScene);
+    std::vector<GameObject*>& newList = parent ? parent->m_transform.m_children : scene->m_roots;
+    child->m_transform.m_parent = parent;
+    if (siblingIndex < 0 || siblingIndex > static_cast<int>(newList.size())) newList.push_back(child);
+    else newList.insert(newList.begin() + siblingIndex, child);
+    if (scene != child->m_scene) {
+        std::vector<GameObject*> subtree;
+        CollectSubtree(child, subtree);
+        for (GameObject* o : subtree) o->m_scene = scene;
+    }
+    PropagateActive(child);
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = &*object;
+    while (root->m_transform.m_parent) root = root->m_transform.m_parent;
+    if (root->m_scene == &m_persistentScene) return;
+    std::erase(root->m_scene->m_roots, root);
+    m_persistentScene.m_roots.push_back(root);
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (GameObject* o : subtree) o->m_scene = &m_persistentScene;
+}
+
+// --- Look-ups ---
+
+GameObject* World::FindByName(std::string_view name) const {
+    for (GameObject* o : m_objects)
+        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_name == name) return o;
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (GameObject* o : m_objects)
+        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : m_objects)
+        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o);
+    return out;
+}
+
+// --- The frame ---
+
+void World::RunPendingStarts() {
+    // Starts may create components that need starting too; bounded so a runaway chain cannot hang.
+    for (int round = 0; round < 64 && !m_pendingStart.empty(); ++round) {
+        std::vector<Ref<Component>> pending;
+        pending.swap(m_pendingStart);
+        for (Ref<Component>& ref : pending) {
+            Component* c = ref.get();
+            if (!c || c->m_started || c->m_destroyed) continue;
+            if (!c->m_enableCalled) continue; // hidden before its first frame: re-queued when shown
+            c->m_started = true;
+            c->Start();
+        }
+    }
+}
+
+void World::RunPhase(std::vector<Component*>& list, uint8_t bit) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || c->m_destroyed || !c->m_started || !c->m_enableCalled) continue;
+        switch (bit) {
+        case Component::kUpdate: c->Update(); break;
+        case Component::kLateUpdate: c->LateUpdate(); break;
+        case Component::kFixedUpdate: c->FixedUpdate(); break;
+        }
+        if (c->m_unusedPhases & bit) list[i] = nullptr;
+    }
+}
+
+void World::Tick(double unscaledDelta) {
+    TimeState& t = m_time;
+    if (!(unscaledDelta >= 0.0) || !std::isfinite(unscaledDelta)) unscaledDelta = 0.0;
+    t.unscaledDelta = unscaledDelta;
+    t.delta = unscaledDelta * t.timeScale;
+    t.realTime += unscaledDelta;
+    ++t.frameCount;
+
+    for (auto& s : m_systems) s->FrameBegin(*this);
+    RunPendingStarts();
+
+    t.physicsAccumulator += t.delta;
+    int steps = 0;
+    while (t.fixedDelta > 0.0 && t.physicsAccumulator + 1e-9 >= t.fixedDelta) {
+        if (steps == maxPhysicsStepsPerFrame) {
+            t.physicsAccumulator = 0.0; // drop the backlog rather than spiral
+            break;
+        }
+        const double step = t.fixedDelta;
+        t.physicsAccumulator -= step;
+        t.fixedTime += step;
+        t.inFixedStep = true;
+        RunPendingStarts();
+        RunPhase(m_fixedUpdate, Component::kFixedUpdate);
+        for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(step));
+        t.inFixedStep = false;
+        ++steps;
+    }
+
+    t.gameTime += t.delta;
+    RunPendingStarts();
+    RunPhase(m_update, Component::kUpdate);
+    m_sequences->ResumeDue(t.frameCount, t.gameTime, t.realTime);
+    m_tweens->Advance(t.delta, t.unscaledDelta);
+    for (auto& s : m_systems) s->Animate(*this, static_cast<float>(t.delta));
+    RunPhase(m_lateUpdate, Component::kLateUpdate);
+    for (auto& s : m_systems) s->Render(*this);
+    Flush();
+}
+
+// --- Destruction ---
+
+void World::Destroy(Object* object, float delaySeconds) {
+    if (!object) return;
+    const double due = m_time.gameTime + std::max(0.0f, std::isfinite(delaySeconds) ? delaySeconds : 0.0f);
+    const bool isComponent = dynamic_cast<Component*>(object) != nullptr;
+    auto [it, inserted] = m_pendingDestroy.try_emplace(Key(object->handle()), PendingDestroy{due, isComponent});
+    if (!inserted) it->second.due = std::min(it->second.due, due); // an earlier removal is never postponed
+}
+
+bool World::IsDestroyScheduled(const Object* object) const {
+    return object && m_pendingDestroy.count(Key(object->handle())) > 0;
+}
+
+void World::Flush() {
+    for (int round = 0; round < 64; ++round) {
+        std::vector<Handle> due;
+        for (auto& [key, pending] : m_pendingDestroy)
+            if (pending.due <= m_time.gameTime + 1e-9)
+                due.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu)});
+        if (due.empty()) break;
+        for (Handle h : due) m_pendingDestroy.erase(Key(h));
+        for (Handle h : due) {
+            Object* o = HandleTable::Resolve(h);
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+        }
+    }
+    auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
+    compact(m_update);
+    compact(m_lateUpdate);
+    compact(m_fixedUpdate);
+    m_sceneManager->ApplyPendingSwitch();
+}
+
+void World::DestroyNow(GameObject* object) {
+    if (!object || object->m_destroyed) return;
+    std::vector<GameObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (GameObject* o : subtree) o->m_destroyed = true;
+    std::vector<Component*> components;
+    for (GameObject* o : subtree)
+        for (auto& c : o->m_components) components.push_back(c.get());
+    for (Component* c : components) DisableComponent(c);
+    for (Component* c : components) {
+        c->m_destroyed = true;
+        if (c->m_awoken) c->OnDestroy();
+    }
+    // Detach the subtree root from its parent or scene.
+    std::vector<GameObject*>& list =
+        object->m_transform.m_parent ? object->m_transform.m_parent->m_transform.m_children : object->m_scene->m_roots;
+    std::erase(list, object);
+    object->m_transform.m_parent = nullptr;
+    CompactAndFree(subtree, components);
+}
+
+void World::DestroyComponentNow(Component* component) {
+    if (!component || component->m_destroyed) return;
+    DisableComponent(component);
+    component->m_destroyed = true;
+    if (component->m_awoken) component->OnDestroy();
+    GameObject* owner = component->m_gameObject;
+    std::vector<GameObject*> noObjects;
+    std::vector<Component*> one{component};
+    auto& list = owner->m_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == component; });
+    if (it != list.end()) {
+        it->release(); // freed by CompactAndFree
+        list.erase(it);
+    }
+    CompactAndFree(noObjects, one);
+}
+
+void World::CompactAndFree(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
+    auto isDead = [](Component* c) { return c && c->m_destroyed; };
+    std::erase_if(m_update, isDead);
+    std::erase_if(m_lateUpdate, isDead);
+    std::erase_if(m_fixedUpdate, isDead);
+    for (GameObject* o : objects) m_tweens->KillAll(o->handle());
+    if (!objects.empty()) {
+        std::erase_if(m_objects, [](GameObject* o) { return o->m_destroyed; });
+        // Children before parents: a component's destructor never sees a freed parent.
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) delete *it;
+    } else {
+        for (Component* c : components) delete c;
+    }
+}
+
+void World::ClearActiveScene(std::string newSceneName, int buildIndex) {
+    std::vector<GameObject*> roots = m_activeScene->m_roots;
+    for (GameObject* root : roots) DestroyNow(root);
+    for (auto it = m_pendingDestroy.begin(); it != m_pendingDestroy.end();) {
+        if (!HandleTable::Resolve({static_cast<uint32_t>(it->first >> 32), static_cast<uint32_t>(it->first & 0xffffffffu)}))
+            it = m_pendingDestroy.erase(it);
+        else
+            ++it;
+    }
+    m_activeScene->m_name = std::move(newSceneName);
+    m_activeScene->m_buildIndex = buildIndex;
+    m_activeScene->m_roots.clear();
+}
+
+// --- Free functions ---
+
+GameObject* CreateGameObject(std::string name, GameObject* parent) {
+    World* w = World::Current();
+    return w ? w->CreateGameObject(std::move(name), parent) : nullptr;
+}
+void Destroy(Object* object, float delaySeconds) {
+    if (World* w = World::Current()) w->Destroy(object, delaySeconds);
+}
+void DontDestroyOnLoad(GameObject* object) {
+    if (World* w = World::Current()) w->DontDestroyOnLoad(object);
+}
+GameObject* FindGameObject(std::string_view name) {
+    World* w = World::Current();
+    return w ? w->FindByName(name) : nullptr;
+}
+GameObject* FindWithTag(std::string_view tag) {
+    World* w = World::Current();
+    return w ? w->FindWithTag(tag) : nullptr;
+}
+
+} // namespace engine

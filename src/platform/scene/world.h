@@ -1,0 +1,202 @@
+#pragma once
+// World: owns every scene object and runs the frame. One world is current at a time (the game's, or a
+// test's); the free functions below (CreateGameObject, Destroy, Find...) act on the current world.
+//
+// Frame order (World::Tick):
+//   1. Systems' FrameBegin (input is sampled once per frame).
+//   2. Pending first-frame calls (components created since the last frame).
+//   3. Zero or more physics steps at the fixed step, accumulated from scaled frame time and capped
+//      (maxPhysicsStepsPerFrame) so a slow frame cannot spiral. Each step: first-frame calls still
+//      pending, FixedUpdate calls (Time::deltaTime() reads the fixed step), then systems' PhysicsStep
+//      (the simulation step, then its buffered contact and trigger events). Time scale 0: no steps.
+//   4. Game time advances; first-frame calls still pending; Update calls.
+//   5. Timed sequences resume; tweens advance.
+//   6. Systems' Animate (animators: damped parameters, transitions, state hooks, animation events).
+//   7. LateUpdate calls (the camera).
+//   8. Systems' Render (headless: nothing).
+//   9. Flush: scheduled removals whose time has come (earliest request wins), then a deferred scene switch.
+// Creation: objects of a scene load or template instance are built inside a creation batch: all their
+// Awake calls run, then all their OnEnable calls; their Start calls run at the next pending-start point.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/game_object.h"
+#include "platform/time/time.h"
+
+namespace engine {
+
+class SceneManager;
+class TweenRunner;
+class SequenceRunner;
+
+// A loaded scene: its name and its root objects in order.
+class Scene {
+public:
+    const std::string& name() const { return m_name; }
+    int buildIndex() const { return m_buildIndex; }
+    const std::vector<GameObject*>& rootObjects() const { return m_roots; }
+    bool isPersistent() const { return m_persistent; }
+
+private:
+    friend class World;
+    friend class SceneManager;
+    std::string m_name;
+    int m_buildIndex = -1;
+    bool m_persistent = false;
+    std::vector<GameObject*> m_roots;
+};
+
+// Engine services that hook into the frame (physics, animation, input, audio, rendering).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FrameBegin(World&) {}
+    virtual void PhysicsStep(World&, float /*fixedDelta*/) {}
+    virtual void Animate(World&, float /*deltaTime*/) {}
+    virtual void Render(World&) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The current world; nullptr when none exists.
+    static World* Current();
+
+    // --- The frame ---
+    // Runs one frame of unscaledDelta seconds of real time (see the frame order above).
+    void Tick(double unscaledDelta);
+    TimeState& time() { return m_time; }
+    int maxPhysicsStepsPerFrame = 8;
+
+    // --- Objects ---
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+    void Destroy(Object* object, float delaySeconds = 0.0f);
+    bool IsDestroyScheduled(const Object* object) const;
+    void DontDestroyOnLoad(GameObject* object);
+    Scene& activeScene() { return *m_activeScene; }
+    Scene& persistentScene() { return m_persistentScene; }
+    // Every live object in creation order.
+    const std::vector<GameObject*>& allObjects() const { return m_objects; }
+
+    GameObject* FindByName(std::string_view name) const;   // active objects only
+    GameObject* FindWithTag(std::string_view tag) const;   // active objects only
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* o : m_objects)
+            if (!o->m_destroyed && (includeInactive || o->activeInHierarchy()))
+                if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* o : m_objects)
+            if (!o->m_destroyed && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
+        return out;
+    }
+
+    // Creation batch: Awake/OnEnable of everything added inside are held back and run when the
+    // outermost batch ends (all creations, then all enables).
+    void BeginCreationBatch();
+    void EndCreationBatch();
+
+    // --- Systems ---
+    template <class T, class... Args> T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        m_systemIndex[std::type_index(typeid(T))] = system.get();
+        m_systems.push_back(std::move(system));
+        return ref;
+    }
+    template <class T> T* GetSystem() const {
+        auto it = m_systemIndex.find(std::type_index(typeid(T)));
+        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    SceneManager& sceneManager() { return *m_sceneManager; }
+    SequenceRunner& sequences() { return *m_sequences; }
+    TweenRunner& tweens() { return *m_tweens; }
+
+    // Removes every object of the active scene now (with their callbacks) and starts an empty one.
+    void ClearActiveScene(std::string newSceneName, int buildIndex);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+
+    void OnComponentAttached(Component* component);
+    void ActivateComponents(const std::vector<Component*>& components);
+    void PropagateActive(GameObject* object);
+    void EnableComponent(Component* component);
+    void DisableComponent(Component* component);
+    void SetParentInternal(GameObject* child, GameObject* parent, int siblingIndex);
+    void RunPendingStarts();
+    void RunPhase(std::vector<Component*>& list, uint8_t bit);
+    void Flush();
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void CompactAndFree(std::vector<GameObject*>& objects, std::vector<Component*>& components);
+
+    TimeState m_time;
+    std::vector<GameObject*> m_objects;                 // creation order, owned (deleted in flush)
+    std::unique_ptr<Scene> m_activeSceneStorage;
+    Scene* m_activeScene = nullptr;
+    Scene m_persistentScene;
+
+    std::vector<Component*> m_update, m_lateUpdate, m_fixedUpdate;
+    std::vector<Ref<Component>> m_pendingStart;
+    int m_batchDepth = 0;
+    std::vector<Component*> m_batch;
+
+    struct PendingDestroy { double due; bool isComponent; };
+    std::unordered_map<uint64_t, PendingDestroy> m_pendingDestroy;
+
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::unordered_map<std::type_index, WorldSystem*> m_systemIndex;
+    std::unique_ptr<SceneManager> m_sceneManager;
+    std::unique_ptr<SequenceRunner> m_sequences;
+    std::unique_ptr<TweenRunner> m_tweens;
+};
+
+// --- Free functions on the current world ---
+GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+void Destroy(Object* object, float delaySeconds = 0.0f);
+template <class T> void Destroy(const Ref<T>& ref, float delaySeconds = 0.0f) {
+    if (T* t = ref.get()) Destroy(static_cast<Object*>(t), delaySeconds);
+}
+void DontDestroyOnLoad(GameObject* object);
+GameObject* FindGameObject(std::string_view name);
+GameObject* FindWithTag(std::string_view tag);
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+    World* w = World::Current();
+    return w ? w->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    World* w = World::Current();
+    return w ? w->FindObjectsOfType<T>(includeInactive) : std::vector<T*>{};
+}
+
+// Holds a creation batch open for a scope.
+class CreationBatch {
+public:
+    explicit CreationBatch(World& world) : m_world(world) { m_world.BeginCreationBatch(); }
+    ~CreationBatch() { m_world.EndCreationBatch(); }
+    CreationBatch(const CreationBatch&) = delete;
+    CreationBatch& operator=(const CreationBatch&) = delete;
+
+private:
+    World& m_world;
+};
+
+} // namespace engine

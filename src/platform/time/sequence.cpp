@@ -1,0 +1,108 @@
+#include "platform/time/sequence.h"
+
+#include <algorithm>
+
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+
+namespace engine {
+
+void Sequence::promise_type::unhandled_exception() {
+    Log::Error("Timed sequence ended by an exception");
+}
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+    if (this != &other) {
+        if (m_handle) m_handle.destroy();
+        m_handle = other.m_handle;
+        other.m_handle = {};
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (m_handle) m_handle.destroy();
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+    h.promise().wait = {WaitKind::Frame, 0.0, Time::frameCount(), {}};
+}
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    World* w = World::Current();
+    h.promise().wait = {WaitKind::GameTime, (w ? w->time().gameTime : 0.0) + seconds, Time::frameCount(), {}};
+}
+void WaitSecondsRealtime::await_suspend(Sequence::Handle h) const {
+    World* w = World::Current();
+    h.promise().wait = {WaitKind::RealTime, (w ? w->time().realTime : 0.0) + seconds, Time::frameCount(), {}};
+}
+void WaitUntil::await_suspend(Sequence::Handle h) {
+    h.promise().wait = {WaitKind::Until, 0.0, Time::frameCount(), std::move(condition)};
+}
+
+SequenceRunner::~SequenceRunner() {
+    for (Entry& e : m_entries)
+        if (e.handle) e.handle.destroy();
+}
+
+void SequenceRunner::Start(Component* owner, Sequence sequence) {
+    Sequence::Handle h = sequence.release();
+    if (!h) return;
+    h.resume(); // the first step runs now, up to its first wait
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    m_entries.push_back({owner->handle(), owner, h});
+}
+
+void SequenceRunner::StopAll(const Component* owner) {
+    for (Entry& e : m_entries) {
+        if (e.ownerPtr == owner && e.handle) {
+            Sequence::Handle h = e.handle;
+            e.handle = {};
+            h.destroy();
+        }
+    }
+    if (!m_resuming) std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
+}
+
+bool SequenceRunner::Due(const Entry& e, int64_t frame, double gameTime, double realTime) const {
+    const SequenceWait& w = e.handle.promise().wait;
+    if (w.kind != WaitKind::None && frame <= w.afterFrame) return false; // never twice in one frame
+    switch (w.kind) {
+    case WaitKind::None: return true;
+    case WaitKind::Frame: return true;
+    case WaitKind::GameTime: return gameTime >= w.until;
+    case WaitKind::RealTime: return realTime >= w.until;
+    case WaitKind::Until: return !w.condition || w.condition();
+    }
+    return true;
+}
+
+void SequenceRunner::ResumeDue(int64_t frame, double gameTime, double realTime) {
+    m_resuming = true;
+    // Sequences started during this pass are appended and wait for a later frame.
+    const size_t count = m_entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_entries[i].handle || !HandleTable::Resolve(m_entries[i].owner)) continue;
+        if (!Due(m_entries[i], frame, gameTime, realTime)) continue;
+        Sequence::Handle h = m_entries[i].handle;
+        h.promise().wait = {};
+        h.resume();
+        // The entry may have been stopped (and destroyed) from inside the step.
+        if (m_entries[i].handle && h.done()) {
+            m_entries[i].handle = {};
+            h.destroy();
+        }
+    }
+    m_resuming = false;
+    for (Entry& e : m_entries) {
+        if (e.handle && !HandleTable::Resolve(e.owner)) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+    std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
+}
+
+} // namespace engine

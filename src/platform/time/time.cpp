@@ -1,0 +1,44 @@
+#include "platform/time/time.h"
+
+#include <algorithm>
+
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+
+namespace engine {
+namespace {
+TimeState g_noWorld;
+TimeState& State() {
+    World* w = World::Current();
+    return w ? w->time() : g_noWorld;
+}
+} // namespace
+
+float Time::deltaTime() {
+    const TimeState& t = State();
+    return static_cast<float>(t.inFixedStep ? t.fixedDelta : t.delta);
+}
+float Time::unscaledDeltaTime() {
+    const TimeState& t = State();
+    return static_cast<float>(t.inFixedStep ? t.fixedDelta : t.unscaledDelta);
+}
+float Time::time() {
+    const TimeState& t = State();
+    return static_cast<float>(t.inFixedStep ? t.fixedTime : t.gameTime);
+}
+float Time::unscaledTime() { return static_cast<float>(State().realTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(State().realTime); }
+float Time::timeScale() { return static_cast<float>(State().timeScale); }
+void Time::SetTimeScale(float scale) { State().timeScale = std::max(0.0f, scale); }
+float Time::fixedDeltaTime() { return static_cast<float>(State().fixedDelta); }
+void Time::SetFixedDeltaTime(float seconds) {
+    if (!(seconds > 0.0f)) {
+        Log::Warning("Time: fixed step must be above 0; keeping the current one");
+        return;
+    }
+    State().fixedDelta = seconds;
+}
+int64_t Time::frameCount() { return State().frameCount; }
+bool Time::inFixedTimeStep() { return State().inFixedStep; }
+
+} // namespace engine
