@@ -19,7 +19,7 @@
 namespace engine {
 
 struct LocalAnalyticsSettings {
-    std::filesystem::path folder;
+    std::filesystem::path folder{};
     uintmax_t maxFileBytes = 4 * 1024 * 1024;
 };
 

@@ -27,8 +27,8 @@ namespace engine {
 class MainThreadQueue;
 
 struct LocalRemoteConfigSettings {
-    std::filesystem::path dataFolder;
-    std::filesystem::path documentPath; // empty: dataFolder / "remote_config.json"
+    std::filesystem::path dataFolder{};
+    std::filesystem::path documentPath{}; // empty: dataFolder / "remote_config.json"
     size_t maxDocumentBytes = 1024 * 1024;
     MainThreadQueue* completionQueue = nullptr; // must outlive the service when set
 };
