@@ -72,6 +72,7 @@ private:
     friend class World;
     friend class GameObject;
     friend class PhysicsDispatch;
+    friend class SceneFileAccess;
 
     enum PhaseBit : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
 

@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/handle.h"
@@ -242,8 +243,39 @@ template <class T> struct Codec<Ref<T>> {
     static bool Equal(const Ref<T>& a, const Ref<T>& b) { return a == b; }
 };
 
+// Settings assets and templates are written by name.
+template <class T> struct Codec<Asset<T>> {
+    static void Write(const Asset<T>& v, Json& out, WriteContext&) { out = v.name(); }
+    static bool Read(const Json& in, Asset<T>& v, ReadContext&) {
+        if (in.is_null()) { v.SetName(""); return true; }
+        if (!in.is_string()) return false;
+        v.SetName(in.get<std::string>());
+        return true;
+    }
+    static bool Equal(const Asset<T>& a, const Asset<T>& b) { return a == b; }
+};
+template <> struct Codec<TemplateRef> {
+    static void Write(const TemplateRef& v, Json& out, WriteContext&) { out = v.name; }
+    static bool Read(const Json& in, TemplateRef& v, ReadContext&) {
+        if (in.is_null()) { v.name.clear(); return true; }
+        if (!in.is_string()) return false;
+        v.name = in.get<std::string>();
+        return true;
+    }
+    static bool Equal(const TemplateRef& a, const TemplateRef& b) { return a == b; }
+};
+
 // Records (plain structs registered with RegisterRecord) nest as JSON objects.
-template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Component, T>>> {
+template <class T> struct IsSpecialCodec : std::false_type {};
+template <class T> struct IsSpecialCodec<std::vector<T>> : std::true_type {};
+template <class T, size_t N> struct IsSpecialCodec<std::array<T, N>> : std::true_type {};
+template <class T> struct IsSpecialCodec<Ref<T>> : std::true_type {};
+template <class T> struct IsSpecialCodec<Asset<T>> : std::true_type {};
+template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<Component, T> &&
+                                                    !IsSpecialCodec<T>::value && !std::is_same_v<T, std::string> &&
+                                                    !std::is_same_v<T, TemplateRef> && !std::is_same_v<T, glm::vec2> &&
+                                                    !std::is_same_v<T, glm::vec3> && !std::is_same_v<T, glm::vec4> &&
+                                                    !std::is_same_v<T, glm::quat>>> {
     static void Write(const T& v, Json& out, WriteContext& ctx) {
         out = Json::object();
         if (const TypeInfo* t = TypeRegistry::Find(std::type_index(typeid(T)))) TypeRegistry::WriteFields(*t, &v, out, ctx);

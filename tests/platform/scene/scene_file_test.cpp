@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene_file.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+
+using namespace engine;
+
+namespace {
+enum class TestMode { Slow, Fast };
+}
+STOMP_ENUM_NAMES(TestMode, "Slow", "Fast");
+
+namespace {
+struct TestRecord {
+    std::string label;
+    float weight = 1.0f;
+};
+
+class TestPart : public Behaviour {
+public:
+    int power = 0;
+    float scale = 1.0f;
+    TestMode mode = TestMode::Slow;
+    Ref<GameObject> target;
+    Ref<TestPart> partner;
+    std::vector<int> list;
+    Asset<TestRecord> record;
+    TemplateRef spawn;
+    int awakeSawPower = -1;
+    void Awake() override { awakeSawPower = power; }
+};
+
+void RegisterTestTypes() {
+    RegisterRecord<TestRecord>("TestRecord").Field("label", &TestRecord::label).Field("weight", &TestRecord::weight);
+    RegisterComponent<TestPart>("TestPart")
+        .Field("power", &TestPart::power)
+        .Field("scale", &TestPart::scale)
+        .Field("mode", &TestPart::mode)
+        .Field("target", &TestPart::target)
+        .Field("partner", &TestPart::partner)
+        .Field("list", &TestPart::list)
+        .Field("record", &TestPart::record)
+        .Field("spawn", &TestPart::spawn);
+}
+
+struct SceneFileTest : ::testing::Test {
+    World world;
+    void SetUp() override {
+        RegisterTestTypes();
+        Assets::SetDir(std::string(STOMP_TEST_FIXTURES) + "/scene/fixtures/assets");
+        InstallSceneFileLoader(world);
+    }
+    void TearDown() override { Assets::SetDir(STOMP_ASSETS_DIR); }
+};
+} // namespace
+
+TEST_F(SceneFileTest, LoadResolvesReferencesTemplatesAndReportsBadFields) {
+    LogCapture log;
+    ASSERT_TRUE(world.sceneManager().LoadNow("Town"));
+    GameObject* manager = world.FindByName("Manager");
+    ASSERT_NE(manager, nullptr);
+    auto* part = manager->GetComponent<TestPart>();
+    EXPECT_EQ(part->power, 7);
+    EXPECT_EQ(part->awakeSawPower, 7); // fields are in place before creation calls
+    EXPECT_EQ(part->mode, TestMode::Fast);
+    ASSERT_TRUE(part->target);
+    EXPECT_EQ(part->target->name(), "Hidden");
+    EXPECT_FALSE(part->target->activeSelf());
+    EXPECT_EQ(part->target->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_FALSE(part->target->GetComponent<TestPart>()->enabledSelf());
+    ASSERT_TRUE(part->record);
+    EXPECT_EQ(part->record->label, "strong");
+    EXPECT_FLOAT_EQ(part->record->weight, 2.5f);
+    EXPECT_EQ(part->scale, 1.0f); // bad value keeps the default
+    EXPECT_TRUE(log.ContainsSubstring("scenes/Town, object 'Manager', field 'bogus': unknown field of TestPart"));
+    EXPECT_TRUE(log.ContainsSubstring("scenes/Town, object 'Manager', field 'scale': bad value"));
+
+    GameObject* turret = world.FindByName("Turret A");
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->tag(), "Enemy");
+    auto* turretPart = turret->GetComponent<TestPart>();
+    auto* barrelPart = turret->transform().Find("Barrel")->gameObject()->GetComponent<TestPart>();
+    EXPECT_EQ(turretPart->partner.get(), barrelPart);
+    EXPECT_EQ(barrelPart->partner.get(), turretPart);
+}
+
+TEST_F(SceneFileTest, SaveLoadSaveRoundTripsAndInstancesGetTheirOwnReferences) {
+    ASSERT_TRUE(world.sceneManager().LoadNow("Town"));
+    const std::string first = SaveObjectsText(world.activeScene().rootObjects());
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(first);
+    world.ClearActiveScene("Copy", -1);
+    ASSERT_TRUE(BuildFromDocument(world, doc, "copy", nullptr));
+    EXPECT_EQ(SaveObjectsText(world.activeScene().rootObjects()), first);
+
+    GameObject* a = Instantiate(TemplateRef{"Turret"}, glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
+    GameObject* b = Instantiate(a, glm::vec3(2, 0, 0), glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(a && b);
+    auto* pa = a->GetComponent<TestPart>();
+    auto* pb = b->GetComponent<TestPart>();
+    EXPECT_NE(pa->partner.get(), pb->partner.get());
+    EXPECT_EQ(pb->partner->gameObject()->transform().parent(), &b->transform());
+    // A reference to something outside the copied subtree keeps pointing at the original.
+    GameObject* outside = world.CreateGameObject("outside");
+    pa->target = Ref<GameObject>(outside);
+    GameObject* c = Instantiate(a);
+    EXPECT_EQ(c->GetComponent<TestPart>()->target.get(), outside);
+    EXPECT_EQ(b->transform().position(), glm::vec3(2, 0, 0));
+}
+
+TEST_F(SceneFileTest, BrokenOrHostileInputIsRefusedWithALogLine) {
+    LogCapture log;
+    EXPECT_FALSE(world.sceneManager().LoadNow("Missing"));
+    EXPECT_TRUE(log.ContainsSubstring("Missing asset file scenes/Missing"));
+    EXPECT_FALSE(LoadSceneFile(world, "../../etc/passwd"));
+    EXPECT_EQ(Instantiate(TemplateRef{"../x"}), nullptr);
+    nlohmann::ordered_json newer = {{"format_version", 99}, {"objects", nlohmann::ordered_json::array()}};
+    EXPECT_FALSE(BuildFromDocument(world, newer, "newer", nullptr));
+    nlohmann::ordered_json unknown = nlohmann::ordered_json::parse(
+        R"({"format_version":1,"objects":[{"name":"x","components":[{"type":"Nope"}]}]})");
+    EXPECT_TRUE(BuildFromDocument(world, unknown, "unknown", nullptr));
+    EXPECT_TRUE(log.ContainsSubstring("unknown component type 'Nope'"));
+    EXPECT_NE(world.FindByName("x"), nullptr);
+}
