@@ -1,1 +1,22 @@
-int main() { return 0; }
+// The game's main program: a desktop window when one can be opened, or --headless (no window, no GPU,
+// no sound) on a fixed frame time with a seeded random source, printing the result of the run.
+#include <cstdio>
+#include <string>
+
+#include "game_setup.h"
+#include "platform/app/launch_options.h"
+#include "platform/log/log.h"
+
+int main(int argc, char** argv) {
+    const engine::LaunchOptions options = engine::ParseLaunchOptions(argc, argv);
+    if (options.showHelp) {
+        std::fputs(engine::LaunchOptionsHelp().c_str(), stdout);
+        return 0;
+    }
+    if (!options.headless) {
+        engine::Log::Warning("This build has no desktop window yet; running headless");
+    }
+    const HeadlessResult result = RunHeadless(options);
+    std::printf("%s\n", result.summary.c_str());
+    return result.exitCode;
+}

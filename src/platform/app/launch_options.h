@@ -1,0 +1,29 @@
+#pragma once
+// The program's command line. A wrong argument gets a log line and its default; it never stops the game.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct LaunchOptions {
+    bool headless = false;
+    int64_t frames = -1;          // headless: frames to run (-1: until the game ends, capped by maxSeconds)
+    double maxSeconds = 600.0;    // headless safety cap in simulated seconds
+    uint64_t seed = 1;
+    double frameTime = 1.0 / 60.0; // headless fixed frame time
+    std::string dataDir;          // persistent data folder override
+    std::string assetsDir;        // assets folder override
+    std::string scene;            // first scene override
+    std::string ads;              // local ad network behaviour: fill|nofill|fail|skip
+    std::string remoteConfig;     // remote configuration document
+    bool autopilot = true;        // headless: the scripted driver plays
+    bool showHelp = false;
+    std::vector<std::string> extra; // unknown arguments (logged)
+};
+
+// Parses argv (argv[0] skipped). Writes a warning per bad or unknown argument.
+LaunchOptions ParseLaunchOptions(int argc, const char* const* argv);
+std::string LaunchOptionsHelp();
+
+} // namespace engine

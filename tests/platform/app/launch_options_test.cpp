@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "platform/app/launch_options.h"
+#include "platform/log/log.h"
+
+using namespace engine;
+
+TEST(LaunchOptions, ParsesBothFormsAndFallsBackOnBadValues) {
+    LogCapture log;
+    const char* argv[] = {"stompville", "--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
+                          "--ads=skip", "--frames=-3", "--seed", "x", "--bogus", "--scene"};
+    LaunchOptions o = ParseLaunchOptions(13, argv);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, -1); // the later bad value falls back to the default
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.ads, "skip");
+    EXPECT_TRUE(o.scene.empty());
+    EXPECT_TRUE(log.Contains("Bad value '-3' for --frames; using the default"));
+    EXPECT_TRUE(log.Contains("Bad value 'x' for --seed; using the default"));
+    EXPECT_TRUE(log.Contains("Unknown argument '--bogus' ignored (see --help)"));
+    EXPECT_TRUE(log.Contains("Argument --scene needs a value; ignored"));
+}
