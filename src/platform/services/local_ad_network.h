@@ -7,6 +7,9 @@
 // Threads: every public call may be made from any thread. Notifications are delivered in the
 // order they were caused, from one worker thread, with no lock held that an SDK call takes, so
 // a listener may call back into the network. Do not destroy the network from inside a listener.
+//
+// Every advert loads with precache false. Adverts never expire here, so the expired slots are
+// never called; the click slots are reached through ClickCurrentShow() and ClickBanner().
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

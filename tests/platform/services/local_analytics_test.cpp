@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +24,17 @@ std::vector<Json> ReadLines(const std::filesystem::path& path) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(Json::parse(line)); // throws (fails the test) on a bad line
     return lines;
+}
+
+// "2024-05-01T12:00:00.123Z"
+bool IsUtcTimestamp(const std::string& text) {
+    const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Keys(const Json& object) {
@@ -52,8 +63,7 @@ TEST(LocalAnalytics, EachEventIsOneJsonLineWithItsParametersInOrder) {
     const std::vector<Json> lines = ReadLines(folder.path() / "analytics.jsonl");
     ASSERT_EQ(lines.size(), 4u);
 
-    const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
-    for (const Json& line : lines) EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(), utc));
+    for (const Json& line : lines) EXPECT_TRUE(IsUtcTimestamp(line["time"].get<std::string>())) << line["time"];
 
     EXPECT_EQ(Keys(lines[0]), (std::vector<std::string>{"time", "kind", "name", "params"}));
     EXPECT_EQ(lines[0]["kind"], "custom");
