@@ -42,14 +42,26 @@ LogCapture::~LogCapture() {
     std::erase(g_captures, this);
 }
 
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(g_mutex);
+    return m_lines;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(g_mutex);
+    m_lines.clear();
+}
+
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 bool LogCapture::ContainsSubstring(std::string_view part) const {
+    std::lock_guard lock(g_mutex);
     return std::any_of(m_lines.begin(), m_lines.end(),
                        [&](const LogLine& l) { return l.text.find(part) != std::string::npos; });
 }
 
 int LogCapture::Count(std::string_view text) const {
+    std::lock_guard lock(g_mutex);
     return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
                                           [&](const LogLine& l) { return l.text == text; }));
 }

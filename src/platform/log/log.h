@@ -31,11 +31,12 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<LogLine>& lines() const { return m_lines; }
+    // A copy taken under the log's lock: safe while other threads are still logging.
+    std::vector<LogLine> lines() const;
     bool Contains(std::string_view text) const;             // a line equal to text
     bool ContainsSubstring(std::string_view part) const;    // a line that contains part
     int Count(std::string_view text) const;
-    void Clear() { m_lines.clear(); }
+    void Clear();
 
 private:
     friend void Log::Write(LogLevel, std::string_view);
