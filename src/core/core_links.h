@@ -1,0 +1,71 @@
+#pragma once
+// Where the game core reaches subsystems built on top of it (the level timer, enemy spawn points,
+// sound, adverts, the monster selector, the HUD, the map screen and windows). Each link is installed
+// by the subsystem that provides it, usually in its type registration; an empty link means the
+// subsystem is not there (tests, a scene without it) and the core skips the call.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Component;
+class GameObject;
+} // namespace engine
+
+// The flags of an enemy spawn point that decide whether it counts for a level.
+struct SpawnPointFlags {
+    bool activeDay = true;
+    bool activeNight = true;
+    bool activeNormal = true;
+    bool activeHM1 = true;
+};
+
+// Colours are linear RGBA.
+using Color = glm::vec4;
+
+// The lighting of a level scene: its first light, fog, ambient light and main camera.
+struct SceneLighting {
+    float lightIntensity = 1.0f;
+    Color lightColor{1.0f};
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    Color ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
+    Color cameraBackground{0.0f, 0.0f, 0.0f, 1.0f};
+    bool hasLight = true;
+    bool hasCamera = true;
+};
+
+struct CoreLinks {
+    // --- Level timer: seconds left on the running level's clock; nullopt when no level timer runs.
+    std::function<std::optional<float>()> levelTimeLeft;
+    // --- Enemy spawn points: the flags of an active spawn point component, nullopt for other components.
+    std::function<std::optional<SpawnPointFlags>(engine::Component&)> spawnPointFlags;
+
+    // --- Sound manager.
+    std::function<void()> applySoundSetting;               // master volume from the saved mute flag
+    std::function<void(const std::string&)> playMusic;     // looping music by sound id
+
+    // --- Ad manager.
+    std::function<void()> hideBanner;
+    std::function<std::string()> adEngineVersion;          // the SDK's version label
+
+    // --- Monster selector: re-select the player's monster after selectedMonster changed.
+    std::function<void()> updateActivePlayer;
+
+    // --- Rendering: the scene's lighting as authored (nullopt: no scene lighting) and its update.
+    std::function<std::optional<SceneLighting>()> readSceneLighting;
+    std::function<void(const SceneLighting&)> applySceneLighting;
+
+    // --- HUD: the in-level controller of the current scene, or nullptr.
+    std::function<engine::Component*()> findIngameUI;
+
+    // --- Map screen (the component given is the map screen a widget points at).
+    std::function<void(engine::Component& mapScreen)> updateMapRads;       // also refreshes upgrade buttons
+    std::function<void(engine::Component& mapScreen)> showNotEnoughRads;
+    std::function<void(engine::Component& mapScreen, bool shown)> setDailyExclamation;
+    std::function<void(engine::Component& mapScreen, const std::string& text)> showInfo;
+};
+
+// The links of this run. Installing replaces; tests reset them with `Links() = {}`.
+CoreLinks& Links();

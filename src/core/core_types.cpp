@@ -1,0 +1,111 @@
+#include "core/core_types.h"
+
+#include "core/core_links.h"
+#include "core/daily_rewards.h"
+#include "core/game_manager.h"
+#include "core/level_loader.h"
+#include "core/level_session.h"
+#include "core/persistent_data_manager.h"
+#include "core/upgrade_screen.h"
+#include "core/upgrades.h"
+#include "platform/scene/reflect.h"
+
+CoreLinks& Links() {
+    static CoreLinks links;
+    return links;
+}
+
+void RegisterCoreTypes() {
+    using engine::RegisterComponent;
+    using engine::RegisterRecord;
+    RegisterSettingsRecordTypes();
+
+    RegisterRecord<Upgrade>("Upgrade")
+        .Field("type", &Upgrade::type)
+        .Field("icon", &Upgrade::icon)
+        .Field("unit", &Upgrade::unit)
+        .Field("title", &Upgrade::title)
+        .Field("description", &Upgrade::description)
+        .Field("descriptionMax", &Upgrade::descriptionMax)
+        .Field("masterUpgrade", &Upgrade::masterUpgrade)
+        .Field("values", &Upgrade::values)
+        .Field("prices", &Upgrade::prices);
+
+    RegisterComponent<GameManager>("GameManager")
+        .Field("cheatMode", &GameManager::cheatMode)
+        .Field("adVideoInProgress", &GameManager::adVideoInProgress)
+        .Field("monsterData", &GameManager::monsterData)
+        .Field("renderMode", &GameManager::renderMode)
+        .Field("saleData", &GameManager::saleData)
+        .Operation("ChangeMonster", &GameManager::ChangeMonster)
+        .Operation("UnlockDefaultMonsters", &GameManager::UnlockDefaultMonsters);
+
+    RegisterComponent<LevelManager>("LevelManager")
+        .Field("initialRageCount", &LevelManager::initialRageCount)
+        .Field("initialFirebreathCount", &LevelManager::initialFirebreathCount)
+        .Field("initialCoinCount", &LevelManager::initialCoinCount)
+        .Field("enemiesSubtract", &LevelManager::enemiesSubtract)
+        .Field("levels", &LevelManager::levels)
+        .Field("currentLevel", &LevelManager::currentLevel)
+        .Field("showBossLevels", &LevelManager::showBossLevels)
+        .Operation("LoadLevel", &LevelManager::LoadLevelOperation)
+        .Operation("ReloadLevel", &LevelManager::ReloadLevel)
+        .Operation("LoadNextLevel", &LevelManager::LoadNextLevel)
+        .Operation("LoadMenu", &LevelManager::LoadMenu)
+        .Operation("UnlockNextLevel", &LevelManager::UnlockNextLevel);
+
+    // The saved fields come from the state file, not from scenes.
+    RegisterComponent<PersistentDataManager>("PersistentDataManager")
+        .Operation("Save", &PersistentDataManager::SaveOperation)
+        .Operation("ResetSavedData", &PersistentDataManager::ResetSavedData)
+        .Operation("FillInitialData", &PersistentDataManager::FillInitialData);
+
+    RegisterComponent<UpgradesManager>("UpgradesManager").Field("upgrades", &UpgradesManager::upgrades);
+
+    RegisterComponent<LevelLoader>("LevelLoader")
+        .Field("gorl", &LevelLoader::gorl)
+        .Field("gorlGlow", &LevelLoader::gorlGlow)
+        .Field("progress", &LevelLoader::progress);
+
+    RegisterComponent<LevelController>("LevelController")
+        .Field("dayLightColor", &LevelController::dayLightColor)
+        .Field("nightLightColor", &LevelController::nightLightColor)
+        .Field("nightFogColor", &LevelController::nightFogColor)
+        .Field("nightAmbientColor", &LevelController::nightAmbientColor)
+        .Field("modifyScene", &LevelController::modifyScene)
+        .Operation("OnUpdateLighting", &LevelController::OnUpdateLightingValue);
+
+    RegisterComponent<UIBuyUpgradeWidget>("UIBuyUpgradeWidget")
+        .Field("hasProgressImage", &UIBuyUpgradeWidget::hasProgressImage)
+        .Field("uiMapScreen", &UIBuyUpgradeWidget::uiMapScreen)
+        .Field("upgrade", &UIBuyUpgradeWidget::upgrade)
+        .Operation("OnBuyPressed", &UIBuyUpgradeWidget::OnBuyPressed)
+        .Operation("UpdateUI", &UIBuyUpgradeWidget::UpdateUI);
+
+    RegisterComponent<UIUpgradeScreen>("UIUpgradeScreen")
+        .Field("upgradeContainer", &UIUpgradeScreen::upgradeContainer)
+        .Operation("Show", &UIUpgradeScreen::Show)
+        .Operation("Hide", &UIUpgradeScreen::Hide)
+        .Operation("UpdateUI", &UIUpgradeScreen::UpdateUI);
+
+    RegisterComponent<DailyRewardController>("DailyRewardController")
+        .Field("_uiMapScreen", &DailyRewardController::_uiMapScreen)
+        .Field("lockImage", &DailyRewardController::lockImage)
+        .Operation("CheckRewards", &DailyRewardController::CheckRewards);
+
+    RegisterComponent<UIDailyRewardWidget>("UIDailyRewardWidget")
+        .Field("day", &UIDailyRewardWidget::day)
+        .Field("frame_ac", &UIDailyRewardWidget::frame_ac)
+        .Field("frame_in", &UIDailyRewardWidget::frame_in)
+        .Field("colorTaken", &UIDailyRewardWidget::colorTaken)
+        .Field("colorCurrent", &UIDailyRewardWidget::colorCurrent)
+        .Field("colorNext", &UIDailyRewardWidget::colorNext)
+        .Field("checkMark", &UIDailyRewardWidget::checkMark);
+
+    RegisterComponent<UIDailyReward>("UIDailyReward")
+        .Field("_uiMapScreen", &UIDailyReward::_uiMapScreen)
+        .Field("rewardsContainer", &UIDailyReward::rewardsContainer)
+        .Operation("OnCollectPressed", &UIDailyReward::OnCollectPressed)
+        .Operation("Show", &UIDailyReward::Show)
+        .Operation("Hide", &UIDailyReward::Hide);
+}

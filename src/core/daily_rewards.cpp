@@ -1,0 +1,145 @@
+#include "core/daily_rewards.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/persistent_data_manager.h"
+#include "platform/log/log.h"
+
+namespace {
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+int32_t AddClamped(int32_t a, int64_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+} // namespace
+
+// ---- DailyRewardController ----
+
+void DailyRewardController::Awake() { instance = engine::Ref<DailyRewardController>(this); }
+
+void DailyRewardController::Start() {
+    CheckRewards();
+    StartSequence(Countdown());
+}
+
+engine::Sequence DailyRewardController::Countdown() {
+    while (true) {
+        co_await engine::WaitSeconds{1.0f};
+        UpdateTime();
+    }
+}
+
+void DailyRewardController::SetDailyExclamation(bool shown) {
+    if (engine::Component* map = _uiMapScreen.get(); map && Links().setDailyExclamation)
+        Links().setDailyExclamation(*map, shown);
+}
+
+void DailyRewardController::CheckRewards() {
+    const PersistentDataManager* data = PersistentDataManager::Instance();
+    engine::DateTime parsed;
+    // A text that is not a date counts as never collected.
+    if (!data || data->dailyReward.lastRewardClaimedTime.empty() ||
+        !engine::ParseRoundTrip(data->dailyReward.lastRewardClaimedTime, parsed)) {
+        DailyRewardConfirmed();
+        return;
+    }
+    lastRewardClaimedTime = parsed;
+    UpdateTime();
+}
+
+void DailyRewardController::UpdateTime() {
+    const engine::TimeSpan span = engine::Clock::LocalNow() - lastRewardClaimedTime;
+    // At least 24 hours apart, in either direction (a clock moved back a day also frees the reward).
+    if (span.Duration().WholeHours() / 24 != 0) {
+        DailyRewardConfirmed();
+        return;
+    }
+    m_secondsLeft = 86400 - span.WholeSeconds();
+    SetShown(lockImage, true);
+    cooldownText = SecondsToTimeFormat(static_cast<float>(m_secondsLeft));
+}
+
+std::string DailyRewardController::SecondsToTimeFormat(float seconds) {
+    const double s = seconds;
+    const double hours = std::floor(s / 3600.0);
+    const double minutes = std::floor((s - hours * 3600.0) / 60.0);
+    const double secs = std::floor(std::fmod(s, 60.0));
+    return fmt::format("{:02}:{:02}\n{:02}", static_cast<int64_t>(hours), static_cast<int64_t>(minutes),
+                       static_cast<int64_t>(secs));
+}
+
+void DailyRewardController::DailyRewardConfirmed() {
+    m_secondsLeft = 0;
+    SetShown(lockImage, false);
+    SetDailyExclamation(true);
+}
+
+void DailyRewardController::DailyRewardCollect() {
+    SetDailyExclamation(false);
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) {
+        data->dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(engine::Clock::LocalNow());
+        data->dailyReward.daysRewarded = AddClamped(data->dailyReward.daysRewarded, 1);
+        data->dailyReward.rewardsInRow = AddClamped(data->dailyReward.rewardsInRow, 1);
+        data->Save();
+    }
+    CheckRewards();
+}
+
+// ---- UIDailyReward ----
+
+std::array<UIDailyReward::DailyRewardStruct, UIDailyReward::kDays> UIDailyReward::Calendar() {
+    using T = DailyRewardType;
+    return {{{T::rad, kFirstDayRads}, {T::rad, 200}, {T::rad, 200}, {T::rad, 500}, {T::rad, 200}, {T::rad, 200},
+             {T::rad, 1500}}};
+}
+
+void UIDailyReward::Start() {
+    dailyRewards = Calendar();
+    m_currentReward = dailyRewards[0];
+    RefreshWidgets();
+}
+
+void UIDailyReward::RefreshWidgets() {
+    PersistentDataManager* data = PersistentDataManager::Instance();
+    if (!data) return;
+    if (data->dailyReward.daysRewarded >= kDays) data->dailyReward.daysRewarded = 0; // saved with the next save
+    const int today = std::clamp(data->dailyReward.daysRewarded, 0, kDays - 1);
+    engine::GameObject* container = rewardsContainer.get();
+    if (!container) return;
+    for (UIDailyRewardWidget* widget : container->GetComponentsInChildren<UIDailyRewardWidget>()) {
+        const int day = widget->day;
+        const bool inCalendar = day >= 0 && day < kDays;
+        if (day == today) m_currentReward = dailyRewards[static_cast<size_t>(today)];
+        SetShown(widget->frame_ac, day == today);
+        SetShown(widget->frame_in, day != today);
+        const bool taken = day < today;
+        SetShown(widget->checkMark, taken);
+        widget->dayText = "Day " + std::to_string(day + 1);
+        widget->dayTextColor = day == today ? widget->colorCurrent : day > today ? widget->colorNext : widget->colorTaken;
+        widget->valueText = inCalendar ? std::to_string(dailyRewards[static_cast<size_t>(day)].rewardValue) : "";
+        widget->valueTextShown = !taken;
+    }
+}
+
+void UIDailyReward::OnCollectPressed() {
+    const int value = m_currentReward.rewardValue;
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) data->coinCount = AddClamped(data->coinCount, value);
+    engine::Component* map = _uiMapScreen.get();
+    if (map && Links().updateMapRads) Links().updateMapRads(*map);
+    if (map && Links().showInfo) Links().showInfo(*map, "Added +" + std::to_string(value) + " rads");
+    if (DailyRewardController* controller = DailyRewardController::instance.get()) controller->DailyRewardCollect();
+    Hide();
+}
+
+void UIDailyReward::Show() {
+    gameObject()->SetActive(true);
+    if (hasStarted()) RefreshWidgets();
+}
+
+void UIDailyReward::Hide() { gameObject()->SetActive(false); }

@@ -1,0 +1,93 @@
+#pragma once
+// Daily rewards on the map: one reward a day from a seven-day calendar. DailyRewardController keeps
+// the daily button locked with a countdown while the last collection is less than a day old;
+// UIDailyReward is the calendar window that books the day's reward.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/core_links.h"
+#include "platform/io/clock.h"
+#include "platform/scene/component.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/time/sequence.h"
+
+enum class DailyRewardType { none = 0, rad = 1 };
+STOMP_ENUM_NAMES(DailyRewardType, "none", "rad");
+
+class DailyRewardController : public engine::Behaviour {
+public:
+    static constexpr const char* FMT = "O"; // the round-trip form of the saved time
+
+    engine::Ref<engine::Component> _uiMapScreen;
+    engine::Ref<engine::GameObject> lockImage;
+    std::string cooldownText; // the countdown on the lock; its text widget mirrors it
+
+    static inline engine::Ref<DailyRewardController> instance;
+
+    void CheckRewards();
+    void UpdateTime();
+    void DailyRewardConfirmed();
+    void DailyRewardCollect();
+    static std::string SecondsToTimeFormat(float seconds);
+
+    int64_t secondsLeft() const { return m_secondsLeft; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Sequence Countdown();
+    void SetDailyExclamation(bool shown);
+
+    engine::DateTime lastRewardClaimedTime;
+    int64_t m_secondsLeft = 0;
+};
+
+// One calendar day's widget: data only.
+class UIDailyRewardWidget : public engine::Behaviour {
+public:
+    int day = 0; // 0-based
+    engine::Ref<engine::GameObject> frame_ac; // today's frame
+    engine::Ref<engine::GameObject> frame_in; // the other days' frame
+    Color colorTaken{0.6f, 0.6f, 0.6f, 1.0f};
+    Color colorCurrent{1.0f, 0.85f, 0.1f, 1.0f};
+    Color colorNext{1.0f};
+    // What the day shows; its text widgets mirror these values.
+    std::string dayText;
+    Color dayTextColor{1.0f};
+    std::string valueText;
+    bool valueTextShown = true;
+    engine::Ref<engine::GameObject> checkMark;
+};
+
+class UIDailyReward : public engine::Behaviour {
+public:
+    struct DailyRewardStruct {
+        DailyRewardType rewardType = DailyRewardType::none;
+        int rewardValue = 0; // rads
+    };
+    static constexpr int kDays = 7;
+    static constexpr int kFirstDayRads = 100;
+
+    engine::Ref<engine::Component> _uiMapScreen;
+    engine::Ref<engine::GameObject> rewardsContainer; // holds the seven day widgets
+
+    void RefreshWidgets();
+    void OnCollectPressed();
+    void Show();
+    void Hide();
+
+    const DailyRewardStruct& currentReward() const { return m_currentReward; }
+    static std::array<DailyRewardStruct, kDays> Calendar();
+
+protected:
+    void Start() override;
+
+private:
+    std::array<DailyRewardStruct, kDays> dailyRewards{};
+    DailyRewardStruct m_currentReward;
+};

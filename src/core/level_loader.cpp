@@ -1,0 +1,96 @@
+#include "core/level_loader.h"
+
+#include <algorithm>
+
+#include "core/game_manager.h"
+#include "core/level_session.h"
+#include "core/persistent_data_manager.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+#include "platform/time/time.h"
+
+void LevelLoader::Start() {
+    progress = 0.0f;
+    UpdateProgress();
+    if (levelToLoad.empty()) {
+        // The game has just started: a returning player goes to the map, a new one into the first level.
+        const PersistentDataManager* data = PersistentDataManager::Instance();
+        LevelManager* session = LevelManager::Instance();
+        if (data && data->UnlockedLevelCount() > 1) {
+            if (session) session->LoadMenu();
+            else engine::Scenes::LoadScene("MenuMap");
+            return;
+        }
+        const Level* level = session ? session->GetCurrentLevel() : nullptr;
+        if (!level || level->scene.empty()) {
+            engine::Log::Error("No level to load");
+            return;
+        }
+        levelToLoad = level->scene;
+        if (GameManager* game = GameManager::Instance()) game->OnLevelStart();
+    }
+    if (Links().hideBanner) Links().hideBanner();
+    if (GameManager* game = GameManager::Instance(); game && game->adVideoInProgress) game->adVideoInProgress = false;
+    StartSequence(LoadingSequence(levelToLoad));
+}
+
+engine::Sequence LevelLoader::LoadingSequence(std::string sceneName) {
+    co_await engine::WaitFrame{};
+    engine::Time::SetTimeScale(1.0f); // a level never starts paused
+    m_operation = engine::Scenes::LoadSceneAsync(sceneName);
+    // The load replaces this scene (and ends this sequence with it) as soon as it is done.
+    while (m_operation && !m_operation->isDone()) {
+        progress = m_operation->progress();
+        UpdateProgress();
+        co_await engine::WaitFrame{};
+    }
+}
+
+void LevelLoader::UpdateProgress() {
+    // The platform's progress holds at 0.9 while the loaded scene activates.
+    if (progress <= 0.9f) {
+        progressBar = std::clamp(progress / 0.9f, 0.0f, 1.0f);
+        loadingText = "LOADING...";
+    } else {
+        progressBar = 1.0f;
+        loadingText = "STARTING...";
+    }
+    if (engine::GameObject* picture = gorl.get()) {
+        glm::vec3 p = picture->transform().localPosition();
+        p.y = progressBar * 72.0f - 48.0f;
+        picture->transform().SetLocalPosition(p);
+    }
+    if (engine::GameObject* glow = gorlGlow.get()) {
+        glm::vec3 p = glow->transform().localPosition();
+        p.x = progressBar * 1008.0f - 504.0f;
+        glow->transform().SetLocalPosition(p);
+    }
+}
+
+void LevelController::Start() {
+    if (Links().readSceneLighting) {
+        if (std::optional<SceneLighting> authored = Links().readSceneLighting()) m_lighting = *authored;
+    }
+    dayFogColor = m_lighting.fogColor;
+    dayAmbientColor = m_lighting.ambientColor;
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    OnUpdateLighting(level ? level->dayTime : DayNightTime::Day);
+}
+
+void LevelController::OnUpdateLighting(DayNightTime mode) {
+    if (mode == DayNightTime::Night) {
+        m_lighting.lightIntensity = 0.5f;
+        m_lighting.lightColor = nightLightColor;
+        m_lighting.fogColor = nightFogColor;
+        m_lighting.ambientColor = nightAmbientColor;
+    } else if (mode == DayNightTime::Day && modifyScene) {
+        m_lighting.lightIntensity = 1.0f;
+        m_lighting.lightColor = dayLightColor;
+        m_lighting.fogColor = dayFogColor;
+        m_lighting.ambientColor = dayAmbientColor;
+    }
+    if (m_lighting.hasCamera) m_lighting.cameraBackground = m_lighting.fogColor;
+    if (Links().applySceneLighting) Links().applySceneLighting(m_lighting);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// LevelLoader: the loader of "LoadingScene". It loads the scene named in levelToLoad in the background
+// behind a progress bar, a caption and two moving pictures; on the first entry of a run (nothing to
+// load yet) it decides where a fresh start goes: the map, or straight into the first level.
+// LevelController: applies a level scene's day or night lighting.
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "core/core_links.h"
+#include "core/settings_records.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/time/sequence.h"
+
+namespace engine {
+class AsyncOperation;
+}
+
+class LevelLoader : public engine::Behaviour {
+public:
+    static inline std::string levelToLoad; // never cleared: empty only on the first entry of a run
+
+    // What the loading screen shows; the UI widgets (bar, caption) mirror these values.
+    float progressBar = 0.0f;  // 0..1
+    std::string loadingText;
+    engine::Ref<engine::GameObject> gorl;     // monster picture riding up as the bar fills
+    engine::Ref<engine::GameObject> gorlGlow; // glow sliding along the bar
+    float progress = 0.0f; // raw load progress 0..1
+
+    void UpdateProgress();
+
+protected:
+    void Start() override;
+
+private:
+    engine::Sequence LoadingSequence(std::string sceneName);
+    std::shared_ptr<engine::AsyncOperation> m_operation;
+};
+
+class LevelController : public engine::Behaviour {
+public:
+    Color dayLightColor{1.0f, 0.96f, 0.88f, 1.0f};
+    Color nightLightColor{0.45f, 0.5f, 0.75f, 1.0f};
+    Color nightFogColor{0.06f, 0.08f, 0.16f, 1.0f};
+    Color nightAmbientColor{0.12f, 0.14f, 0.25f, 1.0f};
+    bool modifyScene = true;
+
+    void OnUpdateLighting(DayNightTime mode);
+    // Same with the enum's value (key and UI bindings); other values change nothing but the camera.
+    void OnUpdateLightingValue(int mode) { OnUpdateLighting(static_cast<DayNightTime>(mode)); }
+
+    // The scene's lighting as the controller last left it.
+    const SceneLighting& lighting() const { return m_lighting; }
+
+protected:
+    void Start() override;
+
+private:
+    SceneLighting m_lighting;
+    Color dayFogColor{0.5f};
+    Color dayAmbientColor{0.2f};
+};

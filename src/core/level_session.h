@@ -1,0 +1,74 @@
+#pragma once
+// The level session: which level and mode are played, the per-kind destruction counters, the enemy
+// count of the level and the stars. LevelManager lives on the game-manager object and survives scene
+// loads; LevelDataClass holds class-wide values that any code reads and writes directly.
+#include <string>
+#include <vector>
+
+#include "core/settings_records.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/handle.h"
+
+struct LevelDataClass {
+    static inline LevelModeEnum levelMode = LevelModeEnum::normal; // set by the play window before a load
+    static inline int enemiesCount = 0;     // enemies the enemy task asks for (CalculateEnemies)
+    static inline int enemiesDestroyed = 0; // since the level began
+    static inline int radCollected = 0;     // rads picked up since the level began
+};
+
+class LevelManager : public engine::Behaviour {
+public:
+    static constexpr int EnemyTaskIdx = -100; // the enemy task in the star operations
+
+    int initialRageCount = 1;
+    int initialFirebreathCount = 3; // fire-breath, meteor and laser-bot charges of a fresh state
+    int initialCoinCount = 0;
+    int enemiesSubtract = 0;
+    std::vector<engine::Asset<Level>> levels; // map order; the index is the level's identity
+    int currentLevel = 0;
+    bool showBossLevels = true;
+    std::vector<int> stats; // one counter per LevelTaskType value
+
+    // Raised after a counter of stats grew: the whole array and the kind that changed.
+    static inline engine::Event<const std::vector<int>&, LevelTaskType> onLevelStatsChanged;
+
+    // The live instance; logs an error and gives nullptr when there is none.
+    static LevelManager* Instance();
+    // The live instance without the error line (code that copes with its absence).
+    static LevelManager* InstanceOrNull() { return _instance.get(); }
+
+    void Init();
+    // levels at currentLevel; nullptr when out of range or the asset is missing.
+    Level* GetCurrentLevel() const;
+    Level* GetLevel(int index) const;
+    int LevelCount() const { return static_cast<int>(levels.size()); }
+
+    bool LoadLevel(int levelIndex);
+    void LoadLevel(const std::string& levelName);
+    void ReloadLevel();
+    void LoadNextLevel();
+    void LoadMenu();
+    void ResetStats();
+    void ResetRadCollected();
+    void CalculateEnemies();
+    void OnCrashed(LevelTaskType type);
+    bool IsLevelTasksDone() const;
+    bool IsStarEarned(int taskIdx) const;
+    void SetStarEarned(int taskIdx, bool value);
+    bool IsEnemyStarEarned() const { return IsStarEarned(EnemyTaskIdx); }
+    void SetEnemyStarEarned(bool value) { SetStarEarned(EnemyTaskIdx, value); }
+    void UnlockNextLevel();
+
+    int GetStat(LevelTaskType type) const;
+    // LoadLevel by index for UI bindings (which take no result).
+    void LoadLevelOperation(int levelIndex) { LoadLevel(levelIndex); }
+
+protected:
+    void Awake() override;
+
+private:
+    bool* StarSlot(int taskIdx) const;
+    static inline engine::Ref<LevelManager> _instance;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// PersistentDataManager: the single store of the player's progress, on the game-manager object.
+// Its saved fields (SavedState) are read and written directly by the rest of the game; Save() writes
+// them to "state.json" in the data folder. The in-memory fields are the truth; the file is a copy.
+#include <memory>
+#include <string>
+
+#include "core/saved_state.h"
+#include "core/settings_records.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "services/remote_config.h"
+
+class GameManager;
+class LevelManager;
+
+class PersistentDataManager : public engine::Behaviour, public SavedState {
+public:
+    // The live instance; logs an error and gives nullptr when there is none.
+    static PersistentDataManager* Instance();
+    static PersistentDataManager* InstanceOrNull() { return _instance.get(); }
+
+    // Writes the saved fields over the whole file (atomically, keeping the previous one as backup).
+    // False when the file could not be written (logged); the next save tries again.
+    bool Save();
+    void SaveOperation() { Save(); } // for UI bindings
+    void Load();
+    void FillInitialData();
+    void InitRemoteConfig();
+    bool IsDataSaved() const;
+    // Deletes the file (and its backup); the fields in memory are not touched.
+    void ResetSavedData();
+
+    int GetStarsCount() const;
+    bool MayShowRateUs() const;
+    bool FirstPlayMode() const;
+    int DaysSinceInstall() const;
+    bool IsMonsterAvailable(MonsterId monster) const;
+    int UnlockedLevelCount() const;
+
+    // Charges of the player's monster's special ability.
+    int SpecialAbilityCount() const;
+    void SetSpecialAbilityCount(int value);
+
+    RemoteConfig& remoteConfig() { return *m_remoteConfig; }
+    const std::string& fileName() const { return m_fileName; }
+    // The folder the state file lives in ("" when there is none: saves are then skipped).
+    const std::string& dataFolder() const { return m_folder; }
+
+    // The program is quitting normally (window closed, end of a headless run): keep the progress.
+    static void OnApplicationQuit();
+
+protected:
+    void Awake() override;
+
+private:
+    int* AbilityCounter(AbilityType type);
+    GameManager* FindGameManager() const;
+    LevelManager* FindLevelManager() const;
+
+    static inline engine::Ref<PersistentDataManager> _instance;
+    std::string m_folder;
+    std::string m_fileName;
+    std::unique_ptr<RemoteConfig> m_remoteConfig = std::make_unique<RemoteConfig>();
+};

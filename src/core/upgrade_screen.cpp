@@ -1,0 +1,115 @@
+#include "core/upgrade_screen.h"
+
+#include <algorithm>
+
+#include "core/persistent_data_manager.h"
+#include "platform/scene/scene_file.h"
+#include "platform/scene/world.h"
+#include "platform/time/time.h"
+
+namespace {
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The saved level of the upgrade's type as an index into its prices: a negative or unknown level
+// reads as 0, a level past the prices as complete.
+int PurchasedLevel(const Upgrade& upgrade) {
+    const UpgradesManager* manager = UpgradesManager::Instance();
+    const int level = manager ? manager->GetUpgradeLevel(upgrade.type) : 0;
+    return std::max(level, 0);
+}
+} // namespace
+
+void UIBuyUpgradeWidget::UpdateUI() {
+    const Upgrade* shown = upgrade.get();
+    if (!shown) return;
+    const int prices = shown->PriceCount();
+    int level = PurchasedLevel(*shown);
+    int price = 0;
+    if (level < prices) {
+        price = shown->prices[static_cast<size_t>(level)];
+    } else {
+        upgradeComplete = true;
+        level = prices;
+    }
+    priceText = std::to_string(price);
+    buyButtonShown = !upgradeComplete;
+    title = Upper(shown->title);
+    if (!shown->icon.empty()) icon = shown->icon;
+    levelText = "Level: " + std::to_string(level) + "/" + std::to_string(prices);
+    if (hasProgressImage) {
+        progressFill = prices > 0 ? static_cast<float>(level) / static_cast<float>(prices) : 1.0f;
+        progressColor = upgradeComplete ? Color{1.0f, 0.92f, 0.016f, 1.0f} : Color{1.0f};
+    }
+}
+
+void UIBuyUpgradeWidget::OnBuyPressed() {
+    const Upgrade* shown = upgrade.get();
+    if (!shown) return;
+    const int level = PurchasedLevel(*shown);
+    if (level < shown->PriceCount()) {
+        PersistentDataManager* data = PersistentDataManager::Instance();
+        const int price = shown->prices[static_cast<size_t>(level)];
+        if (!data) return;
+        if (data->coinCount < price) {
+            if (uiMapScreen && Links().showNotEnoughRads) Links().showNotEnoughRads(*uiMapScreen);
+        } else if (UpgradesManager* manager = UpgradesManager::Instance()) {
+            data->coinCount -= price;
+            manager->SetUpgradeLevel(shown->type, level + 1); // saves
+        }
+    }
+    if (uiMapScreen && Links().updateMapRads) Links().updateMapRads(*uiMapScreen);
+    UpdateUI();
+}
+
+void UIUpgradeScreen::Start() {
+    GenerateButtons();
+    UpdateUI();
+}
+
+void UIUpgradeScreen::GenerateButtons() {
+    engine::GameObject* container = upgradeContainer.get();
+    if (!container) return;
+    engine::GameObject* templateButton = nullptr;
+    for (engine::GameObject* child : container->transform().children()) {
+        if (!child->GetComponent<UIBuyUpgradeWidget>()) continue;
+        if (!templateButton) templateButton = child;
+        child->SetActive(false);
+    }
+    upgradeButtons.clear();
+    if (!templateButton) return;
+    const UpgradesManager* manager = UpgradesManager::Instance();
+    if (!manager) return;
+    for (const engine::Asset<Upgrade>& entry : manager->upgrades) {
+        const Upgrade* upgrade = entry.get();
+        if (!upgrade || !upgrade->masterUpgrade) continue;
+        engine::GameObject* copy = engine::Instantiate(templateButton, container);
+        UIBuyUpgradeWidget* widget = copy ? copy->GetComponent<UIBuyUpgradeWidget>() : nullptr;
+        if (!widget) continue;
+        widget->upgrade = entry;
+        copy->SetActive(true);
+        upgradeButtons.emplace_back(widget);
+    }
+}
+
+void UIUpgradeScreen::UpdateUI() {
+    engine::GameObject* container = upgradeContainer.get();
+    if (!container) return;
+    for (engine::GameObject* child : container->transform().children()) {
+        if (!child->activeSelf()) continue;
+        if (UIBuyUpgradeWidget* widget = child->GetComponent<UIBuyUpgradeWidget>()) {
+            widget->upgradeComplete = false;
+            widget->UpdateUI();
+        }
+    }
+}
+
+void UIUpgradeScreen::Show() {
+    UpdateUI();
+    gameObject()->SetActive(true);
+    engine::Time::SetTimeScale(1.0f); // this window does not stop game time
+}
+
+void UIUpgradeScreen::Hide() { gameObject()->SetActive(false); }
