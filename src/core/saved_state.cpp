@@ -1,0 +1,294 @@
+#include "core/saved_state.h"
+
+#include <limits>
+#include <type_traits>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/io/files.h"
+#include "platform/io/json_io.h"
+#include "platform/log/log.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// ---- One field list per record, in file order; used by the writer and the reader ----
+
+template <class R, class T>
+concept RecordOf = std::is_same_v<std::remove_const_t<R>, T>;
+
+template <class R, class F> requires RecordOf<R, PersistentLevelData>
+void ForEachField(R& r, F&& field) {
+    field("unlocked", r.unlocked);
+    field("freeplay", r.freeplay);
+    field("starsEarned", r.starsEarned);
+    field("starsEarnedHM1", r.starsEarnedHM1);
+    field("starsEarnedHM2", r.starsEarnedHM2);
+    field("enemyStarEarned", r.enemyStarEarned);
+    field("enemyStarEarnedHM1", r.enemyStarEarnedHM1);
+    field("enemyStarEarnedHM2", r.enemyStarEarnedHM2);
+}
+
+template <class R, class F> requires RecordOf<R, PersistentMonsterData>
+void ForEachField(R& r, F&& field) {
+    field("unlocked", r.unlocked);
+    field("bought", r.bought);
+}
+
+template <class R, class F> requires RecordOf<R, PersistentGorlaxStats>
+void ForEachField(R& r, F&& field) {
+    field("magnetLevel", r.magnetLevel);
+    field("speedLevel", r.speedLevel);
+    field("firebreathLevel", r.firebreathLevel);
+    field("rageLevel", r.rageLevel);
+    field("hpLevel", r.hpLevel);
+    field("timerLevel", r.timerLevel);
+    field("hpRefillLevel", r.hpRefillLevel);
+    field("meteorShowerLevel", r.meteorShowerLevel);
+    field("damageLevel", r.damageLevel);
+    field("turnSpeedLevel", r.turnSpeedLevel);
+}
+
+template <class R, class F> requires RecordOf<R, DailyRewardStruct>
+void ForEachField(R& r, F&& field) {
+    field("lastRewardClaimedTime", r.lastRewardClaimedTime);
+    field("rewardsInRow", r.rewardsInRow);
+    field("daysRewarded", r.daysRewarded);
+}
+
+template <class R, class F> requires RecordOf<R, SavedState>
+void ForEachField(R& r, F&& field) {
+    field("coinCount", r.coinCount);
+    field("rageCount", r.rageCount);
+    field("firebreathCount", r.firebreathCount);
+    field("meteorCount", r.meteorCount);
+    field("laserbotCount", r.laserbotCount);
+    field("timesLaunched", r.timesLaunched);
+    field("soundMuted", r.soundMuted);
+    field("levelData", r.levelData);
+    field("gorlaxStats", r.gorlaxStats);
+    field("dailyReward", r.dailyReward);
+    field("persistentMonsterData", r.persistentMonsterData);
+    field("selectedMonster", r.selectedMonster);
+    field("askedRateUs", r.askedRateUs);
+    field("askedRateUsCount", r.askedRateUsCount);
+    field("controls", r.controls);
+    field("reviveCount", r.reviveCount);
+    field("dateInstalled", r.dateInstalled);
+    field("rflag", r.rflag);
+}
+
+template <class T>
+concept Record = requires(const T& r) { ForEachField(r, [](const char*, const auto&) {}); };
+
+template <class T> struct IsStdArray : std::false_type {};
+template <class T, size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+
+// ---- Writer ----
+
+template <class T>
+Json ToJson(const T& value) {
+    if constexpr (Record<T>) {
+        Json obj = Json::object();
+        ForEachField(value, [&obj](const char* key, const auto& member) { obj[key] = ToJson(member); });
+        return obj;
+    } else if constexpr (IsStdArray<T>::value || IsVector<T>::value) {
+        Json arr = Json::array();
+        for (const auto& element : value) arr.push_back(ToJson(element));
+        return arr;
+    } else {
+        return Json(value);
+    }
+}
+
+// ---- Reader ----
+
+const char* TypeName(const Json& v) { return v.type_name(); }
+
+// Overwrites `target` from `value`; on a problem sets `error` (path-qualified) and returns false.
+template <class T>
+bool FromJson(const Json& value, T& target, const std::string& path, std::string& error) {
+    if constexpr (Record<T>) {
+        if (!value.is_object()) {
+            error = fmt::format("{}: expected an object, found {}", path, TypeName(value));
+            return false;
+        }
+        bool ok = true;
+        ForEachField(target, [&](const char* key, auto& member) {
+            if (!ok) return;
+            if (const Json* v = engine::FindMember(value, key))
+                ok = FromJson(*v, member, path.empty() ? key : path + "." + key, error);
+        });
+        return ok;
+    } else if constexpr (IsStdArray<T>::value) {
+        // Fixed length: a short array keeps the current values past its end, extra entries are dropped.
+        if (!value.is_array()) {
+            error = fmt::format("{}: expected an array, found {}", path, TypeName(value));
+            return false;
+        }
+        for (size_t i = 0; i < value.size(); ++i) {
+            typename T::value_type element{};
+            if (!FromJson(value[i], element, fmt::format("{}[{}]", path, i), error)) return false;
+            if (i < target.size()) target[i] = element;
+        }
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        // Variable length: replaced by the file's entries, each starting from the record's defaults.
+        if (!value.is_array()) {
+            error = fmt::format("{}: expected an array, found {}", path, TypeName(value));
+            return false;
+        }
+        T entries(value.size());
+        for (size_t i = 0; i < value.size(); ++i)
+            if (!FromJson(value[i], entries[i], fmt::format("{}[{}]", path, i), error)) return false;
+        target = std::move(entries);
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (engine::AsBool(value, target)) return true;
+        error = fmt::format("{}: expected true or false, found {}", path, engine::DumpJson(value).substr(0, 40));
+        return false;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        if (engine::AsInt32(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), target))
+            return true;
+        error = fmt::format("{}: expected a 32-bit integer, found {}", path, engine::DumpJson(value).substr(0, 40));
+        return false;
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        if (engine::AsInt(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), target))
+            return true;
+        error = fmt::format("{}: expected a 64-bit integer, found {}", path, engine::DumpJson(value).substr(0, 40));
+        return false;
+    } else {
+        static_assert(std::is_same_v<T, std::string>);
+        if (engine::AsString(value, target)) return true;
+        error = fmt::format("{}: expected a string, found {}", path, TypeName(value));
+        return false;
+    }
+}
+
+// ---- Files ----
+
+enum class FileCheck { Missing, Good, Unreadable, Corrupted };
+
+// Reads and validates one state file. `parsed` gets the state only when Good.
+FileCheck CheckStateFile(const std::string& path, const SavedState& base, SavedState& parsed, std::string& text,
+                         std::string& detail) {
+    const engine::ReadFileStatus status = engine::ReadWholeFile(path, text, kStateFileMaxBytes, &detail);
+    if (status == engine::ReadFileStatus::Missing) return FileCheck::Missing;
+    if (status == engine::ReadFileStatus::TooLarge) return FileCheck::Corrupted;
+    if (status != engine::ReadFileStatus::Ok) return FileCheck::Unreadable;
+    // An empty file is no state at all (a write cut short by an older build or another tool);
+    // counting it as valid would leave the progress at bare defaults with nothing unlocked.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        detail = "empty file";
+        return FileCheck::Corrupted;
+    }
+    parsed = base;
+    return ReadSavedState(text, parsed, &detail) ? FileCheck::Good : FileCheck::Corrupted;
+}
+
+void ReportBadFile(FileCheck check, const std::string& path, const std::string& detail) {
+    engine::Log::Error(check == FileCheck::Unreadable ? "Persistent data missing" : "Persistent data corrupted");
+    engine::Log::Warning(fmt::format("{}: {}", path, detail));
+}
+
+} // namespace
+
+std::string WriteSavedState(const SavedState& state) { return engine::DumpJson(ToJson(state)); }
+
+bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error) {
+    Json root;
+    std::string problem;
+    if (!engine::ParseJson(text, root, &problem, kStateFileMaxBytes)) {
+        if (error) *error = problem;
+        return false;
+    }
+    SavedState copy = inOut;
+    if (!root.is_object()) problem = fmt::format("expected an object, found {}", root.type_name());
+    else FromJson(root, copy, "", problem);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    inOut = std::move(copy);
+    if (error) error->clear();
+    return true;
+}
+
+engine::DateTime DateInstalledMoment(const SavedState& state) {
+    return engine::DateTime::FromUtcTicks(static_cast<int64_t>(static_cast<uint64_t>(state.dateInstalled) &
+                                                               0x3FFF'FFFF'FFFF'FFFFull));
+}
+
+std::string StateFilePath(const std::string& folder) { return folder + "/" + std::string(kStateFileName); }
+
+bool StateFileExists(const std::string& folder) { return !folder.empty() && engine::FileExists(StateFilePath(folder)); }
+
+LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
+    LoadResult result;
+    if (folder.empty()) return result; // no data folder: already reported by whoever looked it up
+    const std::string path = StateFilePath(folder);
+    if (!engine::FileExists(path)) return result;
+
+    SavedState parsed;
+    std::string text, detail;
+    const FileCheck primary = CheckStateFile(path, state, parsed, text, detail);
+    if (primary == FileCheck::Missing) return result;
+    if (primary == FileCheck::Good) {
+        state = std::move(parsed);
+        result.outcome = LoadOutcome::Loaded;
+        return result;
+    }
+    ReportBadFile(primary, path, detail);
+
+    const std::string backupPath = engine::BackupPathFor(path);
+    std::string backupText;
+    const FileCheck backup = CheckStateFile(backupPath, state, parsed, backupText, detail);
+    if (backup == FileCheck::Good) {
+        // Keep the bad file for inspection, then put the backup in its place in one rename, so
+        // there is never a moment without a state.json (which would read as a first run).
+        result.movedAside = engine::LinkAside(path);
+        if (!engine::WriteFileAtomic(path, backupText))
+            engine::Log::Error(fmt::format("Could not restore {} from its backup", path));
+        engine::Log::Warning(fmt::format("Loaded the backup {}", backupPath));
+        state = std::move(parsed);
+        result.outcome = LoadOutcome::LoadedBackup;
+        return result;
+    }
+    if (backup != FileCheck::Missing) {
+        ReportBadFile(backup, backupPath, detail);
+        engine::MoveAside(backupPath);
+    }
+    result.movedAside = engine::MoveAside(path);
+    result.outcome = LoadOutcome::Unusable;
+    return result;
+}
+
+bool SaveStateFile(const std::string& folder, const SavedState& state) {
+    if (folder.empty()) {
+        engine::Log::Error("Save failed: no data folder");
+        return false;
+    }
+    const std::string path = StateFilePath(folder);
+    const std::string text = WriteSavedState(state);
+    if (text.empty()) return false; // the dump already logged why
+    if (!engine::FileExists(path)) return engine::WriteFileAtomic(path, text);
+
+    // Only a valid file may become the backup; a bad one is moved aside, never overwritten.
+    SavedState scratch;
+    std::string current, detail;
+    if (CheckStateFile(path, scratch, scratch, current, detail) == FileCheck::Good)
+        return engine::SaveFileAtomic(path, text);
+    engine::MoveAside(path);
+    return engine::WriteFileAtomic(path, text);
+}
+
+bool DeleteStateFile(const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string path = StateFilePath(folder);
+    const bool backupGone = engine::RemoveFile(engine::BackupPathFor(path));
+    return engine::RemoveFile(path) && backupGone;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The player's progress as plain data, its state-file text, and the load/save policy for the
+// file "state.json" in the data folder. PersistentDataManager (the scene component) owns one
+// SavedState and uses these functions; it may derive from SavedState so the fields read as its own.
+//
+// File text: one JSON object without extra whitespace, keys in the declaration order below.
+// Reading matches keys by name: absent keys keep the current value, unknown keys are ignored,
+// short fixed-size arrays keep their defaults in the missing places. Text is parsed into a copy
+// and applied only when all of it is valid, so a bad file never leaves half-overwritten progress.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io/clock.h"
+
+// One level's progress; same index as the level list.
+struct PersistentLevelData {
+    bool unlocked = false;
+    bool freeplay = false;
+    std::array<bool, 5> starsEarned{};    // star of each task index in normal
+    std::array<bool, 5> starsEarnedHM1{}; // ... in hard1
+    std::array<bool, 5> starsEarnedHM2{}; // ... in hard2
+    bool enemyStarEarned = false;
+    bool enemyStarEarnedHM1 = false;
+    bool enemyStarEarnedHM2 = false;
+
+    friend bool operator==(const PersistentLevelData&, const PersistentLevelData&) = default;
+};
+
+// One monster's progress; indexed by MonsterId.
+struct PersistentMonsterData {
+    bool unlocked = false; // enough stars collected
+    bool bought = false;   // owned, bought with rads or free
+
+    friend bool operator==(const PersistentMonsterData&, const PersistentMonsterData&) = default;
+};
+
+// Upgrade levels: indices into each upgrade's value list.
+struct PersistentGorlaxStats {
+    int32_t magnetLevel = 0;
+    int32_t speedLevel = 0;
+    int32_t firebreathLevel = 0;
+    int32_t rageLevel = 0;
+    int32_t hpLevel = 0;
+    int32_t timerLevel = 0;
+    int32_t hpRefillLevel = 0;
+    int32_t meteorShowerLevel = 0;
+    int32_t damageLevel = 0;
+    int32_t turnSpeedLevel = 0;
+
+    friend bool operator==(const PersistentGorlaxStats&, const PersistentGorlaxStats&) = default;
+};
+
+struct DailyRewardStruct {
+    // Local time of the last collected reward in the round-trip form
+    // ("2024-03-01T18:05:09.1234567+01:00"); empty before the first.
+    std::string lastRewardClaimedTime;
+    int32_t rewardsInRow = 0; // collections so far, only counted
+    int32_t daysRewarded = 0; // index of the next reward day, 0..6
+
+    friend bool operator==(const DailyRewardStruct&, const DailyRewardStruct&) = default;
+};
+
+// The saved fields, in file order, with the defaults before any file is read.
+// Values are kept as read: a selectedMonster past the roster is reset by the monster selector,
+// an unknown controls value is reported by the controls screen.
+struct SavedState {
+    int32_t coinCount = 0; // rads
+    int32_t rageCount = 0;
+    int32_t firebreathCount = 0;
+    int32_t meteorCount = 3; // shared by meteor shower and triple shot
+    int32_t laserbotCount = 3;
+    int32_t timesLaunched = 0;
+    bool soundMuted = false;
+    std::vector<PersistentLevelData> levelData;
+    PersistentGorlaxStats gorlaxStats;
+    DailyRewardStruct dailyReward;
+    std::vector<PersistentMonsterData> persistentMonsterData;
+    int32_t selectedMonster = 1;
+    bool askedRateUs = false;
+    int32_t askedRateUsCount = 0;
+    int32_t controls = 0; // a Controls value
+    int32_t reviveCount = 0;
+    int64_t dateInstalled = 0; // 64-bit binary date, see platform/io/clock.h ToBinary
+    std::array<bool, 4> rflag{};  // retention events already sent
+
+    friend bool operator==(const SavedState&, const SavedState&) = default;
+};
+
+inline constexpr std::string_view kStateFileName = "state.json";
+inline constexpr size_t kStateFileMaxBytes = 1024 * 1024;
+
+// The exact file text of `state`.
+std::string WriteSavedState(const SavedState& state);
+
+// Overwrites `inOut` from `text` (see the header comment). False, `inOut` untouched and `error`
+// naming the first problem when the text is not valid JSON of this shape: a syntax error,
+// nesting deeper than 64, more than kStateFileMaxBytes, a value of the wrong JSON type, an
+// integer outside 32 bits (64 for dateInstalled) or a fraction where an integer belongs.
+bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error = nullptr);
+
+// The moment in dateInstalled: the ticks of the binary date (bits 0-61).
+engine::DateTime DateInstalledMoment(const SavedState& state);
+
+// ---- The state file in a folder ----
+
+std::string StateFilePath(const std::string& folder); // folder + "/state.json"
+bool StateFileExists(const std::string& folder);
+
+enum class LoadOutcome {
+    NoFile,       // first run (or after a reset): nothing read, no message
+    Loaded,       // state.json read
+    LoadedBackup, // state.json was unreadable or corrupted; state.json.bak read and put back in its place
+    Unusable,     // state.json and its backup both bad: both moved aside, `state` untouched
+};
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::NoFile;
+    std::string movedAside; // where a bad state.json went, if anywhere
+    // Whether saved progress was found, for the "file exists" branch of the first-run setup.
+    bool HasSavedData() const { return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::LoadedBackup; }
+};
+
+// Loads folder/state.json into `state`. An unreadable file logs "Persistent data missing", a
+// corrupted one (including an empty file) "Persistent data corrupted"; either way the bad file is
+// kept under a .corrupt-<time> name and the backup state.json.bak is loaded instead and restored
+// as state.json. When the backup is bad too, both are moved aside so the next start is a clean
+// first run rather than a broken state.
+LoadResult LoadStateFile(const std::string& folder, SavedState& state);
+
+// Saves atomically: the previous state.json (when it is a valid state) becomes state.json.bak, a
+// corrupted one is moved aside instead. False (logged, old file kept) on any error.
+bool SaveStateFile(const std::string& folder, const SavedState& state);
+
+// The progress reset: removes state.json and its backup, so the backup cannot bring back
+// the progress later. True when both are gone.
+bool DeleteStateFile(const std::string& folder);

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/saved_state.h"
+#include "platform/io/clock.h"
+#include "platform/io/files.h"
+#include "platform/log/log.h"
+
+using engine::LogCapture;
+namespace fs = std::filesystem;
+
+namespace {
+
+SavedState KnownState() {
+    SavedState s;
+    s.coinCount = 1500;
+    s.rageCount = 2;
+    s.firebreathCount = 3;
+    s.meteorCount = 4;
+    s.laserbotCount = 5;
+    s.timesLaunched = 7;
+    s.soundMuted = true;
+    PersistentLevelData first;
+    first.unlocked = true;
+    first.freeplay = true;
+    first.starsEarned = {true, false, true, false, false};
+    first.starsEarnedHM2 = {false, false, false, false, true};
+    first.enemyStarEarned = true;
+    s.levelData = {first, PersistentLevelData{}};
+    s.gorlaxStats = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    s.dailyReward = {"2026-12-22T10:00:00.0000000+01:00", 3, 2};
+    s.persistentMonsterData = {{true, true}, {true, false}};
+    s.selectedMonster = 1;
+    s.askedRateUsCount = 1;
+    s.controls = 1;
+    s.reviveCount = 2;
+    s.dateInstalled = engine::ToBinary(*engine::DateTime::FromUtcParts(2026, 12, 22, 9));
+    s.rflag = {true, false, false, false};
+    return s;
+}
+
+constexpr const char* kKnownText =
+    R"({"coinCount":1500,"rageCount":2,"firebreathCount":3,"meteorCount":4,"laserbotCount":5,)"
+    R"("timesLaunched":7,"soundMuted":true,"levelData":[)"
+    R"({"unlocked":true,"freeplay":true,"starsEarned":[true,false,true,false,false],)"
+    R"("starsEarnedHM1":[false,false,false,false,false],"starsEarnedHM2":[false,false,false,false,true],)"
+    R"("enemyStarEarned":true,"enemyStarEarnedHM1":false,"enemyStarEarnedHM2":false},)"
+    R"({"unlocked":false,"freeplay":false,"starsEarned":[false,false,false,false,false],)"
+    R"("starsEarnedHM1":[false,false,false,false,false],"starsEarnedHM2":[false,false,false,false,false],)"
+    R"("enemyStarEarned":false,"enemyStarEarnedHM1":false,"enemyStarEarnedHM2":false}],)"
+    R"("gorlaxStats":{"magnetLevel":1,"speedLevel":2,"firebreathLevel":3,"rageLevel":4,"hpLevel":5,)"
+    R"("timerLevel":6,"hpRefillLevel":7,"meteorShowerLevel":8,"damageLevel":9,"turnSpeedLevel":10},)"
+    R"("dailyReward":{"lastRewardClaimedTime":"2026-12-22T10:00:00.0000000+01:00","rewardsInRow":3,"daysRewarded":2},)"
+    R"("persistentMonsterData":[{"unlocked":true,"bought":true},{"unlocked":true,"bought":false}],)"
+    R"("selectedMonster":1,"askedRateUs":false,"askedRateUsCount":1,"controls":1,"reviveCount":2,)"
+    R"("dateInstalled":5251021286427387904,"rflag":[true,false,false,false]})";
+
+} // namespace
+
+TEST(SavedState, WritesTheExactFileText) {
+    EXPECT_EQ(WriteSavedState(KnownState()), kKnownText);
+    EXPECT_EQ(WriteSavedState(SavedState{}),
+              R"({"coinCount":0,"rageCount":0,"firebreathCount":0,"meteorCount":3,"laserbotCount":3,)"
+              R"("timesLaunched":0,"soundMuted":false,"levelData":[],"gorlaxStats":{"magnetLevel":0,)"
+              R"("speedLevel":0,"firebreathLevel":0,"rageLevel":0,"hpLevel":0,"timerLevel":0,"hpRefillLevel":0,)"
+              R"("meteorShowerLevel":0,"damageLevel":0,"turnSpeedLevel":0},"dailyReward":)"
+              R"({"lastRewardClaimedTime":"","rewardsInRow":0,"daysRewarded":0},"persistentMonsterData":[],)"
+              R"("selectedMonster":1,"askedRateUs":false,"askedRateUsCount":0,"controls":0,"reviveCount":0,)"
+              R"("dateInstalled":0,"rflag":[false,false,false,false]})");
+}
+
+TEST(SavedState, RoundTrips) {
+    SavedState read;
+    std::string error;
+    ASSERT_TRUE(ReadSavedState(kKnownText, read, &error)) << error;
+    EXPECT_EQ(read, KnownState());
+    EXPECT_EQ(WriteSavedState(read), kKnownText);
+    EXPECT_EQ(DateInstalledMoment(read), *engine::DateTime::FromUtcParts(2026, 12, 22, 9));
+}
+
+TEST(SavedState, AbsentKeysKeepValuesAndUnknownKeysAreIgnored) {
+    SavedState state = KnownState();
+    const char* text = R"({"rageCount":9,"fromANewerBuild":{"deep":[1,[2]]},"gorlaxStats":{"hpLevel":40,"x":1},)"
+                       R"("dailyReward":{"daysRewarded":6}})";
+    ASSERT_TRUE(ReadSavedState(text, state));
+    SavedState expected = KnownState();
+    expected.rageCount = 9;
+    expected.gorlaxStats.hpLevel = 40;
+    expected.dailyReward.daysRewarded = 6;
+    EXPECT_EQ(state, expected);
+}
+
+TEST(SavedState, ShortArraysAreRepaired) {
+    SavedState state = KnownState();
+    const char* text = R"({"levelData":[{"unlocked":true,"starsEarned":[true,false,true]},)"
+                       R"({"starsEarnedHM1":[true,true,true,true,true,true,true]}],"rflag":[true],)"
+                       R"("persistentMonsterData":[{"bought":true}]})";
+    ASSERT_TRUE(ReadSavedState(text, state));
+    ASSERT_EQ(state.levelData.size(), 2u);
+    // Level entries are rebuilt from the file, so keys they lack take the record's defaults.
+    PersistentLevelData first;
+    first.unlocked = true;
+    first.starsEarned = {true, false, true, false, false};
+    EXPECT_EQ(state.levelData[0], first);
+    PersistentLevelData second;
+    second.starsEarnedHM1 = {true, true, true, true, true};
+    EXPECT_EQ(state.levelData[1], second);
+    EXPECT_EQ(state.rflag, (std::array<bool, 4>{true, false, false, false}));
+    ASSERT_EQ(state.persistentMonsterData.size(), 1u);
+    EXPECT_EQ(state.persistentMonsterData[0], (PersistentMonsterData{false, true}));
+}
+
+TEST(SavedState, BadValuesRejectTheWholeText) {
+    const std::string deep = R"({"coinCount":5,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    struct Case { std::string text; const char* errorPart; };
+    const Case cases[] = {
+        {R"({"coinCount":"12"})", "coinCount"},
+        {R"({"coinCount":3000000000})", "coinCount"},
+        {R"({"coinCount":1.5})", "coinCount"},
+        {R"({"coinCount":null})", "coinCount"},
+        {R"({"soundMuted":1})", "soundMuted"},
+        {R"({"levelData":{}})", "levelData"},
+        {R"({"levelData":[5]})", "levelData[0]"},
+        {R"({"levelData":[{},{"starsEarned":[true,1]}]})", "levelData[1].starsEarned[1]"},
+        {R"({"gorlaxStats":[]})", "gorlaxStats"},
+        {R"({"gorlaxStats":{"hpLevel":-2147483649}})", "gorlaxStats.hpLevel"},
+        {R"({"dailyReward":{"lastRewardClaimedTime":5}})", "dailyReward.lastRewardClaimedTime"},
+        {R"({"rflag":"true"})", "rflag"},
+        {R"({"dateInstalled":18446744073709551615})", "dateInstalled"},
+        {R"({"coinCount":77,"rageCount":"x"})", "rageCount"}, // half valid: nothing applied
+        {deep, "deeper"},
+        {"[]", "object"},
+        {"5", "object"},
+        {"not json", "parse"},
+        {"{\"dailyReward\":{\"lastRewardClaimedTime\":\"\xff\"}}", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        SavedState state = KnownState();
+        std::string error;
+        EXPECT_FALSE(ReadSavedState(c.text, state, &error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_EQ(state, KnownState());
+    }
+}
+
+TEST(SavedState, OddButWellTypedValuesAreKeptForTheirOwners) {
+    // The monster selector resets a bad selectedMonster; the controls screen reports a bad scheme.
+    SavedState state;
+    ASSERT_TRUE(ReadSavedState(R"({"selectedMonster":-1,"controls":7,"coinCount":-5,)"
+                               R"("dateInstalled":-8584036768854775808,"reviveCount":2.0})", state));
+    EXPECT_EQ(state.selectedMonster, -1);
+    EXPECT_EQ(state.controls, 7);
+    EXPECT_EQ(state.coinCount, -5);
+    EXPECT_EQ(state.reviveCount, 2);
+    // A local-kind binary date still holds the UTC moment in bits 0-61.
+    EXPECT_EQ(DateInstalledMoment(state).utcTicks, engine::DateTime::FromUtcParts(2026, 12, 22, 9)->utcTicks);
+}
+
+namespace {
+
+class StateFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetConsoleEnabled(false);
+        char pattern[] = "/tmp/stomp_state_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        path = StateFilePath(folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        engine::Log::SetConsoleEnabled(true);
+    }
+    void WriteRaw(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    std::string ReadRaw(const std::string& file) {
+        std::string text;
+        EXPECT_EQ(engine::ReadWholeFile(file, text), engine::ReadFileStatus::Ok) << file;
+        return text;
+    }
+    std::vector<std::string> AsideFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                names.push_back(entry.path().string());
+        return names;
+    }
+    SavedState WithCoins(int coins) {
+        SavedState s = KnownState();
+        s.coinCount = coins;
+        return s;
+    }
+
+    std::string folder, path;
+};
+
+} // namespace
+
+TEST_F(StateFileTest, FirstRunThenSaveAndLoad) {
+    LogCapture cap;
+    SavedState state = WithCoins(1);
+    LoadResult result = LoadStateFile(folder, state);
+    EXPECT_EQ(result.outcome, LoadOutcome::NoFile);
+    EXPECT_FALSE(result.HasSavedData());
+    EXPECT_EQ(state, WithCoins(1));
+    EXPECT_FALSE(StateFileExists(folder));
+
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(2)));
+    EXPECT_TRUE(StateFileExists(folder));
+    EXPECT_EQ(ReadRaw(path), WriteSavedState(WithCoins(2)));
+    SavedState loaded;
+    EXPECT_EQ(LoadStateFile(folder, loaded).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(loaded, WithCoins(2));
+    EXPECT_TRUE(cap.lines().empty());
+
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(3)));
+    EXPECT_EQ(ReadRaw(engine::BackupPathFor(path)), WriteSavedState(WithCoins(2)));
+    EXPECT_TRUE(DeleteStateFile(folder));
+    EXPECT_FALSE(StateFileExists(folder));
+    EXPECT_FALSE(engine::FileExists(engine::BackupPathFor(path)));
+}
+
+TEST_F(StateFileTest, BadFileIsSetAsideAndTheBackupLoaded) {
+    struct Case { const char* name; bool asFolder; std::string text; const char* message; };
+    const Case cases[] = {
+        {"syntax", false, "{\"coinCount\":12", "Persistent data corrupted"},
+        {"wrong type", false, R"({"coinCount":"12"})", "Persistent data corrupted"},
+        {"empty", false, "", "Persistent data corrupted"},
+        {"unreadable", true, "", "Persistent data missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteStateFile(folder);
+        for (const std::string& aside : AsideFiles()) fs::remove_all(aside);
+        ASSERT_TRUE(SaveStateFile(folder, WithCoins(10)));
+        ASSERT_TRUE(SaveStateFile(folder, WithCoins(20))); // the backup now holds 10
+        if (c.asFolder) {
+            fs::remove(path);
+            fs::create_directory(path);
+        } else {
+            WriteRaw(path, c.text);
+        }
+
+        LogCapture cap;
+        SavedState state = WithCoins(99);
+        const LoadResult result = LoadStateFile(folder, state);
+        EXPECT_TRUE(cap.Contains(c.message));
+        EXPECT_EQ(result.outcome, LoadOutcome::LoadedBackup);
+        EXPECT_TRUE(result.HasSavedData());
+        EXPECT_EQ(state, WithCoins(10));
+        // The backup is back in place, the bad file kept aside, not overwritten.
+        EXPECT_EQ(ReadRaw(path), WriteSavedState(WithCoins(10)));
+        ASSERT_EQ(AsideFiles().size(), 1u);
+        EXPECT_EQ(result.movedAside, AsideFiles()[0]);
+        if (!c.asFolder) {
+            EXPECT_EQ(ReadRaw(result.movedAside), c.text);
+        }
+    }
+}
+
+TEST_F(StateFileTest, BadFileAndBadBackupLeaveACleanFirstRun) {
+    WriteRaw(path, "{broken");
+    WriteRaw(engine::BackupPathFor(path), R"({"levelData":7})");
+    LogCapture cap;
+    SavedState state = WithCoins(99);
+    EXPECT_EQ(LoadStateFile(folder, state).outcome, LoadOutcome::Unusable);
+    EXPECT_EQ(cap.Count("Persistent data corrupted"), 2);
+    EXPECT_EQ(state, WithCoins(99));
+    EXPECT_FALSE(StateFileExists(folder)); // so the first-run values apply
+    EXPECT_FALSE(engine::FileExists(engine::BackupPathFor(path)));
+    EXPECT_EQ(AsideFiles().size(), 2u);
+}
+
+TEST_F(StateFileTest, SavingOverACorruptedFileMovesItAsideAndKeepsTheGoodBackup) {
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(10)));
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(20)));
+    WriteRaw(path, "{garbage");
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(30)));
+    EXPECT_EQ(ReadRaw(path), WriteSavedState(WithCoins(30)));
+    EXPECT_EQ(ReadRaw(engine::BackupPathFor(path)), WriteSavedState(WithCoins(10)));
+    ASSERT_EQ(AsideFiles().size(), 1u);
+    EXPECT_EQ(ReadRaw(AsideFiles()[0]), "{garbage");
+}
+
+TEST_F(StateFileTest, FailedSaveReportsAndKeepsTheOldFile) {
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(10)));
+    fs::create_directory(path + ".tmp");
+    LogCapture cap;
+    EXPECT_FALSE(SaveStateFile(folder, WithCoins(20)));
+    EXPECT_TRUE(cap.ContainsSubstring("Save failed"));
+    SavedState state;
+    EXPECT_EQ(LoadStateFile(folder, state).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(state, WithCoins(10));
+    EXPECT_FALSE(SaveStateFile("", WithCoins(20)));
+}
+
+// A process killed at any moment of a save leaves a state that loads cleanly and is either
+// the one before the save or the one being saved.
+TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
+    // Every counter carries the generation number, so a mix of two saves would show.
+    auto generation = [](int n) {
+        SavedState s;
+        s.coinCount = s.rageCount = s.firebreathCount = s.reviveCount = n;
+        s.levelData.resize(200 + n % 50);
+        for (auto& level : s.levelData) level.unlocked = (n % 2) == 1;
+        s.dailyReward.lastRewardClaimedTime = std::to_string(n);
+        return s;
+    };
+    auto generationOf = [](const SavedState& s) {
+        const int n = s.coinCount;
+        bool consistent = s.rageCount == n && s.firebreathCount == n && s.reviveCount == n &&
+                          s.levelData.size() == size_t(200 + n % 50) &&
+                          s.dailyReward.lastRewardClaimedTime == std::to_string(n);
+        for (const auto& level : s.levelData) consistent = consistent && level.unlocked == ((n % 2) == 1);
+        return consistent ? n : -1;
+    };
+
+    ASSERT_TRUE(SaveStateFile(folder, generation(0)));
+    std::mt19937 random(12345);
+    int last = 0;
+    const auto start = std::chrono::steady_clock::now();
+    int kills = 0;
+    while (kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = last + 1;; ++n) SaveStateFile(folder, generation(n));
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random)); // a save takes a few ms
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++kills;
+
+        LogCapture cap;
+        SavedState loaded;
+        const LoadResult result = LoadStateFile(folder, loaded);
+        ASSERT_EQ(result.outcome, LoadOutcome::Loaded) << "after kill " << kills;
+        ASSERT_FALSE(cap.Contains("Persistent data corrupted"));
+        const int n = generationOf(loaded);
+        ASSERT_GE(n, last) << "after kill " << kills; // the old state or a newer one, never a mix
+        last = n;
+    }
+    EXPECT_GE(kills, 40);
+    EXPECT_GT(last, 0); // the child did get saves through
+    RecordProperty("kills", kills);
+}
