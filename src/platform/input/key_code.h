@@ -1,0 +1,29 @@
+#pragma once
+// Keys of a keyboard, by what they mean rather than by scan code. Values run 0..N-1 (named in files
+// and logs through the table below).
+#include "platform/scene/enum_names.h"
+
+namespace engine {
+
+enum class KeyCode {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Return, Escape, Backspace, Tab, Delete,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+} // namespace engine
+
+STOMP_ENUM_NAMES(engine::KeyCode, "None",
+                 "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+                 "U", "V", "W", "X", "Y", "Z",
+                 "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
+                 "Space", "Return", "Escape", "Backspace", "Tab", "Delete",
+                 "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
+                 "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+                 "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12");
+static_assert(engine::EnumCount<engine::KeyCode>() == static_cast<size_t>(engine::KeyCode::Count));
