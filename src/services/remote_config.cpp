@@ -1,9 +1,144 @@
 #include "services/remote_config.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "core/game_manager.h"
+#include "core/settings_records.h"
+#include "platform/io/json_io.h"
+#include "platform/log/log.h"
+#include "platform/scene/type_registry.h"
+#include "services/game_services.h"
+
+namespace {
+
+using engine::RemoteValueKind;
+
+void WrongType(std::string_view key, std::string_view expected) {
+    engine::Log::Warning(fmt::format("RemoteConfig: \"{}\" is not {}; using the default", key, expected));
+}
+
+bool ReadBoolSetting(const engine::IRemoteConfigService& source, std::string_view key, bool fallback) {
+    const RemoteValueKind kind = source.KindOf(key);
+    if (kind == RemoteValueKind::Missing || kind == RemoteValueKind::Null) return fallback;
+    if (kind != RemoteValueKind::Bool) {
+        WrongType(key, "a bool");
+        return fallback;
+    }
+    return source.GetBool(key, fallback);
+}
+
+int ReadIntSetting(const engine::IRemoteConfigService& source, std::string_view key, int fallback, int minValue,
+                   int maxValue) {
+    const RemoteValueKind kind = source.KindOf(key);
+    if (kind == RemoteValueKind::Missing || kind == RemoteValueKind::Null) return fallback;
+    if (kind != RemoteValueKind::Integer && kind != RemoteValueKind::Float) {
+        WrongType(key, "a number");
+        return fallback;
+    }
+    // Read from the JSON text so that a value the service would silently replace is seen and logged.
+    nlohmann::ordered_json value;
+    int32_t number = 0;
+    if (!engine::ParseJson(source.GetJson(key, ""), value) || !engine::AsInt32(value, minValue, maxValue, number)) {
+        engine::Log::Warning(fmt::format("RemoteConfig: \"{}\" is not a whole number from {} to {}; using the default",
+                                         key, minValue, maxValue));
+        return fallback;
+    }
+    return number;
+}
+
+// Characters as the text holds them (UTF-8 sequences count once).
+size_t CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+void ApplySaleData(const std::string& document) {
+    GameManager* gameManager = GameManager::Instance();
+    SaleData* record = gameManager ? gameManager->saleData.get() : nullptr;
+    if (!record) {
+        engine::Log::Warning("RemoteConfig: no sale data record to update");
+        return;
+    }
+    if (!RemoteConfig::OverwriteSaleData(document, *record)) engine::Log::Warning("Bad sale data");
+}
+
+} // namespace
+
 void RemoteConfig::Init(const engine::RemoteConfigUserAttributes& userAttrs,
                         const engine::RemoteConfigAppAttributes& appAttrs) {
     m_userAttributes = userAttrs;
     m_appAttributes = appAttrs;
     m_initialized = true;
-    if (service) service->Fetch(m_userAttributes, m_appAttributes);
+    engine::IRemoteConfigService* source = service;
+    if (!source) {
+        GameServices* services = GameServices::Find();
+        source = services ? services->remoteConfig() : nullptr;
+    }
+    if (!source) {
+        ApplyRemoteSettings(static_cast<int>(engine::RemoteConfigOrigin::Default), nullptr);
+        return;
+    }
+    // The service owns the handler, so it is alive whenever the handler runs.
+    source->SubscribeFetchCompleted([source](engine::RemoteConfigOrigin origin) {
+        ApplyRemoteSettings(static_cast<int>(origin), source);
+    });
+    source->Fetch(m_userAttributes, m_appAttributes);
+}
+
+void RemoteConfig::ApplyRemoteSettings(int configResponse, const engine::IRemoteConfigService* source) {
+    switch (configResponse) {
+    case static_cast<int>(engine::RemoteConfigOrigin::Remote): {
+        engine::Log::Info("RemoteConfig: New settings loaded this session; update values accordingly.");
+        if (!source) return;
+        noAds = ReadBoolSetting(*source, "no_ads", false);
+        noTimerOnNormal = ReadBoolSetting(*source, "no_timer_on_normal", true);
+        rateUsStars = ReadIntSetting(*source, "rate_us_stars", 8, kRateUsStarsMin, kRateUsStarsMax);
+        raptorOldFb = ReadBoolSetting(*source, "raptor_old_fb", false);
+        onlyRewardedFb = ReadBoolSetting(*source, "only_rewarded_fb", false);
+        adSettings = source->GetJson("ad_settings", "{}");
+        ApplySaleData(source->GetJson("sale_data", "{}"));
+        return;
+    }
+    case static_cast<int>(engine::RemoteConfigOrigin::Cached):
+        engine::Log::Info("RemoteConfig: No settings loaded this session; using cached values from a previous session.");
+        return;
+    case static_cast<int>(engine::RemoteConfigOrigin::Default):
+        engine::Log::Info("RemoteConfig: No settings loaded this session; using default values.");
+        return;
+    default:
+        return;
+    }
+}
+
+bool RemoteConfig::OverwriteSaleData(const std::string& document, SaleData& saleData) {
+    if (CharacterCount(document) > kSaleDataMaxLength) return false;
+    nlohmann::ordered_json parsed;
+    // Four bytes per character at most; the character count above is the limit that binds.
+    if (!engine::ParseJson(document, parsed, nullptr, 4 * kSaleDataMaxLength) || !parsed.is_object()) return false;
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(std::type_index(typeid(SaleData)));
+    if (!type) {
+        engine::Log::Error("RemoteConfig: the sale data record type is not registered");
+        return false;
+    }
+    // Parsed into a copy: a document with one bad field leaves the whole record as it was.
+    SaleData copy = saleData;
+    engine::ReadContext context;
+    context.file = "remote sale_data";
+    engine::TypeRegistry::ReadFields(*type, &copy, parsed, context);
+    if (context.errors > 0) return false;
+    saleData = std::move(copy);
+    return true;
+}
+
+void RemoteConfig::ResetToDefaults() {
+    noAds = false;
+    noTimerOnNormal = true;
+    rateUsStars = 8;
+    raptorOldFb = false;
+    onlyRewardedFb = false;
+    adSettings = "{}";
 }

@@ -1,10 +1,19 @@
 #pragma once
-// Remote configuration as the game reads it: a few switches with built-in defaults, readable from
-// anywhere at any time. One instance is made by the saved state, which starts the fetch once per run
-// with the player's level count, stars and days since install.
+// Remote configuration as the game reads it: a few switches and two JSON documents with built-in
+// defaults, readable from anywhere at any time. One instance is made by the saved state, which
+// starts the fetch once per run with the player's level count, stars and days since install.
+//
+// The values change only when a fetch of this run completes with fresh (remote) values; cached
+// and default answers are logged and change nothing. A remote value of the wrong type or out of
+// range keeps its default (logged). "sale_data" overwrites the game manager's sale record only
+// when the whole document is valid and at most kSaleDataMaxLength characters long.
+// Main thread only (the service delivers its completion there).
+#include <cstddef>
 #include <string>
 
 #include "platform/services/remote_config_service.h"
+
+struct SaleData;
 
 class RemoteConfig {
 public:
@@ -15,11 +24,28 @@ public:
     static inline bool onlyRewardedFb = false;
     static inline std::string adSettings = "{}";
 
-    // The service fetched from; installed by the program at start-up. None: the defaults stay.
+    static constexpr size_t kSaleDataMaxLength = 100000;
+    // The range a remote "rate_us_stars" must lie in (stars per rating prompt).
+    static constexpr int kRateUsStarsMin = 0;
+    static constexpr int kRateUsStarsMax = 1000000;
+
+    // The service fetched from when set; otherwise the current world's GameServices.
     static inline engine::IRemoteConfigService* service = nullptr;
 
-    // Asks the service for the configuration with these attributes.
+    // Subscribes ApplyRemoteSettings to the service's completion, then fetches with these
+    // attributes. Without a service the defaults stay (logged as the default origin).
     void Init(const engine::RemoteConfigUserAttributes& userAttrs, const engine::RemoteConfigAppAttributes& appAttrs);
+
+    // The service's completion; configResponse is its origin: default 0, cached 1, remote 2. The
+    // remote values are read from `source` (none: the defaults are read).
+    static void ApplyRemoteSettings(int configResponse, const engine::IRemoteConfigService* source);
+
+    // Overwrites `saleData` from a "sale_data" document; false (and the record untouched) when the
+    // document is too long, not valid JSON, not an object, or holds a bad field.
+    static bool OverwriteSaleData(const std::string& document, SaleData& saleData);
+
+    // The built-in defaults again (tests; a new run in the same process).
+    static void ResetToDefaults();
 
     bool initialized() const { return m_initialized; }
     const engine::RemoteConfigAppAttributes& appAttributes() const { return m_appAttributes; }

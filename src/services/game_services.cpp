@@ -1,0 +1,47 @@
+#include "services/game_services.h"
+
+#include "platform/services/local_ad_network.h"
+#include "platform/services/local_analytics.h"
+#include "platform/services/local_remote_config.h"
+#include "services/services_settings.h"
+
+GameServices::GameServices(GameServicesDesc desc)
+    : m_adSdk(std::move(desc.adSdk)),
+      m_analytics(std::move(desc.analytics)),
+      m_remoteConfig(std::move(desc.remoteConfig)),
+      m_urlOpener(std::move(desc.urlOpener)) {}
+
+GameServices::~GameServices() {
+    // The ad network joins its thread here; nothing it still wanted to post is run afterwards.
+    m_urlOpener.reset();
+    m_remoteConfig.reset();
+    m_analytics.reset();
+    m_adSdk.reset();
+    m_queue.Clear();
+}
+
+GameServices* GameServices::Find() {
+    engine::World* world = engine::World::Current();
+    return world ? world->GetSystem<GameServices>() : nullptr;
+}
+
+GameServices& InstallLocalServices(engine::World& world, const LocalServicesOptions& options) {
+    GameServices& services = world.AddSystem<GameServices>();
+
+    engine::LocalAdNetworkSettings ads;
+    ads.mode = ResolveLocalAdMode(options.ads);
+    ads.closeWhenPlayed = options.headless;
+    services.SetAdSdk(std::make_unique<engine::LocalAdNetwork>(ads));
+
+    services.SetAnalytics(std::make_unique<engine::LocalAnalytics>(options.dataFolder));
+
+    engine::LocalRemoteConfigSettings config;
+    config.dataFolder = options.dataFolder;
+    config.documentPath = options.remoteConfigPath;
+    config.completionQueue = &services.mainThreadQueue();
+    services.SetRemoteConfig(std::make_unique<engine::LocalRemoteConfig>(config));
+
+    services.SetUrlOpener(std::make_unique<engine::LocalUrlOpener>(engine::LocalUrlOpenerSettings{
+        .launchSystemOpener = !options.headless}));
+    return services;
+}
