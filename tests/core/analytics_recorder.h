@@ -1,0 +1,24 @@
+#pragma once
+// Records the custom events sent through the analytics hub while it lives.
+#include <string>
+#include <vector>
+
+#include "services/game_analytics.h"
+
+class AnalyticsRecorder final : public IGameAnalyticsProvider {
+public:
+    struct Event {
+        std::string name;
+        engine::AnalyticsParams params;
+    };
+    AnalyticsRecorder() { GameAnalytics::HookProvider("TestRecorder", this); }
+    ~AnalyticsRecorder() override { GameAnalytics::UnhookProvider("TestRecorder"); }
+    void OnRewardedStart(const std::string&) override {}
+    void OnRewardedEnd() override {}
+    void OnInterstitialStart(const std::string&) override {}
+    void OnInterstitialEnd() override {}
+    void OnEvent(const std::string& evt, const engine::AnalyticsParams& eventData) override {
+        events.push_back({evt, eventData});
+    }
+    std::vector<Event> events;
+};

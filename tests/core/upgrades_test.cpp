@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "core/upgrade_screen.h"
+#include "core_fixture.h"
+
+using engine::LogCapture;
+
+struct UpgradesTest : CoreFixture {
+    void SetUp() override {
+        CoreFixture::SetUp();
+        WriteAsset("up/HP", R"({"type": "MonsterHP", "unit": "Percent", "title": "Health", "masterUpgrade": true,
+                                "values": [1, 1.25, 1.5, 1.75, 2, 2.5], "prices": [100, 200, 300, 400, 500]})");
+        WriteAsset("up/HPStart", R"({"type": "MonsterHPStart", "values": [10, 20, 30, 40, 50, 60]})");
+        WriteAsset("up/Rage", R"({"type": "AbilityRageTime", "unit": "Second", "title": "Rage", "masterUpgrade": true,
+                                  "values": [8, 9, 10], "prices": [50, 60]})");
+        WriteAsset("up/Strong", R"({"type": "MonsterStrongDamage", "values": [1, 2, 3]})");
+        WriteAsset("up/Laser", R"({"type": "AbilityLaserBotTime", "values": [5, 6, 7]})");
+        ManagerSetup setup = SimpleContent(1, {{0, 0}});
+        setup.upgrades = {"up/HP", "up/HPStart", "up/Rage", "up/Strong", "up/Laser"};
+        MakeManagers(setup);
+    }
+    UpgradesManager& Upgrades() { return *UpgradesManager::instance; }
+};
+
+TEST_F(UpgradesTest, FollowersReadTheirMastersLevel) {
+    Data().coinCount = 10000;
+    Upgrades().SetUpgradeLevel(UpgradeType::MonsterHP, 2);
+    Upgrades().SetUpgradeLevel(UpgradeType::AbilityRageTime, 1);
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterHP), 1.5f);
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterHPStart), 30.0f);
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterStrongDamage), 2.0f);
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::AbilityLaserBotTime), 6.0f);
+    EXPECT_NE(ReadState().find(R"("rageLevel":1,"hpLevel":2)"), std::string::npos);
+
+    LogCapture cap;
+    Upgrades().SetUpgradeLevel(UpgradeType::MonsterHPStart, 4); // not writable
+    EXPECT_TRUE(cap.Contains("Bad upgrade MonsterHPStart"));
+    EXPECT_EQ(Data().gorlaxStats.hpLevel, 2);
+    Upgrades().SetUpgradeLevel(UpgradeType::MonsterHP, 9); // out of the values: logged, still written
+    EXPECT_TRUE(cap.Contains("Bad upgrade level 9"));
+    EXPECT_EQ(Data().gorlaxStats.hpLevel, 9);
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterHP), 2.5f);
+    EXPECT_TRUE(cap.Contains("No corresponding value set for up/HP, level 9. Using max value."));
+}
+
+TEST_F(UpgradesTest, MissingRecordsAndBadLevelsGiveLoggedNeutralValues) {
+    LogCapture cap;
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterSpeed), 0.0f);
+    EXPECT_TRUE(cap.Contains("No upgrade data for MonsterSpeed"));
+    EXPECT_EQ(Upgrades().GetUpgradeLevel(UpgradeType::None), -1);
+    EXPECT_EQ(Upgrades().GetUpgradeLevel(static_cast<UpgradeType>(16)), -1);
+    EXPECT_TRUE(cap.Contains("No level value for None"));
+    EXPECT_TRUE(cap.Contains("No level value for 16"));
+    Data().gorlaxStats.hpLevel = -3; // a bad saved level
+    EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterHP), 0.0f);
+    EXPECT_TRUE(cap.Contains("Bad level"));
+    Upgrade empty;
+    empty.assetName = "Empty";
+    EXPECT_EQ(empty.GetValue(2), 0.0f);
+    EXPECT_TRUE(cap.Contains("No value set for Empty, level 2"));
+}
+
+TEST_F(UpgradesTest, ValueStringsAndDescriptions) {
+    Upgrade u;
+    const std::tuple<Upgrade::Unit, float, const char*> values[] = {
+        {Upgrade::Unit::Percent, 0.25f, "25%"}, {Upgrade::Unit::Second, 0.25f, "0sec"},
+        {Upgrade::Unit::Second, 12.5f, "13sec"}, {Upgrade::Unit::Multiplier, 2.0f, "2x"},
+        {Upgrade::Unit::None, 1.5f, "1.5"},      {Upgrade::Unit::None, 10.0f, "10"},
+    };
+    for (auto [unit, value, text] : values) {
+        u.unit = unit;
+        EXPECT_EQ(u.ValueString(value), text);
+    }
+    u.unit = Upgrade::Unit::Multiplier;
+    u.values = {1, 2, 4};
+    u.description = "Now {CURRENT}, +{STEP} to {NEXT} of {TOTAL}";
+    u.descriptionMax = "Max {CURRENT} ({STEP}) {NEXT}/{TOTAL}";
+    const std::string g = "<color=green>";
+    const std::string e = "</color>";
+    EXPECT_EQ(u.GetDescription(0), "Now " + g + "1x" + e + ", +" + g + "1x" + e + " to " + g + "2x" + e + " of " + g + "4x" + e);
+    EXPECT_EQ(u.GetDescription(-5), u.GetDescription(0));
+    EXPECT_EQ(u.GetDescription(2), "Max " + g + "4x" + e + " (" + g + "0x" + e + ") " + g + "4x" + e + "/" + g + "4x" + e);
+    EXPECT_EQ(u.GetDescription(7), u.GetDescription(2));
+}
+
+TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
+    engine::GameObject* object = world->CreateGameObject("Button");
+    UIBuyUpgradeWidget* button = object->AddComponent<UIBuyUpgradeWidget>();
+    button->upgrade = engine::Asset<Upgrade>("up/HP");
+    Data().coinCount = 250;
+
+    button->UpdateUI();
+    EXPECT_EQ(button->levelText, "Level: 0/5");
+    EXPECT_EQ(button->priceText, "100");
+    EXPECT_EQ(button->title, "HEALTH");
+    EXPECT_TRUE(button->buyButtonShown);
+    EXPECT_TRUE(UpgradesManager::instance->IsUpgradePossible());
+
+    button->OnBuyPressed();
+    EXPECT_EQ(Data().coinCount, 150);
+    EXPECT_EQ(Data().gorlaxStats.hpLevel, 1);
+    EXPECT_EQ(button->levelText, "Level: 1/5");
+    EXPECT_NEAR(button->progressFill, 0.2f, 1e-6);
+
+    int notEnough = 0;
+    Links().showNotEnoughRads = [&](engine::Component&) { ++notEnough; };
+    engine::GameObject* map = world->CreateGameObject("Map");
+    button->uiMapScreen = engine::Ref<engine::Component>(map->AddComponent<engine::Behaviour>());
+    button->OnBuyPressed(); // 150 < 200
+    EXPECT_EQ(notEnough, 1);
+    EXPECT_EQ(Data().coinCount, 150);
+    Data().coinCount = 100; // the rage upgrade costs 60, health 200: nothing affordable beyond that check
+    Data().gorlaxStats.rageLevel = 2;
+    EXPECT_FALSE(UpgradesManager::instance->IsUpgradePossible());
+
+    // Complete (and past the prices, as an old save may hold): full yellow bar, no buy button, price 0.
+    for (int saved : {5, 8}) {
+        SCOPED_TRACE(saved);
+        Data().gorlaxStats.hpLevel = saved;
+        button->upgradeComplete = false;
+        button->UpdateUI();
+        EXPECT_EQ(button->levelText, "Level: 5/5");
+        EXPECT_EQ(button->priceText, "0");
+        EXPECT_FALSE(button->buyButtonShown);
+        EXPECT_EQ(button->progressFill, 1.0f);
+        EXPECT_EQ(button->progressColor, (Color{1.0f, 0.92f, 0.016f, 1.0f}));
+        int radsRefreshed = 0;
+        Links().updateMapRads = [&](engine::Component&) { ++radsRefreshed; };
+        button->OnBuyPressed();
+        EXPECT_EQ(radsRefreshed, 1);
+        EXPECT_EQ(Data().coinCount, 100);
+        EXPECT_EQ(Data().gorlaxStats.hpLevel, saved);
+    }
+}
+
+TEST_F(UpgradesTest, ScreenListsTheMasterUpgrades) {
+    engine::GameObject* window = world->CreateGameObject("UpgradeWindow");
+    UIUpgradeScreen* screen = window->AddComponent<UIUpgradeScreen>();
+    engine::GameObject* container = world->CreateGameObject("Upgrades", window);
+    screen->upgradeContainer = engine::Ref<engine::GameObject>(container);
+    engine::GameObject* templateButton = world->CreateGameObject("Button", container);
+    templateButton->AddComponent<UIBuyUpgradeWidget>();
+    Frame();
+    ASSERT_EQ(screen->buttons().size(), 2u);
+    EXPECT_FALSE(templateButton->activeSelf());
+    EXPECT_EQ(screen->buttons()[0]->upgrade.name(), "up/HP");
+    EXPECT_EQ(screen->buttons()[1]->upgrade.name(), "up/Rage");
+    EXPECT_EQ(screen->buttons()[1]->levelText, "Level: 0/2");
+    Data().gorlaxStats.rageLevel = 1;
+    screen->UpdateUI();
+    EXPECT_EQ(screen->buttons()[1]->levelText, "Level: 1/2");
+}
