@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "core/core_scenes.h"
+#include "core/daily_rewards.h"
+#include "core_fixture.h"
+
+struct DailyRewardsTest : CoreFixture {
+    engine::GameObject* lock = nullptr;
+    DailyRewardController* controller = nullptr;
+    UIDailyReward* window = nullptr;
+    std::vector<UIDailyRewardWidget*> days;
+    std::vector<bool> exclamation;
+    std::vector<std::string> infos;
+
+    void SetUp() override {
+        CoreFixture::SetUp();
+        setenv("TZ", "UTC", 1); // local time = UTC, so the day boundaries below are exact
+        tzset();
+        MakeManagers(SimpleContent(1, {{0, 0}}));
+        Links().setDailyExclamation = [this](engine::Component&, bool shown) { exclamation.push_back(shown); };
+        Links().showInfo = [this](engine::Component&, const std::string& text) { infos.push_back(text); };
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        tzset();
+        CoreFixture::TearDown();
+    }
+    void BuildMap() {
+        engine::GameObject* map = world->CreateGameObject("Map");
+        engine::Component* mapScreen = map->AddComponent<engine::Behaviour>();
+        engine::GameObject* button = world->CreateGameObject("DailyButton", map);
+        controller = button->AddComponent<DailyRewardController>();
+        controller->_uiMapScreen = engine::Ref<engine::Component>(mapScreen);
+        lock = world->CreateGameObject("Lock", button);
+        controller->lockImage = engine::Ref<engine::GameObject>(lock);
+        engine::GameObject* windowObject = world->CreateGameObject("Window", map);
+        window = windowObject->AddComponent<UIDailyReward>();
+        window->_uiMapScreen = engine::Ref<engine::Component>(mapScreen);
+        engine::GameObject* container = world->CreateGameObject("Days", windowObject);
+        window->rewardsContainer = engine::Ref<engine::GameObject>(container);
+        for (int d = 0; d < 7; ++d) {
+            engine::GameObject* o = world->CreateGameObject("Day", container);
+            UIDailyRewardWidget* w = o->AddComponent<UIDailyRewardWidget>();
+            w->day = d;
+            w->frame_ac = engine::Ref<engine::GameObject>(world->CreateGameObject("On", o));
+            w->frame_in = engine::Ref<engine::GameObject>(world->CreateGameObject("Off", o));
+            w->checkMark = engine::Ref<engine::GameObject>(world->CreateGameObject("Check", o));
+            days.push_back(w);
+        }
+        Frame();
+    }
+    int Today() const {
+        int today = -1;
+        for (const UIDailyRewardWidget* w : days)
+            if (w->frame_ac->activeSelf()) today = w->day;
+        return today;
+    }
+    int Checks() const {
+        int n = 0;
+        for (const UIDailyRewardWidget* w : days) n += w->checkMark->activeSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
+    const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);
+    engine::FakeClockScope clock(start);
+    BuildMap();
+    // Fresh state: available at once, day 1 is today.
+    EXPECT_FALSE(lock->activeSelf());
+    EXPECT_EQ(exclamation.back(), true);
+    EXPECT_EQ(Today(), 0);
+    EXPECT_EQ(days[0]->dayText, "Day 1");
+    EXPECT_EQ(days[0]->dayTextColor, days[0]->colorCurrent);
+    EXPECT_EQ(days[1]->dayTextColor, days[1]->colorNext);
+    EXPECT_EQ(days[6]->valueText, "1500");
+
+    Data().coinCount = 10;
+    window->OnCollectPressed();
+    EXPECT_EQ(Data().coinCount, 10 + UIDailyReward::kFirstDayRads);
+    EXPECT_EQ(infos.back(), "Added +" + std::to_string(UIDailyReward::kFirstDayRads) + " rads");
+    EXPECT_FALSE(window->gameObject()->activeSelf());
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 1);
+    EXPECT_EQ(Data().dailyReward.rewardsInRow, 1);
+    EXPECT_EQ(Data().dailyReward.lastRewardClaimedTime, "2026-06-10T10:00:00.0000000+00:00");
+    EXPECT_NE(ReadState().find("\"daysRewarded\":1"), std::string::npos);
+    EXPECT_TRUE(lock->activeSelf());
+    EXPECT_EQ(controller->cooldownText, "24:00\n00");
+
+    // 09:59:15 the next day: 45 seconds left; at 10:00:00 available again (the one-second step sees it).
+    clock.Set(*engine::DateTime::FromUtcParts(2026, 6, 11, 9, 59, 15));
+    controller->UpdateTime();
+    EXPECT_EQ(controller->secondsLeft(), 45);
+    EXPECT_EQ(controller->cooldownText, "00:00\n45");
+    EXPECT_TRUE(lock->activeSelf());
+    clock.Set(*engine::DateTime::FromUtcParts(2026, 6, 11, 10, 0, 0));
+    Frame(51); // just over a second of game time
+    EXPECT_EQ(controller->secondsLeft(), 0);
+    EXPECT_FALSE(lock->activeSelf());
+    EXPECT_EQ(exclamation.back(), true);
+
+    // A clock moved back by a day frees the reward too.
+    clock.Set(start - engine::TimeSpan::FromHours(30));
+    controller->UpdateTime();
+    EXPECT_EQ(controller->secondsLeft(), 0);
+}
+
+TEST_F(DailyRewardsTest, CalendarRestartsAfterTheSeventhDay) {
+    Data().dailyReward.daysRewarded = 3;
+    BuildMap();
+    EXPECT_EQ(Today(), 3);
+    EXPECT_EQ(Checks(), 3);
+    EXPECT_FALSE(days[0]->valueTextShown);
+    EXPECT_TRUE(days[3]->valueTextShown);
+    EXPECT_EQ(days[0]->dayTextColor, days[0]->colorTaken);
+    EXPECT_EQ(window->currentReward().rewardValue, 500);
+
+    Data().dailyReward.daysRewarded = 7; // day 7 was just collected
+    window->RefreshWidgets();
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 0);
+    EXPECT_EQ(Today(), 0);
+    EXPECT_EQ(Checks(), 0);
+    EXPECT_EQ(window->currentReward().rewardValue, UIDailyReward::kFirstDayRads);
+}
+
+TEST_F(DailyRewardsTest, ASavedTextThatIsNoDateCountsAsNeverCollected) {
+    Data().dailyReward.lastRewardClaimedTime = "yesterday-ish";
+    BuildMap();
+    EXPECT_EQ(controller->secondsLeft(), 0);
+    EXPECT_FALSE(lock->activeSelf());
+    EXPECT_EQ(exclamation.back(), true);
+}
+
+TEST(DailyRewardFormat, SecondsToTimeFormat) {
+    EXPECT_EQ(DailyRewardController::SecondsToTimeFormat(5025), "01:23\n45");
+    EXPECT_EQ(DailyRewardController::SecondsToTimeFormat(0), "00:00\n00");
+    EXPECT_EQ(DailyRewardController::SecondsToTimeFormat(86400), "24:00\n00");
+}
