@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/io/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
@@ -18,6 +19,7 @@ HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
     using namespace engine;
     RegisterAllTypes();
     if (!options.assetsDir.empty()) Assets::SetDir(options.assetsDir);
+    if (!options.dataDir.empty()) SetPersistentDataPath(options.dataDir);
     Random::InitState(options.seed);
 
     World world;
