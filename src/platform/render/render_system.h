@@ -1,0 +1,63 @@
+#pragma once
+// The world's rendering: the shared resources (materials, meshes, off-screen pictures, the scene's
+// fog/ambient/sky settings, quality switches) and, in the frame's Render step, the camera pass:
+// enabled cameras in depth order, each culled against its frustum and culling mask, visible
+// renderers marked (Renderer::isVisible) and their OnWillRenderObject calls made, then handed to
+// the backend. The scene never calls the backend; the backend only reads what it is handed.
+#include <memory>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_backend.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/render_texture.h"
+#include "platform/scene/world.h"
+
+namespace engine {
+
+class Camera;
+
+struct RenderResources {
+    MaterialLibrary materials;
+    MeshLibrary meshes;
+    RenderTextureStore renderTextures;
+    RenderSettings settings;
+    QualitySettings quality;
+};
+
+class RenderSystem : public WorldSystem {
+public:
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);   // nullptr: NullRenderBackend
+    ~RenderSystem() override;
+
+    void Render(World& world) override;
+    // Draws one camera now (Camera::Render); also used for cameras that are disabled.
+    void RenderCamera(Camera& camera);
+
+    RenderBackend& backend() { return *m_backend; }
+    template <class T> T* backendAs() { return dynamic_cast<T*>(m_backend.get()); }
+    RenderResources& resources() { return m_resources; }
+    Camera* currentCamera() const { return m_current; }
+
+    // Mirrored views (set while drawing a reflection).
+    bool invertCulling = false;
+    int64_t framesRendered() const { return m_frames; }
+
+    static RenderSystem* Find();
+    // The current world's resources, or run-wide ones when no render system exists.
+    static RenderResources& Resources();
+
+private:
+    std::unique_ptr<RenderBackend> m_backend;
+    RenderResources m_resources;
+    Camera* m_current = nullptr;
+    int64_t m_frames = 0;
+    int m_depth = 0;   // nested RenderCamera calls
+};
+
+namespace Graphics {
+void SetInvertCulling(bool invert);
+bool invertCulling();
+} // namespace Graphics
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// Renderers draw a mesh with a list of materials. They share their materials (sharedMaterials)
+// until code asks for material()/materials(): the first such call replaces each shared material
+// with a copy owned by this renderer, so later writes touch this object only. A property block holds
+// per-renderer overrides (colours, floats, pictures) drawn over the materials without copying them.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/component.h"
+
+namespace engine {
+
+class Camera;
+
+// Components that want a call each time a camera is about to draw their object's renderer
+// (once per camera per frame, and for cameras drawn on demand).
+class RenderObjectCallbacks {
+public:
+    virtual ~RenderObjectCallbacks() = default;
+    virtual void OnWillRenderObject(Camera& camera) = 0;
+};
+
+class Renderer : public Behaviour {
+public:
+    // --- Materials ---
+    const std::vector<MaterialPtr>& sharedMaterials() const { return m_materials; }
+    void SetSharedMaterials(std::vector<MaterialPtr> materials) { m_materials = std::move(materials); }
+    // The first material (nullptr when there is none).
+    Material* sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials.front().get(); }
+    void SetSharedMaterial(MaterialPtr material);
+    // This renderer's own copy of the first material (made on first call); nullptr when there is none.
+    Material* material();
+    // This renderer's own copies of every material.
+    std::vector<Material*> materials();
+    int materialCount() const { return static_cast<int>(m_materials.size()); }
+
+    // --- Per-renderer overrides ---
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block; }
+    void GetPropertyBlock(MaterialPropertyBlock& out) const { out = m_block; }
+    bool HasPropertyBlock() const { return !m_block.isEmpty(); }
+    const MaterialPropertyBlock& propertyBlock() const { return m_block; }
+    // The colour drawn for material slot `index` under `name`: the override if any, else the material's.
+    Color ResolveColor(int index, std::string_view name) const;
+
+    // Drawn by some camera in the last rendered frame.
+    bool isVisible() const { return m_visible; }
+
+    // The mesh drawn (nullptr: nothing).
+    virtual const Mesh* drawnMesh() const = 0;
+    // World-space box around the drawn mesh.
+    Bounds bounds() const;
+
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+private:
+    friend void RegisterRenderTypes();
+    friend class RenderSystem;
+    std::vector<MaterialPtr> m_materials;
+    MaterialPropertyBlock m_block;
+    bool m_visible = false;
+};
+
+class MeshFilter : public Component {
+public:
+    MeshPtr sharedMesh;
+    // This object's own copy of the mesh (made on first call), so edits leave other users alone.
+    Mesh* mesh();
+};
+
+class MeshRenderer : public Renderer {
+public:
+    const Mesh* drawnMesh() const override;
+};
+
+// A renderer with its own mesh field (its bones are the authored rig's business).
+class SkinnedMeshRenderer : public Renderer {
+public:
+    MeshPtr sharedMesh;
+    const Mesh* drawnMesh() const override { return sharedMesh.get(); }
+};
+
+} // namespace engine
