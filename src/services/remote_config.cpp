@@ -1,5 +1,7 @@
 #include "services/remote_config.h"
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -82,9 +84,13 @@ void RemoteConfig::Init(const engine::RemoteConfigUserAttributes& userAttrs,
         ApplyRemoteSettings(static_cast<int>(engine::RemoteConfigOrigin::Default), nullptr);
         return;
     }
-    // The service owns the handler, so it is alive whenever the handler runs.
-    source->SubscribeFetchCompleted([source](engine::RemoteConfigOrigin origin) {
-        ApplyRemoteSettings(static_cast<int>(origin), source);
+    // One completion per fetch: the handler unsubscribes itself, so a second Init does not apply
+    // every later answer twice. The service owns the handler, so it is alive whenever it runs.
+    auto subscription = std::make_shared<engine::IRemoteConfigService::SubscriptionId>(0);
+    *subscription = source->SubscribeFetchCompleted([source, subscription](engine::RemoteConfigOrigin origin) {
+        engine::IRemoteConfigService* answered = source; // the captures may go with the unsubscribe
+        answered->UnsubscribeFetchCompleted(*subscription);
+        ApplyRemoteSettings(static_cast<int>(origin), answered);
     });
     source->Fetch(m_userAttributes, m_appAttributes);
 }
