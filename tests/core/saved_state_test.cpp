@@ -312,7 +312,7 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
     auto generation = [](int n) {
         SavedState s;
         s.coinCount = s.rageCount = s.firebreathCount = s.reviveCount = n;
-        s.levelData.resize(200 + n % 50);
+        s.levelData.resize(60 + n % 20); // ~16 KB: several disk blocks
         for (auto& level : s.levelData) level.unlocked = (n % 2) == 1;
         s.dailyReward.lastRewardClaimedTime = std::to_string(n);
         return s;
@@ -320,27 +320,43 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
     auto generationOf = [](const SavedState& s) {
         const int n = s.coinCount;
         bool consistent = s.rageCount == n && s.firebreathCount == n && s.reviveCount == n &&
-                          s.levelData.size() == size_t(200 + n % 50) &&
+                          s.levelData.size() == size_t(60 + n % 20) &&
                           s.dailyReward.lastRewardClaimedTime == std::to_string(n);
         for (const auto& level : s.levelData) consistent = consistent && level.unlocked == ((n % 2) == 1);
         return consistent ? n : -1;
     };
 
-    ASSERT_TRUE(SaveStateFile(folder, generation(0)));
+    // The kill lands at a random point of a random save: the child reports each finished save
+    // through a pipe, the parent waits for 0-2 of them, then for a part of one save's duration.
+    const auto timed = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SaveStateFile(folder, generation(0)));
+    const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - timed).count() / 3;
     std::mt19937 random(12345);
     int last = 0;
     const auto start = std::chrono::steady_clock::now();
     int kills = 0;
     while (kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int n = last + 1;; ++n) SaveStateFile(folder, generation(n));
+            close(pipeFds[0]);
+            for (int n = last + 1;; ++n) {
+                SaveStateFile(folder, generation(n));
+                if (write(pipeFds[1], "s", 1) != 1) _exit(1);
+            }
         }
-        usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random)); // a save takes a few ms
+        close(pipeFds[1]);
+        const int savesToWait = std::uniform_int_distribution<int>(0, 2)(random);
+        char byte;
+        for (int i = 0; i < savesToWait; ++i) ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int64_t>(0, saveMicros)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(pipeFds[0]);
         ++kills;
 
         LogCapture cap;
@@ -352,7 +368,7 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
         ASSERT_GE(n, last) << "after kill " << kills; // the old state or a newer one, never a mix
         last = n;
     }
-    EXPECT_GE(kills, 40);
+    EXPECT_GE(kills, 10);
     EXPECT_GT(last, 0); // the child did get saves through
     RecordProperty("kills", kills);
 }
