@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/animator_system.h"
+#include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/world.h"
@@ -103,4 +105,19 @@ TEST_F(ControllerFiles, AnimatorsOnBadOrHookMissingControllersKeepRunning) {
     world.Tick(0.02);
     EXPECT_TRUE(turret->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
     AnimatorControllers::ClearCache();
+}
+
+TEST(AnimatorControllerAssets, EveryShippedControllerParses) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(STOMP_ASSETS_DIR) + "/animators")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::string text, error;
+        ASSERT_EQ(ReadWholeFile(entry.path().string(), text), ReadFileStatus::Ok);
+        AnimatorController c;
+        EXPECT_TRUE(ParseAnimatorController(entry.path().stem().string(), text, c, &error)) << error;
+        EXPECT_FALSE(c.layers.empty());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
