@@ -1,13 +1,11 @@
 #pragma once
 // Where the game core reaches subsystems built on top of it (the level timer, enemy spawn points,
-// sound, adverts, the monster selector, the HUD, the map screen and windows). Each link is installed
+// sound, adverts, the monster selector, the HUD and the map screen). Each link is installed
 // by the subsystem that provides it, usually in its type registration; an empty link means the
 // subsystem is not there (tests, a scene without it) and the core skips the call.
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 class Component;
@@ -20,20 +18,6 @@ struct SpawnPointFlags {
     bool activeNight = true;
     bool activeNormal = true;
     bool activeHM1 = true;
-};
-
-// Colours are linear RGBA.
-using Color = glm::vec4;
-
-// The lighting of a level scene: its first light, fog, ambient light and main camera.
-struct SceneLighting {
-    float lightIntensity = 1.0f;
-    Color lightColor{1.0f};
-    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
-    Color ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
-    Color cameraBackground{0.0f, 0.0f, 0.0f, 1.0f};
-    bool hasLight = true;
-    bool hasCamera = true;
 };
 
 struct CoreLinks {
@@ -52,10 +36,6 @@ struct CoreLinks {
 
     // --- Monster selector: re-select the player's monster after selectedMonster changed.
     std::function<void()> updateActivePlayer;
-
-    // --- Rendering: the scene's lighting as authored (nullopt: no scene lighting) and its update.
-    std::function<std::optional<SceneLighting>()> readSceneLighting;
-    std::function<void(const SceneLighting&)> applySceneLighting;
 
     // --- HUD: the in-level controller of the current scene, or nullptr.
     std::function<engine::Component*()> findIngameUI;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/core_links.h"
+#include "platform/render/color.h"
 #include "platform/io/clock.h"
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
@@ -53,12 +54,12 @@ public:
     int day = 0; // 0-based
     engine::Ref<engine::GameObject> frame_ac; // today's frame
     engine::Ref<engine::GameObject> frame_in; // the other days' frame
-    Color colorTaken{0.6f, 0.6f, 0.6f, 1.0f};
-    Color colorCurrent{1.0f, 0.85f, 0.1f, 1.0f};
-    Color colorNext{1.0f};
+    engine::Color colorTaken{0.6f, 0.6f, 0.6f, 1.0f};
+    engine::Color colorCurrent{1.0f, 0.85f, 0.1f, 1.0f};
+    engine::Color colorNext{1.0f};
     // What the day shows; its text widgets mirror these values.
     std::string dayText;
-    Color dayTextColor{1.0f};
+    engine::Color dayTextColor{1.0f};
     std::string valueText;
     bool valueTextShown = true;
     engine::Ref<engine::GameObject> checkMark;

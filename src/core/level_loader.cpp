@@ -5,7 +5,9 @@
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "core/core_links.h"
 #include "platform/log/log.h"
+#include "platform/render/render_settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
@@ -69,28 +71,34 @@ void LevelLoader::UpdateProgress() {
 }
 
 void LevelController::Start() {
-    if (Links().readSceneLighting) {
-        if (std::optional<SceneLighting> authored = Links().readSceneLighting()) m_lighting = *authored;
-    }
-    dayFogColor = m_lighting.fogColor;
-    dayAmbientColor = m_lighting.ambientColor;
+    gameLight = engine::Ref<engine::Light>(engine::FindObjectOfType<engine::Light>());
+    engine::Camera* camera = engine::Camera::main();
+    gameCamera = engine::Ref<engine::Camera>(camera ? camera : engine::FindObjectOfType<engine::Camera>());
+    const engine::RenderSettings& scene = engine::RenderSettings::Current();
+    dayFogColor = scene.fogColor;
+    dayAmbientColor = scene.ambientLight;
     const LevelManager* session = LevelManager::InstanceOrNull();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
     OnUpdateLighting(level ? level->dayTime : DayNightTime::Day);
 }
 
 void LevelController::OnUpdateLighting(DayNightTime mode) {
+    engine::RenderSettings& scene = engine::RenderSettings::Current();
+    engine::Light* light = gameLight.get();
     if (mode == DayNightTime::Night) {
-        m_lighting.lightIntensity = 0.5f;
-        m_lighting.lightColor = nightLightColor;
-        m_lighting.fogColor = nightFogColor;
-        m_lighting.ambientColor = nightAmbientColor;
+        if (light) {
+            light->intensity = 0.5f;
+            light->color = nightLightColor;
+        }
+        scene.fogColor = nightFogColor;
+        scene.ambientLight = nightAmbientColor;
     } else if (mode == DayNightTime::Day && modifyScene) {
-        m_lighting.lightIntensity = 1.0f;
-        m_lighting.lightColor = dayLightColor;
-        m_lighting.fogColor = dayFogColor;
-        m_lighting.ambientColor = dayAmbientColor;
+        if (light) {
+            light->intensity = 1.0f;
+            light->color = dayLightColor;
+        }
+        scene.fogColor = dayFogColor;
+        scene.ambientLight = dayAmbientColor;
     }
-    if (m_lighting.hasCamera) m_lighting.cameraBackground = m_lighting.fogColor;
-    if (Links().applySceneLighting) Links().applySceneLighting(m_lighting);
+    if (engine::Camera* camera = gameCamera.get()) camera->backgroundColor = scene.fogColor;
 }

@@ -41,7 +41,7 @@ void UIBuyUpgradeWidget::UpdateUI() {
     levelText = "Level: " + std::to_string(level) + "/" + std::to_string(prices);
     if (hasProgressImage) {
         progressFill = prices > 0 ? static_cast<float>(level) / static_cast<float>(prices) : 1.0f;
-        progressColor = upgradeComplete ? Color{1.0f, 0.92f, 0.016f, 1.0f} : Color{1.0f};
+        progressColor = upgradeComplete ? engine::Colors::yellow : engine::Colors::white;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/core_links.h"
+#include "platform/render/color.h"
 #include "core/upgrades.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -14,7 +15,7 @@ public:
     // What the button shows; its UI widgets mirror these values.
     bool hasProgressImage = true; // the fill bar is optional
     float progressFill = 0.0f;
-    Color progressColor{1.0f};
+    engine::Color progressColor{1.0f};
     bool buyButtonShown = true;
     std::string priceText;
     std::string levelText;

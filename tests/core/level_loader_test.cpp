@@ -3,6 +3,9 @@
 #include "analytics_recorder.h"
 #include "core_fixture.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
 #include "platform/time/time.h"
 
 struct LevelLoaderTest : CoreFixture {
@@ -77,39 +80,46 @@ TEST_F(LevelLoaderTest, FirstEntryGoesToTheMapWhenTwoLevelsAreOpen) {
 
 TEST_F(LevelLoaderTest, LightingForDayAndNight) {
     MakeManagers(SimpleContent(1, {{0, 0}}));
-    SceneLighting authored;
-    authored.lightIntensity = 0.8f;
-    authored.lightColor = {0.9f, 0.9f, 0.9f, 1};
-    authored.fogColor = {0.7f, 0.8f, 0.9f, 1};
-    authored.ambientColor = {0.3f, 0.3f, 0.3f, 1};
-    Links().readSceneLighting = [&]() -> std::optional<SceneLighting> { return authored; };
-    std::vector<SceneLighting> applied;
-    Links().applySceneLighting = [&](const SceneLighting& l) { applied.push_back(l); };
+    engine::RenderSettings& scene = engine::RenderSettings::Current();
+    const engine::RenderSettings saved = scene;
+    const engine::Color authoredFog{0.7f, 0.8f, 0.9f, 1}, authoredAmbient{0.3f, 0.3f, 0.3f, 1};
+    scene.fogColor = authoredFog;
+    scene.ambientLight = authoredAmbient;
+    engine::Light* light = world->CreateGameObject("Sun")->AddComponent<engine::Light>();
+    light->intensity = 0.8f;
+    light->color = {0.9f, 0.9f, 0.9f, 1};
+    engine::GameObject* cameraObject = world->CreateGameObject("Camera");
+    cameraObject->SetTag("MainCamera");
+    engine::Camera* camera = cameraObject->AddComponent<engine::Camera>();
 
     Session().GetCurrentLevel()->dayTime = DayNightTime::Night;
     LevelController* controller = world->CreateGameObject("LevelController")->AddComponent<LevelController>();
     Frame();
-    ASSERT_EQ(applied.size(), 1u);
-    EXPECT_EQ(applied[0].lightIntensity, 0.5f);
-    EXPECT_EQ(applied[0].lightColor, controller->nightLightColor);
-    EXPECT_EQ(applied[0].fogColor, controller->nightFogColor);
-    EXPECT_EQ(applied[0].ambientColor, controller->nightAmbientColor);
-    EXPECT_EQ(applied[0].cameraBackground, controller->nightFogColor);
+    EXPECT_EQ(light->intensity, 0.5f);
+    EXPECT_EQ(light->color, controller->nightLightColor);
+    EXPECT_EQ(scene.fogColor, controller->nightFogColor);
+    EXPECT_EQ(scene.ambientLight, controller->nightAmbientColor);
+    EXPECT_EQ(camera->backgroundColor, controller->nightFogColor);
 
     controller->OnUpdateLighting(DayNightTime::Day); // back to the authored day
-    EXPECT_EQ(applied.back().lightIntensity, 1.0f);
-    EXPECT_EQ(applied.back().fogColor, authored.fogColor);
-    EXPECT_EQ(applied.back().ambientColor, authored.ambientColor);
+    EXPECT_EQ(light->intensity, 1.0f);
+    EXPECT_EQ(light->color, controller->dayLightColor);
+    EXPECT_EQ(scene.fogColor, authoredFog);
+    EXPECT_EQ(scene.ambientLight, authoredAmbient);
+    EXPECT_EQ(camera->backgroundColor, authoredFog);
 
     // A day level that keeps its authored light only sets the camera background to the authored fog.
+    Destroy(controller->gameObject());
+    light->intensity = 0.8f;
+    light->color = {0.9f, 0.9f, 0.9f, 1};
+    camera->backgroundColor = engine::Colors::black;
     Session().GetCurrentLevel()->dayTime = DayNightTime::Day;
-    applied.clear();
-    engine::GameObject* second = world->CreateGameObject("Second");
-    LevelController* keeper = second->AddComponent<LevelController>();
+    LevelController* keeper = world->CreateGameObject("Second")->AddComponent<LevelController>();
     keeper->modifyScene = false;
     Frame();
-    ASSERT_EQ(applied.size(), 1u);
-    EXPECT_EQ(applied[0].lightIntensity, 0.8f);
-    EXPECT_EQ(applied[0].lightColor, authored.lightColor);
-    EXPECT_EQ(applied[0].cameraBackground, authored.fogColor);
+    EXPECT_EQ(light->intensity, 0.8f);
+    EXPECT_EQ(light->color, (engine::Color{0.9f, 0.9f, 0.9f, 1}));
+    EXPECT_EQ(scene.fogColor, authoredFog);
+    EXPECT_EQ(camera->backgroundColor, authoredFog);
+    scene = saved;
 }

@@ -123,7 +123,7 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
         EXPECT_EQ(button->priceText, "0");
         EXPECT_FALSE(button->buyButtonShown);
         EXPECT_EQ(button->progressFill, 1.0f);
-        EXPECT_EQ(button->progressColor, (Color{1.0f, 0.92f, 0.016f, 1.0f}));
+        EXPECT_EQ(button->progressColor, engine::Colors::yellow);
         int radsRefreshed = 0;
         Links().updateMapRads = [&](engine::Component&) { ++radsRefreshed; };
         button->OnBuyPressed();
