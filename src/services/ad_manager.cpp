@@ -86,6 +86,8 @@ engine::Sequence AdManager::SetupRoutine() {
 }
 
 void AdManager::ConfigureAndInitializeSdk(engine::IAdSdk& sdk) {
+    // The queue the listener operations post to; it must be known before the SDK may call them.
+    if (GameServices* services = GameServices::Find()) m_queue = &services->mainThreadQueue();
     sdk.SetLogLevel(engine::AdLogLevel::None);
     sdk.SetTesting(engine::kDevelopmentBuild);
     sdk.SetBannerListener(this);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/level_session.h"
+#include "platform/app/build_info.h"
+#include "platform/services/local_analytics.h"
+#include "platform/services/services_test_util.h"
 #include "services/game_analytics.h"
 #include "services/kelmar_analytics_provider.h"
 #include "services_fixture.h"
@@ -119,4 +124,23 @@ TEST_F(GameAnalyticsTest, ASecondProviderDestroysItsObjectAndTheFirstUnhooksWhen
     Frame();
     EXPECT_FALSE(GameAnalytics::IsHooked(KelmarAnalyticsProvider::providerId));
     EXPECT_EQ(analytics->events.size(), 1u);
+}
+
+TEST_F(GameAnalyticsTest, LevelEventsReachTheAnalyticsFileWithTheirParametersInOrder) {
+    services_test::TempFolder folder;
+    services->SetAnalytics(std::make_unique<engine::LocalAnalytics>(folder.path()));
+    MakeGameManager();
+    LevelDataClass::levelMode = LevelModeEnum::hard1;
+    GameManager::Instance()->OnLevelStart();
+    GameManager::Instance()->OnLevelEnd();
+    LevelDataClass::levelMode = LevelModeEnum::normal;
+
+    std::ifstream in(folder.path() / engine::LocalAnalytics::kFileName);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("\"kind\"")));
+    const std::string common = fmt::format(R"("mode":"hard1","level":1,"monster":0,"version":"{}","ad_engine":"FakeAds_2.12.0-Beta")",
+                                           engine::kApplicationVersion);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"("kind":"custom","name":"level_start","params":{)" + common + R"(,"controls":"Both"}})",
+                         R"("kind":"custom","name":"level_end","params":{)" + common + "}}"}));
 }

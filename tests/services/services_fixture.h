@@ -132,9 +132,9 @@ public:
 
     void SetUp() override {
         engine::Log::SetConsoleEnabled(false);
-        RegisterCoreTypes();
-        RegisterServicesTypes();
         ResetServicesRunState();
+        RegisterCoreTypes();
+        RegisterServicesTypes(); // also installs the ad manager's links into the core
         world = std::make_unique<engine::World>();
         GameServicesDesc desc;
         desc.adSdk = std::make_unique<FakeAdSdk>();
