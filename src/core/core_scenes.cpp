@@ -27,6 +27,7 @@ void BuildLoadingScene() {
 void BuildMenuMapScene() {
     CreateGameManagerObject();
     engine::GameObject* map = engine::CreateGameObject("MapScreen");
+    map->AddComponent("Retention"); // the retention check runs while the map is open
 
     engine::GameObject* dailyButton = engine::CreateGameObject("DailyButton", map);
     DailyRewardController* daily = dailyButton->AddComponent<DailyRewardController>();

@@ -3,14 +3,17 @@
 
 #include <set>
 
+#include "analytics_recorder.h"
 #include "core/core_scenes.h"
 #include "core/daily_rewards.h"
 #include "core_fixture.h"
 #include "platform/scene/scene_manager.h"
+#include "services/services_types.h"
 
 struct CoreContentTest : CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
+        RegisterServicesTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
     }
     // One run of the program: a fresh world (and fresh class-wide values) starting on "LoadingScene".
@@ -72,6 +75,7 @@ TEST_F(CoreContentTest, RosterLevelsAndCatalogueAreComplete) {
 }
 
 TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheMap) {
+    AnalyticsRecorder analytics;
     StartRun();
     EXPECT_EQ(world->activeScene().name(), "LoadingScene");
     EXPECT_FALSE(std::filesystem::exists(StatePath()));
@@ -81,6 +85,9 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     RunUntilScene("Level01");
     ASSERT_EQ(world->activeScene().name(), "Level01");
     EXPECT_EQ(LevelDataClass::levelMode, LevelModeEnum::normal);
+    ASSERT_EQ(analytics.events.size(), 1u);
+    EXPECT_EQ(analytics.events[0].name, "level_start");
+    EXPECT_EQ(std::get<int64_t>(analytics.events[0].params[1].value), 1);
     Frame();
     EXPECT_EQ(engine::FindObjectsOfType<GameManager>().size(), 1u); // the level's copy went away
     EXPECT_NE(engine::FindObjectOfType<LevelController>(), nullptr);
@@ -98,4 +105,5 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     EXPECT_TRUE(LevelLoader::levelToLoad.empty());
     EXPECT_EQ(engine::FindObjectsOfType<GameManager>().size(), 1u);
     EXPECT_NE(engine::FindObjectOfType<DailyRewardController>(), nullptr);
+    EXPECT_EQ(analytics.events.size(), 1u); // the map opens without a level start
 }
