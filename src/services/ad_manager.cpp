@@ -183,7 +183,6 @@ bool AdManager::IsRewardedVideoLoaded() {
 
 uint64_t AdManager::ShowRewardedVideo(const std::string& placement) {
     if (!IsRewardedVideoLoaded()) return 0;
-    GameAnalytics::OnRewardedStart(placement);
     RewardedVideoRequest request{m_nextToken++, placement};
     if (m_pendingRequest) {
         // One video at a time: the newcomer is told at the next frame that it closed unwatched,
@@ -193,6 +192,7 @@ uint64_t AdManager::ShowRewardedVideo(const std::string& placement) {
         OnMainThread([request](AdManager&) { onRewardedVideoClosedCallback.Raise(false, request); });
         return request.token;
     }
+    GameAnalytics::OnRewardedStart(placement);
     m_pendingRequest = request;
     m_pendingPaid = false;
     m_pendingDeadline = engine::Time::realtimeSinceStartup() + rewardedVideoTimeout;

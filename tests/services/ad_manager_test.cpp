@@ -179,6 +179,23 @@ TEST_F(AdManagerTest, RewardedOutcomesReachEverySubscriberAndPayOnlyTheRequester
     }
 }
 
+TEST_F(AdManagerTest, ASecondRequestWhileAVideoIsOnScreenClosesUnwatchedAndTheFirstKeepsItsOutcome) {
+    StartAds();
+    RewardWindow revive("revive"), lootbox("lootbox");
+    revive.Ask();
+    lootbox.Ask();
+    ASSERT_NE(lootbox.token, 0u);
+    EXPECT_EQ(sdk->shows.size(), 1u);
+    Frame();
+    EXPECT_EQ(lootbox.heard, std::vector<std::string>{"closed false lootbox"});
+    sdk->rewardedListener->onRewardedVideoFinished(1.0, "reward");
+    sdk->rewardedListener->onRewardedVideoClosed(true);
+    Frame();
+    EXPECT_EQ(revive.rewardsPaid, 1);
+    EXPECT_EQ(lootbox.rewardsPaid, 0);
+    EXPECT_EQ(analytics->events, std::vector<std::string>{"ad_start true FakeAds revive"});
+}
+
 TEST_F(AdManagerTest, AVideoOnScreenHoldsTheLevelUntilItCloses) {
     StartAds();
     RewardWindow window("firebreath");
