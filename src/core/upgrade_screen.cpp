@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/persistent_data_manager.h"
+#include "platform/log/log.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
@@ -55,6 +56,9 @@ void UIBuyUpgradeWidget::OnBuyPressed() {
         if (!data) return;
         if (data->coinCount < price) {
             if (uiMapScreen && Links().showNotEnoughRads) Links().showNotEnoughRads(*uiMapScreen);
+        } else if (!UpgradesManager::IsWritable(shown->type)) {
+            // Buying could not raise the level: charge nothing.
+            engine::Log::Warning("Bad upgrade " + UpgradeTypeText(shown->type));
         } else if (UpgradesManager* manager = UpgradesManager::Instance()) {
             data->coinCount -= price;
             manager->SetUpgradeLevel(shown->type, level + 1); // saves

@@ -1,5 +1,6 @@
 #include "core/upgrades.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -178,9 +179,10 @@ bool UpgradesManager::IsUpgradePossible() const {
     if (!data) return false;
     for (const engine::Asset<Upgrade>& entry : upgrades) {
         const Upgrade* upgrade = entry.get();
-        if (!upgrade || !upgrade->masterUpgrade) continue;
-        const int level = GetUpgradeLevel(upgrade->type);
-        if (level < 0 || level >= upgrade->PriceCount()) continue;
+        // A master of a type that buying cannot raise would stay "possible" for ever.
+        if (!upgrade || !upgrade->masterUpgrade || !IsWritable(upgrade->type)) continue;
+        const int level = std::max(GetUpgradeLevel(upgrade->type), 0); // a bad saved level reads as 0
+        if (level >= upgrade->PriceCount()) continue;
         if (upgrade->prices[static_cast<size_t>(level)] <= data->coinCount) return true;
     }
     return false;

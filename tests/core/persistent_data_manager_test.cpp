@@ -184,3 +184,21 @@ TEST_F(PersistentDataManagerTest, DuplicatesDestroyThemselvesAndQuitSaves) {
     PersistentDataManager::OnApplicationQuit();
     EXPECT_NE(ReadState().find(R"("coinCount":42)"), std::string::npos);
 }
+
+TEST_F(PersistentDataManagerTest, OddSavedValuesGiveNeutralAnswersNotCrashes) {
+    WriteState(R"({"selectedMonster":-4,"controls":7,"gorlaxStats":{"hpLevel":-2}})");
+    ManagerSetup setup = SimpleContent(1, {{0, 0}});
+    WriteAsset("up/HP", R"({"type": "MonsterHP", "masterUpgrade": true, "values": [1, 2], "prices": [10]})");
+    setup.upgrades = {"up/HP"};
+    MakeManagers(setup);
+    PersistentDataManager& data = Data();
+    EXPECT_EQ(data.selectedMonster, -4); // kept for the monster selector, which resets it
+    EXPECT_EQ(Game().GetPlayerMonster(), nullptr);
+    EXPECT_EQ(data.SpecialAbilityCount(), 0);
+    data.SetSpecialAbilityCount(5);
+    EXPECT_EQ(Game().GetSprite(UIPlace::IcoProgress), "");
+    EXPECT_FALSE(data.IsMonsterAvailable(static_cast<MonsterId>(-1)));
+    EXPECT_EQ(UpgradesManager::instance->GetUpgradeValue(UpgradeType::MonsterHP), 0.0f);
+    data.coinCount = 10;
+    EXPECT_TRUE(UpgradesManager::instance->IsUpgradePossible()); // the bad level reads as level 0
+}

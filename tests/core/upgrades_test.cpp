@@ -133,6 +133,19 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
     }
 }
 
+TEST_F(UpgradesTest, AMasterThatBuyingCannotRaiseCostsNothing) {
+    WriteAsset("up/Odd", R"({"type": "MonsterHPStart", "masterUpgrade": true, "values": [1, 2], "prices": [10]})");
+    UIBuyUpgradeWidget* button = world->CreateGameObject("Button")->AddComponent<UIBuyUpgradeWidget>();
+    button->upgrade = engine::Asset<Upgrade>("up/Odd");
+    Upgrades().upgrades = {engine::Asset<Upgrade>("up/Odd")};
+    Data().coinCount = 50;
+    EXPECT_FALSE(Upgrades().IsUpgradePossible());
+    LogCapture cap;
+    button->OnBuyPressed();
+    EXPECT_TRUE(cap.Contains("Bad upgrade MonsterHPStart"));
+    EXPECT_EQ(Data().coinCount, 50);
+}
+
 TEST_F(UpgradesTest, ScreenListsTheMasterUpgrades) {
     engine::GameObject* window = world->CreateGameObject("UpgradeWindow");
     UIUpgradeScreen* screen = window->AddComponent<UIUpgradeScreen>();
