@@ -40,7 +40,9 @@ JsonParseResult ParseJsonText(std::string_view text, Json& out, size_t maxBytes,
     } catch (const DepthExceeded&) {
         result.error = fmt::format("JSON nested deeper than {} levels", maxDepth);
     } catch (const Json::exception& e) {
+        // The parser quotes the bytes it last read; keep them out of the log (the text may hold a secret).
         result.error = e.what();
+        if (const size_t quote = result.error.find("; last read:"); quote != std::string::npos) result.error.resize(quote);
     } catch (const std::exception& e) {
         result.error = fmt::format("JSON parse failed: {}", e.what());
     }
