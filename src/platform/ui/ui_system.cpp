@@ -202,6 +202,10 @@ bool CentreOf(GameObject* target, glm::vec2& out) {
 
 GameObject* UISystem::Click(GameObject* target) {
     glm::vec2 centre;
+    if (target && !target->activeInHierarchy()) {
+        Log::Warning(fmt::format("UI click: '{}' is hidden", target->name()));
+        return nullptr;
+    }
     if (!CentreOf(target, centre)) return nullptr;
     PointerDown(kTestPointer, centre);
     return PointerUp(kTestPointer, centre);
