@@ -63,6 +63,8 @@ void RegisterCoreTypes() {
     RegisterComponent<UpgradesManager>("UpgradesManager").Field("upgrades", &UpgradesManager::upgrades);
 
     RegisterComponent<LevelLoader>("LevelLoader")
+        .Field("progressBar", &LevelLoader::progressBar)
+        .Field("loadingText", &LevelLoader::loadingText)
         .Field("gorl", &LevelLoader::gorl)
         .Field("gorlGlow", &LevelLoader::gorlGlow)
         .Field("progress", &LevelLoader::progress);
@@ -76,9 +78,14 @@ void RegisterCoreTypes() {
         .Operation("OnUpdateLighting", &LevelController::OnUpdateLightingValue);
 
     RegisterComponent<UIBuyUpgradeWidget>("UIBuyUpgradeWidget")
-        .Field("hasProgressImage", &UIBuyUpgradeWidget::hasProgressImage)
+        .Field("progressImage", &UIBuyUpgradeWidget::progressImage)
+        .Field("buyButton", &UIBuyUpgradeWidget::buyButton)
+        .Field("priceText", &UIBuyUpgradeWidget::priceText)
+        .Field("levelText", &UIBuyUpgradeWidget::levelText)
         .Field("uiMapScreen", &UIBuyUpgradeWidget::uiMapScreen)
         .Field("upgrade", &UIBuyUpgradeWidget::upgrade)
+        .Field("title", &UIBuyUpgradeWidget::title)
+        .Field("icon", &UIBuyUpgradeWidget::icon)
         .Operation("OnBuyPressed", &UIBuyUpgradeWidget::OnBuyPressed)
         .Operation("UpdateUI", &UIBuyUpgradeWidget::UpdateUI);
 
@@ -91,6 +98,7 @@ void RegisterCoreTypes() {
     RegisterComponent<DailyRewardController>("DailyRewardController")
         .Field("_uiMapScreen", &DailyRewardController::_uiMapScreen)
         .Field("lockImage", &DailyRewardController::lockImage)
+        .Field("cooldownText", &DailyRewardController::cooldownText)
         .Operation("CheckRewards", &DailyRewardController::CheckRewards);
 
     RegisterComponent<UIDailyRewardWidget>("UIDailyRewardWidget")
@@ -100,6 +108,8 @@ void RegisterCoreTypes() {
         .Field("colorTaken", &UIDailyRewardWidget::colorTaken)
         .Field("colorCurrent", &UIDailyRewardWidget::colorCurrent)
         .Field("colorNext", &UIDailyRewardWidget::colorNext)
+        .Field("dayText", &UIDailyRewardWidget::dayText)
+        .Field("valueText", &UIDailyRewardWidget::valueText)
         .Field("checkMark", &UIDailyRewardWidget::checkMark);
 
     RegisterComponent<UIDailyReward>("UIDailyReward")

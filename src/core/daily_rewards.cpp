@@ -62,7 +62,8 @@ void DailyRewardController::UpdateTime() {
     }
     m_secondsLeft = 86400 - span.WholeSeconds();
     SetShown(lockImage, true);
-    cooldownText = SecondsToTimeFormat(static_cast<float>(m_secondsLeft));
+    m_cooldown = SecondsToTimeFormat(static_cast<float>(m_secondsLeft));
+    if (engine::Text* text = cooldownText.get()) text->text = m_cooldown;
 }
 
 std::string DailyRewardController::SecondsToTimeFormat(float seconds) {
@@ -120,10 +121,14 @@ void UIDailyReward::RefreshWidgets() {
         SetShown(widget->frame_in, day != today);
         const bool taken = day < today;
         SetShown(widget->checkMark, taken);
-        widget->dayText = "Day " + std::to_string(day + 1);
-        widget->dayTextColor = day == today ? widget->colorCurrent : day > today ? widget->colorNext : widget->colorTaken;
-        widget->valueText = inCalendar ? std::to_string(dailyRewards[static_cast<size_t>(day)].rewardValue) : "";
-        widget->valueTextShown = !taken;
+        if (engine::Text* text = widget->dayText.get()) {
+            text->text = "Day " + std::to_string(day + 1);
+            text->color = day == today ? widget->colorCurrent : day > today ? widget->colorNext : widget->colorTaken;
+        }
+        if (engine::Text* text = widget->valueText.get()) {
+            text->text = inCalendar ? std::to_string(dailyRewards[static_cast<size_t>(day)].rewardValue) : "";
+            text->gameObject()->SetActive(!taken);
+        }
     }
 }
 

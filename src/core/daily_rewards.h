@@ -8,6 +8,7 @@
 
 #include "core/core_links.h"
 #include "platform/render/color.h"
+#include "platform/ui/graphic.h"
 #include "platform/io/clock.h"
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
@@ -24,7 +25,7 @@ public:
 
     engine::Ref<engine::Component> _uiMapScreen;
     engine::Ref<engine::GameObject> lockImage;
-    std::string cooldownText; // the countdown on the lock; its text widget mirrors it
+    engine::Ref<engine::Text> cooldownText; // the countdown on the lock
 
     static inline engine::Ref<DailyRewardController> instance;
 
@@ -35,6 +36,7 @@ public:
     static std::string SecondsToTimeFormat(float seconds);
 
     int64_t secondsLeft() const { return m_secondsLeft; }
+    const std::string& cooldown() const { return m_cooldown; } // what the countdown shows
 
 protected:
     void Awake() override;
@@ -46,6 +48,7 @@ private:
 
     engine::DateTime lastRewardClaimedTime;
     int64_t m_secondsLeft = 0;
+    std::string m_cooldown;
 };
 
 // One calendar day's widget: data only.
@@ -57,11 +60,8 @@ public:
     engine::Color colorTaken{0.6f, 0.6f, 0.6f, 1.0f};
     engine::Color colorCurrent{1.0f, 0.85f, 0.1f, 1.0f};
     engine::Color colorNext{1.0f};
-    // What the day shows; its text widgets mirror these values.
-    std::string dayText;
-    engine::Color dayTextColor{1.0f};
-    std::string valueText;
-    bool valueTextShown = true;
+    engine::Ref<engine::Text> dayText;
+    engine::Ref<engine::Text> valueText;
     engine::Ref<engine::GameObject> checkMark;
 };
 

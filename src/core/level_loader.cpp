@@ -52,20 +52,22 @@ engine::Sequence LevelLoader::LoadingSequence(std::string sceneName) {
 void LevelLoader::UpdateProgress() {
     // The platform's progress holds at 0.9 while the loaded scene activates.
     if (progress <= 0.9f) {
-        progressBar = std::clamp(progress / 0.9f, 0.0f, 1.0f);
-        loadingText = "LOADING...";
+        m_bar = std::clamp(progress / 0.9f, 0.0f, 1.0f);
+        m_caption = "LOADING...";
     } else {
-        progressBar = 1.0f;
-        loadingText = "STARTING...";
+        m_bar = 1.0f;
+        m_caption = "STARTING...";
     }
-    if (engine::GameObject* picture = gorl.get()) {
+    if (engine::Slider* bar = progressBar.get()) bar->SetValueWithoutNotify(m_bar);
+    if (engine::Text* text = loadingText.get()) text->text = m_caption;
+    if (engine::RectTransform* picture = gorl.get()) {
         glm::vec3 p = picture->transform().localPosition();
-        p.y = progressBar * 72.0f - 48.0f;
+        p.y = m_bar * 72.0f - 48.0f;
         picture->transform().SetLocalPosition(p);
     }
-    if (engine::GameObject* glow = gorlGlow.get()) {
+    if (engine::RectTransform* glow = gorlGlow.get()) {
         glm::vec3 p = glow->transform().localPosition();
-        p.x = progressBar * 1008.0f - 504.0f;
+        p.x = m_bar * 1008.0f - 504.0f;
         glow->transform().SetLocalPosition(p);
     }
 }

@@ -10,6 +10,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/color.h"
 #include "platform/render/light.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
@@ -23,14 +26,17 @@ class LevelLoader : public engine::Behaviour {
 public:
     static inline std::string levelToLoad; // never cleared: empty only on the first entry of a run
 
-    // What the loading screen shows; the UI widgets (bar, caption) mirror these values.
-    float progressBar = 0.0f;  // 0..1
-    std::string loadingText;
-    engine::Ref<engine::GameObject> gorl;     // monster picture riding up as the bar fills
-    engine::Ref<engine::GameObject> gorlGlow; // glow sliding along the bar
-    float progress = 0.0f; // raw load progress 0..1
+    engine::Ref<engine::Slider> progressBar;      // 0..1
+    engine::Ref<engine::Text> loadingText;        // caption
+    engine::Ref<engine::RectTransform> gorl;      // monster picture riding up as the bar fills
+    engine::Ref<engine::RectTransform> gorlGlow;  // glow sliding along the bar
+    float progress = 0.0f;                        // raw load progress 0..1
 
     void UpdateProgress();
+
+    // What the screen shows (also without its widgets).
+    float barValue() const { return m_bar; }
+    const std::string& caption() const { return m_caption; }
 
 protected:
     void Start() override;
@@ -38,6 +44,8 @@ protected:
 private:
     engine::Sequence LoadingSequence(std::string sceneName);
     std::shared_ptr<engine::AsyncOperation> m_operation;
+    float m_bar = 0.0f;
+    std::string m_caption;
 };
 
 class LevelController : public engine::Behaviour {

@@ -5,6 +5,7 @@
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
 
@@ -23,6 +24,8 @@ int PurchasedLevel(const Upgrade& upgrade) {
 }
 } // namespace
 
+void UIBuyUpgradeWidget::Start() { m_mainButton = engine::Ref<engine::Button>(gameObject()->GetComponent<engine::Button>()); }
+
 void UIBuyUpgradeWidget::UpdateUI() {
     const Upgrade* shown = upgrade.get();
     if (!shown) return;
@@ -35,14 +38,15 @@ void UIBuyUpgradeWidget::UpdateUI() {
         upgradeComplete = true;
         level = prices;
     }
-    priceText = std::to_string(price);
-    buyButtonShown = !upgradeComplete;
-    title = Upper(shown->title);
-    if (!shown->icon.empty()) icon = shown->icon;
-    levelText = "Level: " + std::to_string(level) + "/" + std::to_string(prices);
-    if (hasProgressImage) {
-        progressFill = prices > 0 ? static_cast<float>(level) / static_cast<float>(prices) : 1.0f;
-        progressColor = upgradeComplete ? engine::Colors::yellow : engine::Colors::white;
+    if (engine::Text* text = priceText.get()) text->text = std::to_string(price);
+    if (engine::Button* button = buyButton.get()) button->gameObject()->SetActive(!upgradeComplete);
+    if (engine::Text* text = title.get()) text->text = Upper(shown->title);
+    if (engine::Image* image = icon.get(); image && !shown->icon.empty()) image->sprite = shown->icon;
+    if (engine::Text* text = levelText.get())
+        text->text = "Level: " + std::to_string(level) + "/" + std::to_string(prices);
+    if (engine::Image* bar = progressImage.get()) {
+        bar->SetFillAmount(prices > 0 ? static_cast<float>(level) / static_cast<float>(prices) : 1.0f);
+        bar->color = upgradeComplete ? engine::Colors::yellow : engine::Colors::white;
     }
 }
 
@@ -96,6 +100,8 @@ void UIUpgradeScreen::GenerateButtons() {
         copy->SetActive(true);
         upgradeButtons.emplace_back(widget);
     }
+    if (engine::ScrollRect* scroll = container->GetComponentInParent<engine::ScrollRect>())
+        scroll->SetHorizontalNormalizedPosition(0.0f); // the left end
 }
 
 void UIUpgradeScreen::UpdateUI() {

@@ -5,6 +5,8 @@
 
 #include "core/core_links.h"
 #include "platform/render/color.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "core/upgrades.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -12,22 +14,26 @@
 
 class UIBuyUpgradeWidget : public engine::Behaviour {
 public:
-    // What the button shows; its UI widgets mirror these values.
-    bool hasProgressImage = true; // the fill bar is optional
-    float progressFill = 0.0f;
-    engine::Color progressColor{1.0f};
-    bool buyButtonShown = true;
-    std::string priceText;
-    std::string levelText;
-    std::string title;
-    Sprite icon;
-
+    engine::Ref<engine::Image> progressImage; // fill bar, optional
+    engine::Ref<engine::Button> buyButton;
+    engine::Ref<engine::Text> priceText;
+    engine::Ref<engine::Text> levelText;
     bool upgradeComplete = false;
     engine::Ref<engine::Component> uiMapScreen;
     engine::Asset<Upgrade> upgrade;
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::Image> icon;
 
     void UpdateUI();
     void OnBuyPressed();
+
+    engine::Button* mainButton() const { return m_mainButton.get(); }
+
+protected:
+    void Start() override;
+
+private:
+    engine::Ref<engine::Button> m_mainButton; // its own button
 };
 
 class UIUpgradeScreen : public engine::Behaviour {

@@ -6,6 +6,8 @@
 #include "analytics_recorder.h"
 #include "core/core_scenes.h"
 #include "core/daily_rewards.h"
+#include "core/upgrade_screen.h"
+#include "platform/ui/selectable.h"
 #include "core_fixture.h"
 #include "platform/scene/scene_manager.h"
 #include "services/services_types.h"
@@ -106,4 +108,30 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     EXPECT_EQ(engine::FindObjectsOfType<GameManager>().size(), 1u);
     EXPECT_NE(engine::FindObjectOfType<DailyRewardController>(), nullptr);
     EXPECT_EQ(analytics.events.size(), 1u); // the map opens without a level start
+
+    // The map's buttons are bound: buy the first upgrade, collect the daily reward.
+    UIUpgradeScreen* upgrades = engine::FindObjectOfType<UIUpgradeScreen>(true);
+    ASSERT_NE(upgrades, nullptr);
+    upgrades->Show();
+    Frame();
+    ASSERT_FALSE(upgrades->buttons().empty());
+    UIBuyUpgradeWidget* first = upgrades->buttons()[0].get();
+    const Upgrade* bought = first->upgrade.get();
+    ASSERT_NE(bought, nullptr);
+    Data().coinCount = 100000;
+    first->buyButton->Press();
+    EXPECT_EQ(Data().coinCount, 100000 - bought->prices[0]);
+    EXPECT_EQ(UpgradesManager::instance->GetUpgradeLevel(bought->type), 1);
+    EXPECT_EQ(first->levelText->text, "Level: 1/" + std::to_string(bought->PriceCount()));
+
+    UIDailyReward* calendar = engine::FindObjectOfType<UIDailyReward>(true);
+    ASSERT_NE(calendar, nullptr);
+    calendar->Show();
+    Frame();
+    engine::GameObject* collect = calendar->gameObject()->transform().Find("CollectButton")->gameObject();
+    const int before = Data().coinCount;
+    collect->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(Data().coinCount, before + UIDailyReward::kFirstDayRads);
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 1);
+    EXPECT_FALSE(calendar->gameObject()->activeSelf());
 }

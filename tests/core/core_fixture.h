@@ -24,6 +24,7 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
+#include "platform/ui/ui_types.h"
 #include "services/remote_config.h"
 
 struct ManagerSetup {
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         engine::Log::SetConsoleEnabled(false);
         RegisterCoreTypes();
+        engine::RegisterUiTypes();
         ResetCoreRunState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /

@@ -33,6 +33,7 @@ struct DailyRewardsTest : CoreFixture {
         controller->_uiMapScreen = engine::Ref<engine::Component>(mapScreen);
         lock = world->CreateGameObject("Lock", button);
         controller->lockImage = engine::Ref<engine::GameObject>(lock);
+        controller->cooldownText = engine::Ref<engine::Text>(world->CreateGameObject("Countdown", lock)->AddComponent<engine::Text>());
         engine::GameObject* windowObject = world->CreateGameObject("Window", map);
         window = windowObject->AddComponent<UIDailyReward>();
         window->_uiMapScreen = engine::Ref<engine::Component>(mapScreen);
@@ -45,6 +46,8 @@ struct DailyRewardsTest : CoreFixture {
             w->frame_ac = engine::Ref<engine::GameObject>(world->CreateGameObject("On", o));
             w->frame_in = engine::Ref<engine::GameObject>(world->CreateGameObject("Off", o));
             w->checkMark = engine::Ref<engine::GameObject>(world->CreateGameObject("Check", o));
+            w->dayText = engine::Ref<engine::Text>(world->CreateGameObject("DayText", o)->AddComponent<engine::Text>());
+            w->valueText = engine::Ref<engine::Text>(world->CreateGameObject("ValueText", o)->AddComponent<engine::Text>());
             days.push_back(w);
         }
         Frame();
@@ -70,10 +73,10 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     EXPECT_FALSE(lock->activeSelf());
     EXPECT_EQ(exclamation.back(), true);
     EXPECT_EQ(Today(), 0);
-    EXPECT_EQ(days[0]->dayText, "Day 1");
-    EXPECT_EQ(days[0]->dayTextColor, days[0]->colorCurrent);
-    EXPECT_EQ(days[1]->dayTextColor, days[1]->colorNext);
-    EXPECT_EQ(days[6]->valueText, "1500");
+    EXPECT_EQ(days[0]->dayText->text, "Day 1");
+    EXPECT_EQ(days[0]->dayText->color, days[0]->colorCurrent);
+    EXPECT_EQ(days[1]->dayText->color, days[1]->colorNext);
+    EXPECT_EQ(days[6]->valueText->text, "1500");
 
     Data().coinCount = 10;
     window->OnCollectPressed();
@@ -85,13 +88,14 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     EXPECT_EQ(Data().dailyReward.lastRewardClaimedTime, "2026-06-10T10:00:00.0000000+00:00");
     EXPECT_NE(ReadState().find("\"daysRewarded\":1"), std::string::npos);
     EXPECT_TRUE(lock->activeSelf());
-    EXPECT_EQ(controller->cooldownText, "24:00\n00");
+    EXPECT_EQ(controller->cooldown(), "24:00\n00");
 
     // 09:59:15 the next day: 45 seconds left; at 10:00:00 available again (the one-second step sees it).
     clock.Set(*engine::DateTime::FromUtcParts(2026, 6, 11, 9, 59, 15));
     controller->UpdateTime();
     EXPECT_EQ(controller->secondsLeft(), 45);
-    EXPECT_EQ(controller->cooldownText, "00:00\n45");
+    EXPECT_EQ(controller->cooldown(), "00:00\n45");
+    EXPECT_EQ(controller->cooldownText->text, "00:00\n45");
     EXPECT_TRUE(lock->activeSelf());
     clock.Set(*engine::DateTime::FromUtcParts(2026, 6, 11, 10, 0, 0));
     Frame(51); // just over a second of game time
@@ -110,9 +114,9 @@ TEST_F(DailyRewardsTest, CalendarRestartsAfterTheSeventhDay) {
     BuildMap();
     EXPECT_EQ(Today(), 3);
     EXPECT_EQ(Checks(), 3);
-    EXPECT_FALSE(days[0]->valueTextShown);
-    EXPECT_TRUE(days[3]->valueTextShown);
-    EXPECT_EQ(days[0]->dayTextColor, days[0]->colorTaken);
+    EXPECT_FALSE(days[0]->valueText->gameObject()->activeSelf());
+    EXPECT_TRUE(days[3]->valueText->gameObject()->activeSelf());
+    EXPECT_EQ(days[0]->dayText->color, days[0]->colorTaken);
     EXPECT_EQ(window->currentReward().rewardValue, 500);
 
     Data().dailyReward.daysRewarded = 7; // day 7 was just collected

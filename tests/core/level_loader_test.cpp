@@ -7,13 +7,18 @@
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "platform/time/time.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 
 struct LevelLoaderTest : CoreFixture {
     LevelLoader* MakeLoader() {
         engine::GameObject* screen = world->CreateGameObject("LoadingScreen");
         LevelLoader* loader = screen->AddComponent<LevelLoader>();
-        loader->gorl = engine::Ref<engine::GameObject>(world->CreateGameObject("Gorl", screen));
-        loader->gorlGlow = engine::Ref<engine::GameObject>(world->CreateGameObject("Glow", screen));
+        loader->progressBar = engine::Ref<engine::Slider>(world->CreateGameObject("Bar", screen)->AddComponent<engine::Slider>());
+        loader->loadingText = engine::Ref<engine::Text>(world->CreateGameObject("Caption", screen)->AddComponent<engine::Text>());
+        loader->gorl = engine::Ref<engine::RectTransform>(world->CreateGameObject("Gorl", screen)->AddComponent<engine::RectTransform>());
+        loader->gorlGlow = engine::Ref<engine::RectTransform>(world->CreateGameObject("Glow", screen)->AddComponent<engine::RectTransform>());
         loader->gorl->transform().SetLocalPosition({5, 0, 7});
         return loader;
     }
@@ -29,8 +34,9 @@ TEST_F(LevelLoaderTest, ProgressDrivesBarCaptionAndPictures) {
         SCOPED_TRACE(c.progress);
         loader->progress = c.progress;
         loader->UpdateProgress();
-        EXPECT_NEAR(loader->progressBar, c.bar, 1e-5);
-        EXPECT_EQ(loader->loadingText, c.caption);
+        EXPECT_NEAR(loader->barValue(), c.bar, 1e-5);
+        EXPECT_NEAR(loader->progressBar->value(), c.bar, 1e-5);
+        EXPECT_EQ(loader->loadingText->text, c.caption);
         EXPECT_NEAR(loader->gorl->transform().localPosition().y, c.bar * 72 - 48, 1e-3);
         EXPECT_EQ(loader->gorl->transform().localPosition().x, 5); // x and z unchanged
         EXPECT_EQ(loader->gorl->transform().localPosition().z, 7);
@@ -58,7 +64,7 @@ TEST_F(LevelLoaderTest, FirstEntryStartsTheFirstLevelForANewPlayer) {
     const engine::Ref<LevelLoader> ref(loader);
     float lastBar = 0.0f;
     for (int i = 0; i < 10 && ref; ++i) {
-        lastBar = ref->progressBar;
+        lastBar = ref->barValue();
         Frame();
     }
     EXPECT_EQ(loaded, "Scene0");

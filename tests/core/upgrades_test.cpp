@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/upgrade_screen.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "core_fixture.h"
 
 using engine::LogCapture;
@@ -20,6 +22,24 @@ struct UpgradesTest : CoreFixture {
         MakeManagers(setup);
     }
     UpgradesManager& Upgrades() { return *UpgradesManager::instance; }
+
+    // A buy button with every part it draws.
+    UIBuyUpgradeWidget* MakeButton(const std::string& upgrade, engine::GameObject* parent = nullptr) {
+        engine::GameObject* object = world->CreateGameObject("Button", parent);
+        object->AddComponent<engine::Button>();
+        UIBuyUpgradeWidget* button = object->AddComponent<UIBuyUpgradeWidget>();
+        auto text = [&](const char* name) {
+            return engine::Ref<engine::Text>(world->CreateGameObject(name, object)->AddComponent<engine::Text>());
+        };
+        button->priceText = text("Price");
+        button->levelText = text("Level");
+        button->title = text("Title");
+        button->progressImage = engine::Ref<engine::Image>(world->CreateGameObject("Bar", object)->AddComponent<engine::Image>());
+        button->icon = engine::Ref<engine::Image>(world->CreateGameObject("Icon", object)->AddComponent<engine::Image>());
+        button->buyButton = engine::Ref<engine::Button>(world->CreateGameObject("Buy", object)->AddComponent<engine::Button>());
+        if (!upgrade.empty()) button->upgrade = engine::Asset<Upgrade>(upgrade);
+        return button;
+    }
 };
 
 TEST_F(UpgradesTest, FollowersReadTheirMastersLevel) {
@@ -84,23 +104,22 @@ TEST_F(UpgradesTest, ValueStringsAndDescriptions) {
 }
 
 TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
-    engine::GameObject* object = world->CreateGameObject("Button");
-    UIBuyUpgradeWidget* button = object->AddComponent<UIBuyUpgradeWidget>();
-    button->upgrade = engine::Asset<Upgrade>("up/HP");
+    UIBuyUpgradeWidget* button = MakeButton("up/HP");
     Data().coinCount = 250;
 
     button->UpdateUI();
-    EXPECT_EQ(button->levelText, "Level: 0/5");
-    EXPECT_EQ(button->priceText, "100");
-    EXPECT_EQ(button->title, "HEALTH");
-    EXPECT_TRUE(button->buyButtonShown);
+    EXPECT_EQ(button->levelText->text, "Level: 0/5");
+    EXPECT_EQ(button->priceText->text, "100");
+    EXPECT_EQ(button->title->text, "HEALTH");
+    EXPECT_TRUE(button->buyButton->gameObject()->activeSelf());
     EXPECT_TRUE(UpgradesManager::instance->IsUpgradePossible());
 
     button->OnBuyPressed();
     EXPECT_EQ(Data().coinCount, 150);
     EXPECT_EQ(Data().gorlaxStats.hpLevel, 1);
-    EXPECT_EQ(button->levelText, "Level: 1/5");
-    EXPECT_NEAR(button->progressFill, 0.2f, 1e-6);
+    EXPECT_EQ(button->levelText->text, "Level: 1/5");
+    EXPECT_NEAR(button->progressImage->fillAmount(), 0.2f, 1e-6);
+    EXPECT_EQ(button->progressImage->color, engine::Colors::white);
 
     int notEnough = 0;
     Links().showNotEnoughRads = [&](engine::Component&) { ++notEnough; };
@@ -119,11 +138,11 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
         Data().gorlaxStats.hpLevel = saved;
         button->upgradeComplete = false;
         button->UpdateUI();
-        EXPECT_EQ(button->levelText, "Level: 5/5");
-        EXPECT_EQ(button->priceText, "0");
-        EXPECT_FALSE(button->buyButtonShown);
-        EXPECT_EQ(button->progressFill, 1.0f);
-        EXPECT_EQ(button->progressColor, engine::Colors::yellow);
+        EXPECT_EQ(button->levelText->text, "Level: 5/5");
+        EXPECT_EQ(button->priceText->text, "0");
+        EXPECT_FALSE(button->buyButton->gameObject()->activeSelf());
+        EXPECT_EQ(button->progressImage->fillAmount(), 1.0f);
+        EXPECT_EQ(button->progressImage->color, engine::Colors::yellow);
         int radsRefreshed = 0;
         Links().updateMapRads = [&](engine::Component&) { ++radsRefreshed; };
         button->OnBuyPressed();
@@ -135,8 +154,7 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
 
 TEST_F(UpgradesTest, AMasterThatBuyingCannotRaiseCostsNothing) {
     WriteAsset("up/Odd", R"({"type": "MonsterHPStart", "masterUpgrade": true, "values": [1, 2], "prices": [10]})");
-    UIBuyUpgradeWidget* button = world->CreateGameObject("Button")->AddComponent<UIBuyUpgradeWidget>();
-    button->upgrade = engine::Asset<Upgrade>("up/Odd");
+    UIBuyUpgradeWidget* button = MakeButton("up/Odd");
     Upgrades().upgrades = {engine::Asset<Upgrade>("up/Odd")};
     Data().coinCount = 50;
     EXPECT_FALSE(Upgrades().IsUpgradePossible());
@@ -151,15 +169,16 @@ TEST_F(UpgradesTest, ScreenListsTheMasterUpgrades) {
     UIUpgradeScreen* screen = window->AddComponent<UIUpgradeScreen>();
     engine::GameObject* container = world->CreateGameObject("Upgrades", window);
     screen->upgradeContainer = engine::Ref<engine::GameObject>(container);
-    engine::GameObject* templateButton = world->CreateGameObject("Button", container);
-    templateButton->AddComponent<UIBuyUpgradeWidget>();
+    engine::GameObject* templateButton = MakeButton("", container)->gameObject();
     Frame();
     ASSERT_EQ(screen->buttons().size(), 2u);
     EXPECT_FALSE(templateButton->activeSelf());
     EXPECT_EQ(screen->buttons()[0]->upgrade.name(), "up/HP");
     EXPECT_EQ(screen->buttons()[1]->upgrade.name(), "up/Rage");
-    EXPECT_EQ(screen->buttons()[1]->levelText, "Level: 0/2");
+    EXPECT_EQ(screen->buttons()[1]->levelText->text, "Level: 0/2");
+    EXPECT_NE(screen->buttons()[1]->levelText.get(), screen->buttons()[0]->levelText.get()); // each copy has its own
     Data().gorlaxStats.rageLevel = 1;
     screen->UpdateUI();
-    EXPECT_EQ(screen->buttons()[1]->levelText, "Level: 1/2");
+    EXPECT_EQ(screen->buttons()[1]->levelText->text, "Level: 1/2");
+    EXPECT_EQ(screen->buttons()[0]->title->text, "HEALTH");
 }
