@@ -312,3 +312,49 @@ TEST(UIText, RichTextRuns) {
     ASSERT_EQ(text->runs().size(), 1u);
     EXPECT_EQ(text->runs()[0].text, text->text);
 }
+
+namespace {
+// A horizontal two-colour gradient over the vertex list, as interface effects do.
+class TestGradient : public Behaviour, public MeshModifier {
+public:
+    void ModifyMesh(VertexHelper& vh) override {
+        std::vector<UIVertex> stream;
+        vh.GetUIVertexStream(stream);
+        float lo = 1e9f, hi = -1e9f;
+        for (const UIVertex& v : stream) {
+            lo = std::min(lo, v.position.x);
+            hi = std::max(hi, v.position.x);
+        }
+        for (UIVertex& v : stream) v.color = LerpColor(Colors::white, Colors::black, (v.position.x - lo) / (hi - lo));
+        vh.Clear();
+        vh.AddUIVertexTriangleStream(stream);
+    }
+};
+} // namespace
+
+TEST(UIMesh, FillCutsTheQuadAndModifiersRewriteIt) {
+    World world;
+    GameObject* canvas = uitest::Canvas(world);
+    GameObject* bar = Panel(canvas, "HpBar", {200, 20});
+    auto* image = bar->GetComponent<Image>();
+    image->type = ImageType::Filled;
+    image->fillMethod = FillMethod::Horizontal;
+    image->SetFillAmount(1.5f);
+    EXPECT_EQ(image->fillAmount(), 1.0f);
+    image->SetFillAmount(0.25f);
+    VertexHelper vh;
+    image->BuildMesh(vh);
+    ASSERT_EQ(vh.currentVertCount(), 4);
+    EXPECT_EQ(vh.GetVertex(0).position.x, -100.0f);
+    EXPECT_EQ(vh.GetVertex(2).position.x, -50.0f);   // a quarter of the width, from the left
+    EXPECT_EQ(vh.GetVertex(2).uv.x, 0.25f);
+
+    auto* gradient = bar->AddComponent<TestGradient>();
+    image->BuildMesh(vh);
+    ASSERT_EQ(vh.currentIndexCount(), 6);
+    EXPECT_EQ(vh.GetVertex(0).color, Colors::white);
+    EXPECT_EQ(vh.GetVertex(2).color, Colors::black);
+    gradient->SetEnabled(false);
+    image->BuildMesh(vh);
+    EXPECT_EQ(vh.GetVertex(2).color, Colors::white);
+}
