@@ -1,0 +1,141 @@
+// Poses in and out of Bullet around the simulation step.
+#include "platform/physics/physics_internal.h"
+#include "platform/scene/game_object.h"
+
+namespace engine {
+namespace {
+// A static collider that moved stays awake this many steps after its last move.
+constexpr int kAwakeSteps = 2;
+
+bool RotationFrozen(const btRigidBody& body) { return body.getAngularFactor().fuzzyZero(); }
+} // namespace
+
+void PhysicsWorldImpl::SyncIn(bool step, float dt) {
+    for (auto& b : bodies) SyncBody(*b, step, dt);
+    for (ColliderState* s : standalone) SyncStandalone(*s);
+}
+
+void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
+    Rigidbody& rb = *b.rigidbody;
+    GameObject* go = rb.gameObject();
+    if (!b.body) return;
+    if (b.watch.Changed(go)) {
+        const WorldPose p = ComputeWorldPose(go);
+        if (go->layer() != b.layer || ScaleDiffers(p.scale, b.builtScale)) {
+            RebuildBody(b);
+        } else {
+            // Game code moved the object: its transform wins.
+            const btTransform t = ToBt(p.position, p.rotation);
+            b.body->setWorldTransform(t);
+            // A kinematic body keeps its old interpolation pose: Bullet derives its velocity from the move.
+            if (rb.type() != RigidbodyType::Kinematic) b.body->setInterpolationWorldTransform(t);
+            b.body->activate(true);
+            dynamics->updateSingleAabb(b.body.get());
+            b.watch.Capture(go);
+        }
+    }
+    // Colliders on child objects that moved relative to the body.
+    for (ColliderState* m : b.members) {
+        GameObject* mgo = m->collider->gameObject();
+        if (mgo == go || !m->watch.Changed(mgo, go)) continue;
+        const WorldPose mp = ComputeWorldPose(mgo);
+        if (mgo->layer() != m->layer || ScaleDiffers(mp.scale, m->builtScale) || m->childIndex < 0 ||
+            b.activeShape != b.shape.get()) {
+            RebuildBody(b);
+            break;
+        }
+        m->inBody = b.body->getWorldTransform().inverse() * ShapePose(m->dims, mp.position, mp.rotation);
+        static_cast<btCompoundShape*>(b.shape.get())->updateChildTransform(m->childIndex, m->inBody, true);
+        m->watch.Capture(mgo, go);
+        dynamics->updateSingleAabb(b.body.get());
+    }
+    if (!step) return;
+    if (rb.type() == RigidbodyType::TransformDriven) {
+        // The transform is the authority: no velocity of its own, except a fall under gravity.
+        const btVector3 v = b.body->getLinearVelocity();
+        b.body->setLinearVelocity(btVector3(0, rb.useGravity() ? v.y() : 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    ApplyPending(b, dt);
+}
+
+void PhysicsWorldImpl::ApplyPending(BodyState& b, float dt) {
+    Rigidbody& rb = *b.rigidbody;
+    if (!rb.m_hasPending) return;
+    if (rb.type() == RigidbodyType::Dynamic && b.body) {
+        btRigidBody& body = *b.body;
+        body.activate(true);
+        body.applyCentralForce(ToBt(rb.m_force));
+        body.applyTorque(ToBt(rb.m_torque));
+        body.applyCentralImpulse(ToBt(rb.m_impulse));
+        body.applyTorqueImpulse(ToBt(rb.m_angularImpulse));
+        body.setLinearVelocity(body.getLinearVelocity() + ToBt(rb.m_deltaVelocity) * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() +
+                                ToBt(rb.m_deltaAngularVelocity + rb.m_angularAcceleration * dt) * body.getAngularFactor());
+    }
+    rb.m_force = rb.m_torque = rb.m_impulse = rb.m_angularImpulse = glm::vec3(0.0f);
+    rb.m_deltaVelocity = rb.m_deltaAngularVelocity = rb.m_angularAcceleration = glm::vec3(0.0f);
+    rb.m_hasPending = false;
+}
+
+void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
+    GameObject* go = s.collider->gameObject();
+    if (!s.watch.Changed(go)) {
+        if (s.awakeSteps > 0 && --s.awakeSteps == 0 && !s.entry.mobileTrigger)
+            s.object->forceActivationState(ISLAND_SLEEPING);
+        return;
+    }
+    const WorldPose p = ComputeWorldPose(go);
+    bool readd = false;
+    if (go->layer() != s.layer) {
+        s.layer = go->layer();
+        readd = true;
+    }
+    const bool resized = ScaleDiffers(p.scale, s.builtScale);
+    if (s.isTrigger && !s.entry.mobileTrigger) {
+        s.entry.mobileTrigger = true; // from now on it meets static colliders too
+        readd = true;
+    }
+    s.everMoved = true;
+    if (!s.isTrigger) s.awakeSteps = kAwakeSteps;
+    if (resized || readd) {
+        dynamics->removeCollisionObject(s.object.get());
+        if (resized) {
+            s.dims = MakeDims(*s.collider, p.scale);
+            s.builtScale = p.scale;
+            std::unique_ptr<btCollisionShape> shape = MakeShape(s.dims);
+            s.object->setCollisionShape(shape.get());
+            s.shape = std::move(shape);
+        }
+        s.object->setWorldTransform(ShapePose(s.dims, p.position, p.rotation));
+        ApplyStandaloneState(s);
+        dynamics->addCollisionObject(s.object.get(), GroupOf(s.layer), MaskOf(s.layer));
+    } else {
+        s.object->setWorldTransform(ShapePose(s.dims, p.position, p.rotation));
+        ApplyStandaloneState(s);
+        dynamics->updateSingleAabb(s.object.get());
+    }
+    s.watch.Capture(go);
+}
+
+void PhysicsWorldImpl::WriteBack() {
+    for (auto& bp : bodies) {
+        BodyState& b = *bp;
+        btRigidBody* body = b.body.get();
+        if (!body || b.rigidbody->type() == RigidbodyType::Kinematic || !body->isActive()) continue;
+        GameObject* go = b.rigidbody->gameObject();
+        const btTransform& t = body->getWorldTransform();
+        // A body that cannot turn keeps the rotation game code gave it, free of round-off.
+        if (RotationFrozen(*body)) SetWorldPosition(go, ToGlm(t.getOrigin()));
+        else SetWorldPositionRotation(go, ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+        b.watch.Capture(go);
+    }
+}
+
+void PhysicsWorldImpl::SetLoose(BodyState& b, bool isLoose) {
+    auto it = std::find(loose.begin(), loose.end(), b.ref);
+    if (isLoose && it == loose.end()) loose.push_back(b.ref);
+    if (!isLoose && it != loose.end()) loose.erase(it);
+}
+
+} // namespace engine

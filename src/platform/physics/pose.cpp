@@ -1,0 +1,93 @@
+#include "platform/physics/pose.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/scene/game_object.h"
+
+namespace engine {
+namespace {
+const GameObject* ParentOf(const GameObject* o) {
+    const Transform* p = o->transform().parent();
+    return p ? p->gameObject() : nullptr;
+}
+
+glm::vec3 SafeDivide(const glm::vec3& v, const glm::vec3& s) {
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i) out[i] = std::abs(s[i]) > 1e-12f ? v[i] / s[i] : 0.0f;
+    return out;
+}
+} // namespace
+
+WorldPose ComputeWorldPose(const GameObject* object) {
+    // Gather the chain root-first on the stack; deep chains fall back to a heap copy.
+    std::array<const GameObject*, 16> stackChain;
+    std::vector<const GameObject*> heapChain;
+    int depth = 0;
+    for (const GameObject* o = object; o; o = ParentOf(o)) {
+        if (depth < static_cast<int>(stackChain.size())) stackChain[depth] = o;
+        else {
+            if (heapChain.empty()) heapChain.assign(stackChain.begin(), stackChain.end());
+            heapChain.push_back(o);
+        }
+        ++depth;
+    }
+    const GameObject* const* chain = heapChain.empty() ? stackChain.data() : heapChain.data();
+    WorldPose pose;
+    for (int i = depth - 1; i >= 0; --i) {
+        const Transform& t = chain[i]->transform();
+        pose.position = pose.position + pose.rotation * (pose.scale * t.localPosition());
+        pose.rotation = pose.rotation * t.localRotation();
+        pose.scale = pose.scale * t.localScale();
+    }
+    return pose;
+}
+
+void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, const glm::quat& rotation) {
+    Transform& t = object->transform();
+    const GameObject* parent = ParentOf(object);
+    if (!parent) {
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(rotation);
+        return;
+    }
+    const WorldPose p = ComputeWorldPose(parent);
+    const glm::quat inverse = glm::inverse(p.rotation);
+    t.SetLocalPosition(SafeDivide(inverse * (position - p.position), p.scale));
+    t.SetLocalRotation(inverse * rotation);
+}
+
+void SetWorldPosition(GameObject* object, const glm::vec3& position) {
+    Transform& t = object->transform();
+    const GameObject* parent = ParentOf(object);
+    if (!parent) {
+        t.SetLocalPosition(position);
+        return;
+    }
+    const WorldPose p = ComputeWorldPose(parent);
+    t.SetLocalPosition(SafeDivide(glm::inverse(p.rotation) * (position - p.position), p.scale));
+}
+
+void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
+    m_links.clear();
+    m_layer = object->layer();
+    for (const GameObject* o = object; o && o != stop; o = ParentOf(o)) {
+        const Transform& t = o->transform();
+        m_links.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
+    }
+}
+
+bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {
+    if (object->layer() != m_layer) return true;
+    size_t i = 0;
+    for (const GameObject* o = object; o && o != stop; o = ParentOf(o), ++i) {
+        if (i >= m_links.size()) return true;
+        const Link& l = m_links[i];
+        const Transform& t = o->transform();
+        if (l.node != o || l.position != t.localPosition() || l.rotation != t.localRotation() || l.scale != t.localScale())
+            return true;
+    }
+    return i != m_links.size();
+}
+
+} // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// World poses of scene objects computed in one walk up the hierarchy, and a cheap "has this object or
+// any of its ancestors moved since I last looked" check. The physics layer polls every collider each
+// step with it, so it compares the local poses of the chain instead of composing world matrices.
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class GameObject;
+
+struct WorldPose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+};
+
+// Position, rotation and lossy scale as Transform computes them, in one pass.
+WorldPose ComputeWorldPose(const GameObject* object);
+// Sets the object's local pose so that its world position and rotation become these (scale untouched).
+void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, const glm::quat& rotation);
+// Sets the object's local position so that its world position becomes `position`.
+void SetWorldPosition(GameObject* object, const glm::vec3& position);
+
+// The local poses (and layer) of an object and its ancestors up to, not including, `stop`.
+class PoseWatch {
+public:
+    // Records the chain as it is now.
+    void Capture(const GameObject* object, const GameObject* stop = nullptr);
+    // True when any link of the chain changed (pose, parent, depth) or the object's layer changed.
+    bool Changed(const GameObject* object, const GameObject* stop = nullptr) const;
+    bool empty() const { return m_links.empty(); }
+
+private:
+    struct Link {
+        const GameObject* node; // identity only; never dereferenced
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Link> m_links;
+    int m_layer = 0;
+};
+
+} // namespace engine
