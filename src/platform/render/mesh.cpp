@@ -20,6 +20,19 @@ Mesh::Mesh(const Mesh& other)
     : m_name(other.m_name), m_vertices(other.m_vertices), m_normals(other.m_normals), m_uv(other.m_uv), m_colors(other.m_colors),
       m_triangles(other.m_triangles), m_bounds(other.m_bounds), m_version(0), m_instanceOwner(nullptr) {}
 
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    m_name = other.m_name;
+    m_vertices = other.m_vertices;
+    m_normals = other.m_normals;
+    m_uv = other.m_uv;
+    m_colors = other.m_colors;
+    m_triangles = other.m_triangles;
+    m_bounds = other.m_bounds;
+    ++m_version;
+    return *this;
+}
+
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     m_vertices = std::move(vertices);
     const size_t n = m_vertices.size();

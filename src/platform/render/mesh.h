@@ -34,7 +34,7 @@ class Mesh {
 public:
     explicit Mesh(std::string name = "Mesh") : m_name(std::move(name)) {}
     Mesh(const Mesh& other);   // a copy is never an instance of anything
-    Mesh& operator=(const Mesh&) = default;
+    Mesh& operator=(const Mesh& other);   // takes the data; stays whoever's copy it was
 
     const std::string& name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }

@@ -9,13 +9,13 @@ namespace engine {
 
 void RegisterRenderTypes() {
     RegisterRecord<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
-    RegisterComponent<MeshFilter>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
+    RegisterComponent<MeshFilter>("MeshFilter").Field("mesh", &MeshFilter::m_mesh);
     RegisterComponent<MeshRenderer>("MeshRenderer")
         .Field("materials", &MeshRenderer::m_materials)
         .Field("castShadows", &MeshRenderer::castShadows)
         .Field("receiveShadows", &MeshRenderer::receiveShadows);
     RegisterComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer")
-        .Field("mesh", &SkinnedMeshRenderer::sharedMesh)
+        .Field("mesh", &SkinnedMeshRenderer::m_mesh)
         .Field("materials", &SkinnedMeshRenderer::m_materials)
         .Field("castShadows", &SkinnedMeshRenderer::castShadows)
         .Field("receiveShadows", &SkinnedMeshRenderer::receiveShadows);

@@ -58,18 +58,18 @@ Bounds Renderer::bounds() const {
 }
 
 Mesh* MeshFilter::mesh() {
-    if (!sharedMesh) return nullptr;
-    if (sharedMesh->m_instanceOwner != this) {
-        auto copy = std::make_shared<Mesh>(*sharedMesh);
+    if (!m_mesh) return nullptr;
+    if (m_mesh->m_instanceOwner != this) {
+        auto copy = std::make_shared<Mesh>(*m_mesh);
         copy->m_instanceOwner = this;
-        sharedMesh = std::move(copy);
+        m_mesh = std::move(copy);
     }
-    return sharedMesh.get();
+    return m_mesh.get();
 }
 
 const Mesh* MeshRenderer::drawnMesh() const {
     const MeshFilter* filter = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
-    return filter ? filter->sharedMesh.get() : nullptr;
+    return filter ? filter->sharedMesh().get() : nullptr;
 }
 
 } // namespace engine

@@ -66,9 +66,15 @@ private:
 
 class MeshFilter : public Component {
 public:
-    MeshPtr sharedMesh;
+    // The mesh as assigned (shared with every other user until mesh() is called).
+    const MeshPtr& sharedMesh() const { return m_mesh; }
+    void SetSharedMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
     // This object's own copy of the mesh (made on first call), so edits leave other users alone.
     Mesh* mesh();
+
+private:
+    friend void RegisterRenderTypes();
+    MeshPtr m_mesh;
 };
 
 class MeshRenderer : public Renderer {
@@ -79,8 +85,13 @@ public:
 // A renderer with its own mesh field (its bones are the authored rig's business).
 class SkinnedMeshRenderer : public Renderer {
 public:
-    MeshPtr sharedMesh;
-    const Mesh* drawnMesh() const override { return sharedMesh.get(); }
+    const MeshPtr& sharedMesh() const { return m_mesh; }
+    void SetSharedMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+    const Mesh* drawnMesh() const override { return m_mesh.get(); }
+
+private:
+    friend void RegisterRenderTypes();
+    MeshPtr m_mesh;
 };
 
 } // namespace engine

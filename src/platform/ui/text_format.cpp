@@ -254,9 +254,6 @@ std::string FormatCustom(double value, std::string_view pattern) {
         case Token::Literal: out += t.text; break;
         }
     }
-    if (intPlaceholders == 0 && !seenPoint && n > 0) {
-        // A pattern with no digit placeholders at all: .NET writes only the literals.
-    }
     return out;
 }
 

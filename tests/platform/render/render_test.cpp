@@ -30,7 +30,7 @@ struct RenderTest : ::testing::Test {
     MeshRenderer* Box(const char* name, const char* material, glm::vec3 at = glm::vec3(0.0f)) {
         GameObject* o = world.CreateGameObject(name);
         o->transform().SetPosition(at);
-        o->AddComponent<MeshFilter>()->sharedMesh = Meshes::Load("Cube");
+        o->AddComponent<MeshFilter>()->SetSharedMesh(Meshes::Load("Cube"));
         auto* r = o->AddComponent<MeshRenderer>();
         r->SetSharedMaterial(Materials::Load(material));
         return r;
@@ -104,7 +104,7 @@ TEST_F(RenderTest, MaterialCopiesAndOverridesDoNotLeakBetweenObjects) {
 TEST_F(RenderTest, MeshCopyKeepsTheSharedMeshIntact) {
     MeshRenderer* container = Box("container", "Building");
     MeshFilter* filter = container->gameObject()->GetComponent<MeshFilter>();
-    MeshPtr shared = filter->sharedMesh;
+    MeshPtr shared = filter->sharedMesh();
     Mesh* own = filter->mesh();
     ASSERT_NE(own, shared.get());
     EXPECT_EQ(filter->mesh(), own);   // made once

@@ -75,12 +75,12 @@ std::vector<GameObject*> BuildEverything(World& world) {
     layout->fitContent = true;
 
     GameObject* building = world.CreateGameObject("Building");
-    building->AddComponent<MeshFilter>()->sharedMesh = Meshes::Load("Cube");
+    building->AddComponent<MeshFilter>()->SetSharedMesh(Meshes::Load("Cube"));
     auto* renderer = building->AddComponent<MeshRenderer>();
     renderer->SetSharedMaterials({Materials::Load("Building"), Materials::Load("Mirror")});
     renderer->castShadows = false;
     auto* skinned = building->AddComponent<SkinnedMeshRenderer>();
-    skinned->sharedMesh = Meshes::Load("Sphere");
+    skinned->SetSharedMesh(Meshes::Load("Sphere"));
     skinned->SetSharedMaterial(Materials::Load("Building"));
     auto* light = building->AddComponent<Light>();
     light->type = LightType::Point;
