@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game_setup.h"
+#include "app/game_setup.h"
 #include "platform/app/launch_options.h"
 #include "platform/log/log.h"
 

@@ -61,6 +61,8 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             if (takeValue(arg)) o.scene = value;
         } else if (arg == "--remote-config") {
             if (takeValue(arg)) o.remoteConfig = value;
+        } else if (arg == "--ad-app-key") {
+            if (takeValue(arg)) o.adAppKey = value;
         } else if (arg == "--ads") {
             if (takeValue(arg)) {
                 if (value == "fill" || value == "nofill" || value == "fail" || value == "skip") o.ads = value;
@@ -85,6 +87,7 @@ std::string LaunchOptionsHelp() {
            "  --scene NAME         first scene (default LoadingScene)\n"
            "  --ads MODE           local adverts: fill|nofill|fail|skip\n"
            "  --remote-config FILE remote configuration document\n"
+           "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"
            "  --no-autopilot       headless: nobody plays\n";
 }
 
