@@ -8,17 +8,7 @@
 
 namespace engine {
 
-// --- Bounds and Collision helpers ---
-
-bool Bounds::Contains(const glm::vec3& p) const {
-    const glm::vec3 lo = min(), hi = max();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool Bounds::Intersects(const Bounds& other) const {
-    const glm::vec3 d = glm::abs(center - other.center), e = extents + other.extents;
-    return d.x <= e.x && d.y <= e.y && d.z <= e.z;
-}
+// --- Collision helpers ---
 
 Transform* Collision::transform() const {
     if (rigidbody) return &rigidbody->transform();

@@ -7,23 +7,14 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/scene/bounds.h"
+
 namespace engine {
 
 class Collider;
 class Rigidbody;
 class GameObject;
 class Transform;
-
-// An axis-aligned box in world space.
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f}; // half the size
-    glm::vec3 size() const { return extents * 2.0f; }
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    bool Contains(const glm::vec3& p) const;
-    bool Intersects(const Bounds& other) const;
-};
 
 struct ContactPoint {
     glm::vec3 point{0.0f};   // world space, between the two surfaces

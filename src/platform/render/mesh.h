@@ -16,19 +16,12 @@
 
 #include "platform/render/color.h"
 #include "platform/scene/enum_names.h"
+#include "platform/scene/bounds.h"
 
 namespace engine {
 
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
 
-struct Bounds {
-    glm::vec3 center{0.0f};
-    glm::vec3 extents{0.0f};   // half sizes
-    glm::vec3 min() const { return center - extents; }
-    glm::vec3 max() const { return center + extents; }
-    glm::vec3 size() const { return extents * 2.0f; }
-    static Bounds MinMax(glm::vec3 min, glm::vec3 max) { return {(min + max) * 0.5f, (max - min) * 0.5f}; }
-};
 
 class Mesh {
 public:
