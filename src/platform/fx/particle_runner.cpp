@@ -4,9 +4,14 @@
 
 #include "platform/fx/particle_system.h"
 #include "platform/fx/trail_renderer.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene/game_object.h"
 
 namespace engine {
+namespace {
+constexpr float kRayBackoff = 0.05f; // above Bullet's default collision margin (0.04)
+} // namespace
 
 void ParticleSystemRunner::Add(ParticleSystem* system) {
     if (!system || system->m_registered) return;
@@ -66,6 +71,34 @@ void ParticleSystemRunner::Animate(World& world, float deltaTime) {
     ParticleStepContext context;
     context.gravity = gravity;
     context.rayQuery = m_query ? &m_query : nullptr;
+    if (PhysicsWorld* physics = PhysicsWorld::Of(world)) {
+        context.gravity = physics->gravity();
+        if (!m_query) {
+            if (physics != m_physicsQueryWorld) {
+                m_physicsQueryWorld = physics;
+                // Particles hit solid colliders only; triggers let them through.
+                m_physicsQuery = [physics](const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                           uint32_t layerMask, ParticleRayHit& out) {
+                    // Bullet's convex ray test misses a shape when the ray starts within its collision
+                    // margin of the surface, which a particle crossing at speed often does: start a
+                    // little behind. A ray that starts inside a shape does not hit it, so a particle
+                    // bouncing off a surface does not hit it again from behind.
+                    RaycastHit hit;
+                    const glm::vec3 start = origin - direction * kRayBackoff;
+                    if (!physics->Raycast(start, direction, hit, maxDistance + kRayBackoff, layerMask,
+                                          QueryTriggerInteraction::Ignore))
+                        return false;
+                    out.point = hit.point;
+                    out.normal = hit.normal;
+                    out.distance = std::max(0.0f, hit.distance - kRayBackoff);
+                    out.collider = hit.collider;
+                    out.object = hit.collider ? hit.collider->gameObject() : nullptr;
+                    return true;
+                };
+            }
+            context.rayQuery = &m_physicsQuery;
+        }
+    }
 
     const float unscaled = static_cast<float>(world.time().unscaledDelta);
     // Step everything first (no game code runs), then report.

@@ -6,7 +6,8 @@
 // Systems and trails enabled before it was added are picked up at its first step.
 //
 // Collision rays go through a query callback; without one set, the world's PhysicsWorld (when it has
-// one) answers them, and without either, particles pass through everything.
+// one) answers them (solid colliders only: triggers let particles through), and without either,
+// particles pass through everything. With a PhysicsWorld, its gravity moves the particles.
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace engine {
 
 class Component;
 class ParticleSystem;
+class PhysicsWorld;
 class TrailRenderer;
 
 struct ParticleRayHit {
@@ -44,7 +46,7 @@ public:
 
     // Replaces the physics world as the answer to collision rays (tests, special worlds); {} goes back.
     void SetRayQuery(ParticleRayQuery query) { m_query = std::move(query); }
-    // Gravity for particles when the world has no PhysicsWorld (which otherwise gives its own).
+    // Gravity for particles when the world has no PhysicsWorld (otherwise the physics gravity).
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
     // Called by the components when they are enabled / disabled.
@@ -60,6 +62,7 @@ private:
     bool m_scanned = false;
     ParticleRayQuery m_query;
     ParticleRayQuery m_physicsQuery;
+    PhysicsWorld* m_physicsQueryWorld = nullptr;
     std::vector<Ref<ParticleSystem>> m_systems;
     std::vector<Ref<TrailRenderer>> m_trails;
 };
