@@ -80,6 +80,10 @@ CameraRay Camera::ScreenPointToRay(const glm::vec2& pixel) const {
     return ray;
 }
 
+void Camera::OnEnable() {
+    if (RenderSystem* s = RenderSystem::Find()) s->Track(this);
+}
+
 void Camera::Render() {
     if (RenderSystem* s = RenderSystem::Find()) s->RenderCamera(*this);
 }
@@ -103,6 +107,7 @@ Camera* Camera::current() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
+    if (RenderSystem* s = RenderSystem::Find()) return s->CamerasInDrawOrder();
     std::vector<Camera*> out;
     World* w = World::Current();
     if (!w) return out;

@@ -67,8 +67,11 @@ public:
     static Camera* main();
     // The camera being drawn right now (inside OnWillRenderObject), else nullptr.
     static Camera* current();
-    // Enabled cameras on active objects, in creation order.
+    // Enabled cameras on active objects, in drawing order (depth, then creation).
     static std::vector<Camera*> allCameras();
+
+protected:
+    void OnEnable() override;
 
 private:
     float m_aspect = 0.0f;

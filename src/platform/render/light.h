@@ -18,6 +18,9 @@ public:
     float spotAngle = 30.0f;      // degrees
     LightShadows shadows = LightShadows::None;
     int cullingMask = -1;         // layers lit
+
+protected:
+    void OnEnable() override;
 };
 
 } // namespace engine

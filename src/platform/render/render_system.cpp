@@ -55,16 +55,44 @@ RenderResources& RenderSystem::Resources() {
     return runWide;
 }
 
+void RenderSystem::Track(Renderer* r) { m_renderers.Add(r); }
+void RenderSystem::Track(Camera* c) { m_cameras.Add(c); }
+void RenderSystem::Track(Light* l) { m_lights.Add(l); }
+
+void RenderSystem::SweepScene(World& world) {
+    m_swept = true;
+    for (GameObject* o : world.allObjects()) {
+        for (const auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) m_renderers.Add(r);
+            else if (auto* cam = dynamic_cast<Camera*>(c.get())) m_cameras.Add(cam);
+            else if (auto* l = dynamic_cast<Light*>(c.get())) m_lights.Add(l);
+        }
+    }
+}
+
+std::vector<Camera*> RenderSystem::CamerasInDrawOrder() {
+    if (!m_swept)
+        if (World* w = World::Current()) SweepScene(*w);
+    std::vector<Camera*> cameras = m_cameras.Live();
+    std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    return cameras;
+}
+
 void RenderSystem::Render(World& world) {
     ++m_frames;
-    std::vector<Renderer*> renderers;
-    for (GameObject* o : world.allObjects()) o->GetComponents(renderers);
-    for (Renderer* r : renderers) r->m_visible = false;
+    if (!m_swept) SweepScene(world);
+    // Visible marks last one frame: only what some camera draws this frame stays visible.
+    for (const Ref<Renderer>& ref : m_visibleLastFrame)
+        if (Renderer* r = ref.get()) r->m_visible = false;
+    m_visibleLastFrame.clear();
 
     m_backend->BeginFrame(world);
-    std::vector<Camera*> cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    std::vector<Ref<Camera>> order(cameras.begin(), cameras.end());
+    std::vector<Ref<Camera>> order;
+    for (Camera* c : CamerasInDrawOrder()) order.emplace_back(c);
     for (const Ref<Camera>& ref : order)
         if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) RenderCamera(*c);
     m_backend->EndFrame(world);
@@ -75,8 +103,9 @@ void RenderSystem::RenderCamera(Camera& camera) {
         Log::Warning("RenderSystem: cameras drawn from inside camera draws nest too deep; skipped");
         return;
     }
-    World* world = World::Current();
-    if (!world || !camera.gameObject()) return;
+    if (!m_swept)
+        if (World* w = World::Current()) SweepScene(*w);
+    if (!camera.gameObject()) return;
     ++m_depth;
     Camera* previous = m_current;
     m_current = &camera;
@@ -97,32 +126,32 @@ void RenderSystem::RenderCamera(Camera& camera) {
     v.invertCulling = invertCulling;
     v.pixelLightCount = m_resources.quality.pixelLightCount;
     v.settings = &m_resources.settings;
-    for (const Light* l : world->FindObjectsOfType<Light>())
-        if (l->isActiveAndEnabled()) v.lights.push_back(l);
+    for (const Light* l : m_lights.Live()) v.lights.push_back(l);
 
     // Gather first: the callbacks below may create objects (a mirror makes its camera).
     const Frustum frustum(v.projection * v.view);
-    std::vector<Ref<Renderer>> visible;
-    for (GameObject* o : world->allObjects()) {
-        if (!o->activeInHierarchy() || !InMask(camera.cullingMask, o->layer())) continue;
-        std::vector<Renderer*> list;
-        o->GetComponents(list);
-        for (Renderer* r : list)
-            if (r->isActiveAndEnabled() && r->drawnMesh() && frustum.Intersects(r->bounds())) visible.emplace_back(r);
+    struct Candidate {
+        Ref<Renderer> renderer;
+        glm::mat4 localToWorld;
+    };
+    std::vector<Candidate> visible;
+    for (Renderer* r : m_renderers.Live()) {
+        if (!InMask(camera.cullingMask, r->gameObject()->layer()) || !r->drawnMesh()) continue;
+        const glm::mat4 m = r->gameObject()->transform().localToWorldMatrix();
+        if (frustum.Intersects(r->BoundsUnder(m))) visible.push_back({Ref<Renderer>(r), m});
     }
-    for (const Ref<Renderer>& ref : visible) {
-        Renderer* r = ref.get();
+    v.items.reserve(visible.size());
+    for (const Candidate& candidate : visible) {
+        Renderer* r = candidate.renderer.get();
         if (!r) continue;
-        GameObject* o = r->gameObject();
-        std::vector<Ref<Component>> hooks;
-        for (const auto& c : o->components())
-            if (dynamic_cast<RenderObjectCallbacks*>(c.get()) && c->isActiveAndEnabled()) hooks.emplace_back(c.get());
-        for (const Ref<Component>& hook : hooks)
+        for (const Ref<Component>& hook : r->RenderHooks())
             if (Component* c = hook.get(); c && c->isActiveAndEnabled()) dynamic_cast<RenderObjectCallbacks*>(c)->OnWillRenderObject(camera);
-        r = ref.get();
-        if (!r || !r->isActiveAndEnabled() || !r->drawnMesh()) continue;
+        r = candidate.renderer.get();
+        const Mesh* mesh = r && r->isActiveAndEnabled() ? r->drawnMesh() : nullptr;
+        if (!mesh) continue;
+        if (!r->m_visible) m_visibleLastFrame.emplace_back(r);
         r->m_visible = true;
-        v.items.push_back(DrawItem{r, r->drawnMesh(), o->transform().localToWorldMatrix()});
+        v.items.push_back(DrawItem{r, mesh, candidate.localToWorld});
     }
     m_backend->DrawCamera(v);
 
@@ -143,6 +172,10 @@ void NullRenderBackend::DrawCamera(const CameraView& view) {
     r.drawn = static_cast<int>(view.items.size());
     r.invertCulling = view.invertCulling;
     lastFrame.push_back(std::move(r));
+}
+
+void Light::OnEnable() {
+    if (RenderSystem* s = RenderSystem::Find()) s->Track(this);
 }
 
 RenderSettings& RenderSettings::Current() { return RenderSystem::Resources().settings; }

@@ -6,6 +6,7 @@
 // the backend. The scene never calls the backend; the backend only reads what it is handed.
 #include <memory>
 
+#include "platform/render/component_list.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_backend.h"
@@ -16,6 +17,8 @@
 namespace engine {
 
 class Camera;
+class Light;
+class Renderer;
 
 struct RenderResources {
     MaterialLibrary materials;
@@ -47,7 +50,20 @@ public:
     // The current world's resources, or run-wide ones when no render system exists.
     static RenderResources& Resources();
 
+    // Enabled renderers, cameras and lights (they add themselves when enabled).
+    void Track(Renderer* r);
+    void Track(Camera* c);
+    void Track(Light* l);
+    // Enabled cameras on active objects, by depth, then creation order.
+    std::vector<Camera*> CamerasInDrawOrder();
+
 private:
+    void SweepScene(World& world);
+    ComponentList<Renderer> m_renderers;
+    ComponentList<Camera> m_cameras;
+    ComponentList<Light> m_lights;
+    std::vector<Ref<Renderer>> m_visibleLastFrame;
+    bool m_swept = false;
     std::unique_ptr<RenderBackend> m_backend;
     RenderResources m_resources;
     Camera* m_current = nullptr;

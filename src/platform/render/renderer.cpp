@@ -1,7 +1,9 @@
 #include "platform/render/renderer.h"
 
+#include <cmath>
 #include <limits>
 
+#include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 
 namespace engine {
@@ -43,18 +45,20 @@ Color Renderer::ResolveColor(int index, std::string_view name) const {
 }
 
 Bounds Renderer::bounds() const {
+    if (!gameObject()) return {};
+    return BoundsUnder(gameObject()->transform().localToWorldMatrix());
+}
+
+// The box of the mesh's box carried through `m`: centre moved, extents through |rotation x scale|.
+Bounds Renderer::BoundsUnder(const glm::mat4& m) const {
     const Mesh* mesh = drawnMesh();
-    if (!mesh || !gameObject()) return {};
+    if (!mesh) return {};
     const Bounds& local = mesh->bounds();
-    const glm::mat4 m = gameObject()->transform().localToWorldMatrix();
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner = local.center + local.extents * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-        const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
-        lo = glm::min(lo, w);
-        hi = glm::max(hi, w);
-    }
-    return Bounds::MinMax(lo, hi);
+    Bounds out;
+    out.center = glm::vec3(m * glm::vec4(local.center, 1.0f));
+    for (int row = 0; row < 3; ++row)
+        out.extents[row] = std::abs(m[0][row]) * local.extents.x + std::abs(m[1][row]) * local.extents.y + std::abs(m[2][row]) * local.extents.z;
+    return out;
 }
 
 Mesh* MeshFilter::mesh() {
@@ -67,8 +71,32 @@ Mesh* MeshFilter::mesh() {
     return m_mesh.get();
 }
 
+bool Renderer::ComponentsChanged(size_t& seenCount, const Component*& seenLast) const {
+    const auto& components = gameObject()->components();
+    const Component* last = components.empty() ? nullptr : components.back().get();
+    if (components.size() == seenCount && last == seenLast) return false;
+    seenCount = components.size();
+    seenLast = last;
+    return true;
+}
+
+const std::vector<Ref<Component>>& Renderer::RenderHooks() {
+    if (ComponentsChanged(m_hooksSeenCount, m_hooksSeenLast)) {
+        m_hooks.clear();
+        for (const auto& c : gameObject()->components())
+            if (dynamic_cast<RenderObjectCallbacks*>(c.get())) m_hooks.emplace_back(c.get());
+    }
+    return m_hooks;
+}
+
+void Renderer::OnEnable() {
+    if (RenderSystem* s = RenderSystem::Find()) s->Track(this);
+}
+
 const Mesh* MeshRenderer::drawnMesh() const {
-    const MeshFilter* filter = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
+    if (!gameObject()) return nullptr;
+    if (!m_filter && ComponentsChanged(m_filterSeenCount, m_filterSeenLast)) m_filter = gameObject()->GetComponent<MeshFilter>();
+    const MeshFilter* filter = m_filter.get();
     return filter ? filter->sharedMesh().get() : nullptr;
 }
 

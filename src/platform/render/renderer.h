@@ -3,6 +3,7 @@
 // until code asks for material()/materials(): the first such call replaces each shared material
 // with a copy owned by this renderer, so later writes touch this object only. A property block holds
 // per-renderer overrides (colours, floats, pictures) drawn over the materials without copying them.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,16 +53,27 @@ public:
     virtual const Mesh* drawnMesh() const = 0;
     // World-space box around the drawn mesh.
     Bounds bounds() const;
+    Bounds BoundsUnder(const glm::mat4& localToWorld) const;
 
     bool castShadows = true;
     bool receiveShadows = true;
 
+protected:
+    void OnEnable() override;
+    // The object's components changed since `seenCount` was taken (cheap check for cached lookups).
+    bool ComponentsChanged(size_t& seenCount, const Component*& seenLast) const;
+
 private:
     friend void RegisterRenderTypes();
     friend class RenderSystem;
+    // The object's RenderObjectCallbacks components (looked up again when its components change).
+    const std::vector<Ref<Component>>& RenderHooks();
     std::vector<MaterialPtr> m_materials;
     MaterialPropertyBlock m_block;
     bool m_visible = false;
+    std::vector<Ref<Component>> m_hooks;
+    size_t m_hooksSeenCount = SIZE_MAX;
+    const Component* m_hooksSeenLast = nullptr;
 };
 
 class MeshFilter : public Component {
@@ -79,7 +91,13 @@ private:
 
 class MeshRenderer : public Renderer {
 public:
+    // The mesh of the MeshFilter on the same object.
     const Mesh* drawnMesh() const override;
+
+private:
+    mutable Ref<MeshFilter> m_filter;
+    mutable size_t m_filterSeenCount = SIZE_MAX;
+    mutable const Component* m_filterSeenLast = nullptr;
 };
 
 // A renderer with its own mesh field (its bones are the authored rig's business).

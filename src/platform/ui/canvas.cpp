@@ -8,6 +8,7 @@
 #include "platform/ui/layout_group.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/ui_system.h"
 
 namespace engine {
 
@@ -19,6 +20,10 @@ float Canvas::EffectiveScale() const {
     const float logH = std::log2(static_cast<float>(Screen::height()) / refH);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::pow(2.0f, logW + (logH - logW) * match);
+}
+
+void Canvas::OnEnable() {
+    if (UISystem* s = UISystem::Find()) s->Track(this);
 }
 
 bool Canvas::isRootCanvas() const {

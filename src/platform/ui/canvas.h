@@ -28,6 +28,9 @@ public:
     // Layout is computed when read, so there is nothing to flush; kept for game code that asks for
     // an up-to-date layout before reading positions. Runs the layout groups of every canvas.
     static void ForceUpdateCanvases();
+
+protected:
+    void OnEnable() override;
 };
 
 class CanvasGroup : public Behaviour {

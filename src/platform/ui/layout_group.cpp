@@ -5,6 +5,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace engine {
 
@@ -32,8 +33,19 @@ void LayoutGroup::Apply() {
         own->SetSizeWithCurrentAnchors(horizontal ? 0 : 1, cursor + (horizontal ? paddingRight : paddingBottom));
 }
 
+void LayoutGroup::OnEnable() {
+    if (UISystem* s = UISystem::Find()) s->Track(this);
+}
+
 void ApplyLayoutGroups(World& world) {
-    std::vector<LayoutGroup*> groups = world.FindObjectsOfType<LayoutGroup>();
+    if (UISystem* s = world.GetSystem<UISystem>()) {
+        s->ApplyLayout();
+        return;
+    }
+    ApplyLayoutGroups(world.FindObjectsOfType<LayoutGroup>());
+}
+
+void ApplyLayoutGroups(std::vector<LayoutGroup*> groups) {
     auto depth = [](const LayoutGroup* g) {
         int d = 0;
         for (const Transform* t = g->transform().parent(); t; t = t->parent()) ++d;

@@ -3,6 +3,8 @@
 // from the top-left corner (anchors at the top-left, keeping each child's size and pivot), and with
 // fitContent grows or shrinks its own length to hold them (a scroll view's content). Applied by the
 // UI system before input and before drawing, and by Canvas::ForceUpdateCanvases().
+#include <vector>
+
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 
@@ -20,10 +22,14 @@ public:
     bool fitContent = false;
 
     void Apply();
+
+protected:
+    void OnEnable() override;
 };
 
-// Every active layout group of the world, innermost first.
+// Every active layout group of the world (or of the list), innermost first.
 void ApplyLayoutGroups(World& world);
+void ApplyLayoutGroups(std::vector<LayoutGroup*> groups);
 
 } // namespace engine
 

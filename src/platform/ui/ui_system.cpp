@@ -75,8 +75,36 @@ GameObject* FindObjectByPath(World& world, std::string_view path) {
     return nullptr;
 }
 
+UISystem* UISystem::Find() {
+    World* w = World::Current();
+    return w ? w->GetSystem<UISystem>() : nullptr;
+}
+
+void UISystem::Track(Canvas* canvas) { m_canvases.Add(canvas); }
+void UISystem::Track(LayoutGroup* group) { m_layouts.Add(group); }
+
+void UISystem::SweepScene() const {
+    m_swept = true;
+    World* w = World::Current();
+    if (!w) return;
+    for (GameObject* o : w->allObjects()) {
+        for (const auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* canvas = dynamic_cast<Canvas*>(c.get())) m_canvases.Add(canvas);
+            else if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) m_layouts.Add(group);
+        }
+    }
+}
+
+void UISystem::ApplyLayout() {
+    if (!m_swept) SweepScene();
+    std::vector<LayoutGroup*> groups = m_layouts.Live();
+    if (groups.empty()) return;
+    ApplyLayoutGroups(groups);
+}
+
 void UISystem::FrameBegin(World& world) {
-    ApplyLayoutGroups(world);
+    ApplyLayout();
     if (!readInput) return;
     InputSystem* input = world.GetSystem<InputSystem>();
     if (!input) return;
@@ -105,12 +133,14 @@ void UISystem::FrameBegin(World& world) {
 
 std::vector<Graphic*> UISystem::DrawList() const {
     std::vector<Graphic*> out;
-    World* w = World::Current();
-    if (!w) return out;
+    if (!m_swept) SweepScene();
     std::vector<Canvas*> roots;
-    for (Canvas* c : w->FindObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : m_canvases.Live())
+        if (c->isRootCanvas()) roots.push_back(c);
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
     for (Canvas* c : roots) Collect(c->gameObject(), out);
     return out;
 }

@@ -16,13 +16,16 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/component_list.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/world.h"
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 class GameObject;
+class LayoutGroup;
 
 // "Canvas/Window/OkButton": a root object of the active or persistent scene by name, then children by
 // name. Hidden objects count. nullptr when nothing matches.
@@ -55,7 +58,18 @@ public:
     GameObject* Release(int pointerId = kTestPointer);
     static constexpr int kTestPointer = -100;
 
+    static UISystem* Find();   // the current world's, or nullptr
+    // Enabled canvases and layout groups (they add themselves when enabled).
+    void Track(Canvas* canvas);
+    void Track(LayoutGroup* group);
+    // Every enabled layout group, innermost first.
+    void ApplyLayout();
+
 private:
+    void SweepScene() const;
+    mutable ComponentList<Canvas> m_canvases;
+    mutable ComponentList<LayoutGroup> m_layouts;
+    mutable bool m_swept = false;
     struct Pointer {
         int id = 0;
         glm::vec2 pressPosition{0.0f}, last{0.0f};
