@@ -1,18 +1,14 @@
 #include "platform/services/local_remote_config.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/io/files.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
 #include "platform/services/main_thread_queue.h"
@@ -25,45 +21,14 @@ using Json = nlohmann::ordered_json;
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// Reads a whole file of at most maxBytes.
-ReadResult ReadSmallFile(const fs::path& path, size_t maxBytes, std::string& out, std::string& error) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return ReadResult::Missing;
-    if (ec) {
-        error = ec.message();
-        return ReadResult::Failed;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = "not a regular file";
-        return ReadResult::Failed;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return ReadResult::Failed;
-    }
-    // Read one byte past the cap so a file that grew after the check is still refused.
-    std::string text(maxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        error = "read error";
-        return ReadResult::Failed;
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > maxBytes) {
-        error = fmt::format("larger than {} bytes", maxBytes);
-        return ReadResult::Failed;
-    }
-    out = std::move(text);
-    return ReadResult::Ok;
-}
-
 // A missing file gives Missing quietly; anything else unusable is logged.
 ReadResult LoadObject(const fs::path& path, size_t maxBytes, Json& out) {
     std::string text;
     std::string error;
-    ReadResult read = ReadSmallFile(path, maxBytes, text, error);
+    const ReadFileStatus status = ReadWholeFile(path.string(), text, maxBytes, &error);
+    ReadResult read = status == ReadFileStatus::Ok        ? ReadResult::Ok
+                      : status == ReadFileStatus::Missing ? ReadResult::Missing
+                                                          : ReadResult::Failed;
     if (read == ReadResult::Ok) {
         Json parsed;
         if (!ParseJson(text, parsed, &error, maxBytes)) {
@@ -78,53 +43,6 @@ ReadResult LoadObject(const fs::path& path, size_t maxBytes, Json& out) {
     if (read == ReadResult::Failed)
         Log::Warning(fmt::format("Remote config: cannot use {}: {}", path.string(), error));
     return read;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// tmp file, fsync, rename over the old file, fsync the folder: a crash leaves the old cache
-// or the new one, never a torn file.
-bool WriteFileAtomically(const fs::path& path, const std::string& text, std::string& error) {
-    const fs::path tmp = fs::path(path).concat(".tmp");
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = fmt::format("cannot create {}: {}", tmp.string(), std::strerror(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok) error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
-    if (::close(fd) != 0 && ok) {
-        error = fmt::format("cannot write {}: {}", tmp.string(), std::strerror(errno));
-        ok = false;
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = fmt::format("cannot replace {}: {}", path.string(), std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd); // the rename is done; a failure here only weakens durability
-        ::close(dirFd);
-    }
-    return true;
 }
 
 } // namespace
@@ -160,9 +78,8 @@ void LocalRemoteConfig::Fetch(const RemoteConfigUserAttributes& userAttributes,
         origin = RemoteConfigOrigin::Remote;
         std::error_code ec;
         fs::create_directories(m_settings.dataFolder, ec);
-        std::string error;
-        if (!WriteFileAtomically(CachePath(), DumpJson(values, 2), error))
-            Log::Warning(fmt::format("Remote config: cannot store the cache: {}", error));
+        if (!WriteFileAtomic(CachePath().string(), DumpJson(values, 2)))
+            Log::Warning("Remote config: cannot store the cache");
     } else {
         values = Json::object();
         if (LoadObject(CachePath(), m_settings.maxDocumentBytes, values) == ReadResult::Ok)
