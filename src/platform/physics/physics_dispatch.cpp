@@ -22,7 +22,7 @@ void PhysicsDispatch::Clear() {
     m_raw.clear();
     m_current.clear();
     m_previous.clear();
-    m_events.clear();
+    for (auto& events : m_events) events.clear();
     m_points.clear();
 }
 
@@ -36,7 +36,7 @@ void PhysicsDispatch::Forget(int serial) {
 void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
     m_raw.clear();
     m_current.clear();
-    m_events.clear();
+    for (auto& events : m_events) events.clear();
     m_points.clear();
 
     const float offset = impl.settings.contactOffset;
@@ -48,29 +48,40 @@ void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
         if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        const bool awake = o0->isActive() || o1->isActive();
-        for (int j = 0; j < count; ++j) {
+        // One manifold joins one pair of shapes: a body's compound child has a manifold of its own.
+        int first = 0;
+        while (first < count && m->getContactPoint(first).getDistance() >= offset) ++first;
+        if (first == count) continue;
+        const btManifoldPoint& p0 = m->getContactPoint(first);
+        ColliderState* c0 = impl.Resolve(o0, p0.m_index0);
+        ColliderState* c1 = impl.Resolve(o1, p0.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        if (!impl.layers.Collides(c0->layer, c1->layer)) continue; // mixed-layer compounds
+        const bool swap = c1->serial < c0->serial;
+        RawPoint r;
+        r.a = swap ? c1->collider : c0->collider;
+        r.b = swap ? c0->collider : c1->collider;
+        r.key = swap ? PairKey(c1->serial, c0->serial) : PairKey(c0->serial, c1->serial);
+        r.trigger = c0->isTrigger || c1->isTrigger;
+        r.awake = o0->isActive() || o1->isActive();
+        if (!r.awake || r.trigger) {
+            // Settled pairs and triggers only need to be known as touching.
+            r.sequence = static_cast<uint32_t>(m_raw.size());
+            m_raw.push_back(r);
+            continue;
+        }
+        const btVector3 at = (p0.getPositionWorldOnA() + p0.getPositionWorldOnB()) * btScalar(0.5);
+        const glm::vec3 v0 = VelocityAt(o0, at), v1 = VelocityAt(o1, at);
+        r.relativeVelocity = swap ? v0 - v1 : v1 - v0;
+        for (int j = first; j < count; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() >= offset) continue;
-            ColliderState* c0 = impl.Resolve(o0, p.m_index0);
-            ColliderState* c1 = impl.Resolve(o1, p.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            if (!impl.layers.Collides(c0->layer, c1->layer)) continue; // mixed-layer compounds
-            const bool swap = c1->serial < c0->serial;
-            const btVector3 mid = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5);
-            const glm::vec3 v0 = VelocityAt(o0, mid), v1 = VelocityAt(o1, mid);
-            RawPoint r;
-            r.a = swap ? c1->collider : c0->collider;
-            r.b = swap ? c0->collider : c1->collider;
-            r.key = swap ? PairKey(c1->serial, c0->serial) : PairKey(c0->serial, c1->serial);
             r.sequence = static_cast<uint32_t>(m_raw.size());
-            r.trigger = c0->isTrigger || c1->isTrigger;
-            r.awake = awake;
-            r.point = ToGlm(mid);
+            r.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
             // Bullet's normal points from body 1 towards body 0.
             r.normalTowardsA = ToGlm(p.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
             r.separation = p.getDistance();
-            r.relativeVelocity = swap ? v0 - v1 : v1 - v0;
+            r.hasPoint = true;
             m_raw.push_back(r);
         }
     }
@@ -99,8 +110,6 @@ void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
             if (!now.trigger && now.awake) AddEvent(EventType::Stay, now, true);
         }
     }
-    std::stable_sort(m_events.begin(), m_events.end(),
-                     [](const Event& x, const Event& y) { return x.type < y.type; });
     m_previous.swap(m_current);
 }
 
@@ -111,36 +120,40 @@ void PhysicsDispatch::AddEvent(EventType type, const Pair& pair, bool withPoints
     e.a = pair.a;
     e.b = pair.b;
     if (withPoints && !pair.trigger) {
-        e.pointCount = pair.rawCount;
-        e.pointsA = static_cast<uint32_t>(m_points.size());
         Collider* a = pair.a.get();
         Collider* b = pair.b.get();
+        bool velocity = false;
+        e.pointsA = static_cast<uint32_t>(m_points.size());
         for (uint32_t i = 0; i < pair.rawCount; ++i) {
             const RawPoint& r = m_raw[pair.firstRaw + i];
+            if (!r.hasPoint) continue;
             m_points.push_back({r.point, r.normalTowardsA, r.separation, a, b});
+            if (!velocity) e.relativeVelocity = r.relativeVelocity;
+            velocity = true;
         }
+        e.pointCount = static_cast<uint32_t>(m_points.size()) - e.pointsA;
         e.pointsB = static_cast<uint32_t>(m_points.size());
-        for (uint32_t i = 0; i < pair.rawCount; ++i) {
-            const RawPoint& r = m_raw[pair.firstRaw + i];
-            m_points.push_back({r.point, -r.normalTowardsA, r.separation, b, a});
+        for (uint32_t i = 0; i < e.pointCount; ++i) {
+            const ContactPoint pa = m_points[e.pointsA + i]; // a copy: push_back may move the buffer
+            m_points.push_back({pa.point, -pa.normal, pa.separation, b, a});
         }
-        e.relativeVelocity = m_raw[pair.firstRaw].relativeVelocity;
     }
-    m_events.push_back(e);
+    m_events[static_cast<int>(type)].push_back(e);
 }
 
 void PhysicsDispatch::Deliver() {
     m_delivering = true;
     m_delivered = 0;
-    for (const Event& e : m_events) {
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
-        // Disabled (or destroyed) earlier in this dispatch: the pair has already ended silently.
-        if (!a || !b || !a->isRegistered() || !b->isRegistered()) continue;
-        ++m_delivered;
-        DeliverSide(e, true);
-        DeliverSide(e, false);
-    }
+    for (const auto& events : m_events)
+        for (const Event& e : events) {
+            Collider* a = e.a.get();
+            Collider* b = e.b.get();
+            // Disabled (or destroyed) earlier in this dispatch: the pair has already ended silently.
+            if (!a || !b || !a->isRegistered() || !b->isRegistered()) continue;
+            ++m_delivered;
+            DeliverSide(e, true);
+            DeliverSide(e, false);
+        }
     m_delivering = false;
 }
 

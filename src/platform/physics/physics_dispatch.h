@@ -44,16 +44,17 @@ public:
 private:
     enum class EventType : uint8_t { Exit, Enter, Stay };
     struct RawPoint {
-        uint64_t key;
-        uint32_t sequence;
-        Collider* a;          // lower serial
-        Collider* b;
-        bool trigger;
-        bool awake;
-        glm::vec3 point;
-        glm::vec3 normalTowardsA;
-        float separation;
-        glm::vec3 relativeVelocity; // b minus a
+        uint64_t key = 0;
+        uint32_t sequence = 0;
+        Collider* a = nullptr; // lower serial
+        Collider* b = nullptr;
+        bool trigger = false;
+        bool awake = false;
+        bool hasPoint = false; // settled pairs and triggers are only marked as touching
+        glm::vec3 point{0.0f};
+        glm::vec3 normalTowardsA{0.0f};
+        float separation = 0.0f;
+        glm::vec3 relativeVelocity{0.0f}; // b minus a
     };
     struct Pair {
         uint64_t key;
@@ -76,7 +77,7 @@ private:
 
     std::vector<RawPoint> m_raw;
     std::vector<Pair> m_current, m_previous;
-    std::vector<Event> m_events;
+    std::vector<Event> m_events[3]; // by EventType, delivered in that order
     std::vector<ContactPoint> m_points;
     std::vector<Ref<Component>> m_receivers;
     bool m_delivering = false;

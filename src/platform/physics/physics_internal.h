@@ -68,6 +68,7 @@ struct ColliderState {
     ShapeDims dims;
     glm::vec3 builtScale{1.0f};
     PoseWatch watch;                  // standalone: whole chain; member on another object: up to the body
+    bool badPose = false;             // warned about a non-finite pose
 };
 
 struct BodyState {
@@ -91,6 +92,7 @@ struct BodyState {
     glm::vec3 builtScale{1.0f};
     int layer = 0;                    // of the body's object, as built
     int groupMask[2] = {0, 0};
+    bool badPose = false;
 };
 
 struct PhysicsWorldImpl {
@@ -117,6 +119,7 @@ struct PhysicsWorldImpl {
     std::vector<Ref<Rigidbody>> loose;       // active loose pieces, oldest first
     bool scanned = false;
     bool stepping = false;
+    bool reboxMoved = true;   // SyncIn for queries: moved objects get their broadphase box at once
 
     PhysicsDispatch dispatch;
 
@@ -171,6 +174,9 @@ inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z
 inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// The object's world pose, or the origin (with one warning until it is finite again) when game code
+// left NaN or infinity in its transform: Bullet must never see those.
+WorldPose SafePose(const GameObject* object, bool& warned);
 // Shape sizes of a collider at a world scale.
 ShapeDims MakeDims(const Collider& c, const glm::vec3& worldScale);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& dims);

@@ -69,9 +69,12 @@ struct ProxyCollector final : btBroadphaseAabbCallback {
     std::vector<const btBroadphaseProxy*>& proxies;
 };
 
-bool PrepareRay(const glm::vec3& direction, float maxDistance, glm::vec3& unit, float& length) {
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool PrepareRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, glm::vec3& unit, float& length) {
     const float d = glm::length(direction);
-    if (!(d > 1e-12f) || !std::isfinite(d) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    if (!Finite(origin) || !(d > 1e-12f) || !std::isfinite(d) || std::isnan(maxDistance) || maxDistance <= 0.0f)
+        return false;
     unit = direction / d;
     length = std::min(maxDistance, kUnlimitedRay);
     return true;
@@ -92,7 +95,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     PhysicsWorldImpl& I = *m_impl;
     glm::vec3 unit;
     float length;
-    if (!PrepareRay(direction, maxDistance, unit, length)) return false;
+    if (!PrepareRay(origin, direction, maxDistance, unit, length)) return false;
     I.Flush();
     RayCallback callback(I, layerMask, SeesTriggers(triggers, I.settings.queriesHitTriggers), nullptr);
     I.dynamics->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
@@ -107,7 +110,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
     std::vector<RaycastHit> hits;
     glm::vec3 unit;
     float length;
-    if (!PrepareRay(direction, maxDistance, unit, length)) return hits;
+    if (!PrepareRay(origin, direction, maxDistance, unit, length)) return hits;
     I.Flush();
     std::vector<RayHitRecord> records;
     RayCallback callback(I, layerMask, SeesTriggers(triggers, I.settings.queriesHitTriggers), &records);
@@ -123,7 +126,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
 int PhysicsWorld::OverlapSphereNonAlloc(const glm::vec3& center, float radius, Collider** results, int capacity,
                                         uint32_t layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorldImpl& I = *m_impl;
-    if (!results || capacity <= 0 || !(radius >= 0.0f) || !std::isfinite(radius)) return 0;
+    if (!results || capacity <= 0 || !(radius >= 0.0f) || !std::isfinite(radius) || !Finite(center)) return 0;
     I.Flush();
     const bool seeTriggers = SeesTriggers(triggers, I.settings.queriesHitTriggers);
     const btVector3 c = ToBt(center);

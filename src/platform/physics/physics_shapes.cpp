@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "platform/log/log.h"
 #include "platform/physics/physics_internal.h"
+#include "platform/scene/game_object.h"
 
 namespace engine {
 namespace {
@@ -12,6 +16,22 @@ constexpr float kBoxMargin = 0.04f;
 
 float MaxOf(const glm::vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 } // namespace
+
+WorldPose SafePose(const GameObject* object, bool& warned) {
+    WorldPose p = ComputeWorldPose(object);
+    bool finite = std::isfinite(p.rotation.w);
+    for (int i = 0; i < 3; ++i)
+        finite = finite && std::isfinite(p.position[i]) && std::isfinite(p.scale[i]) && std::isfinite(p.rotation[i]);
+    if (finite) {
+        warned = false;
+        return p;
+    }
+    if (!warned)
+        Log::Warning(fmt::format("Physics: '{}' has a position, rotation or scale that is not a number; its colliders "
+                                 "stand at the origin until it is fixed", object->name()));
+    warned = true;
+    return WorldPose{};
+}
 
 bool ScaleDiffers(const glm::vec3& a, const glm::vec3& b) {
     const glm::vec3 d = glm::abs(a - b);

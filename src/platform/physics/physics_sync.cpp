@@ -11,6 +11,9 @@ bool RotationFrozen(const btRigidBody& body) { return body.getAngularFactor().fu
 } // namespace
 
 void PhysicsWorldImpl::SyncIn(bool step, float dt) {
+    // Before a step Bullet re-boxes every awake object itself, and whatever we move is awake; a sync
+    // for queries must re-box by hand.
+    reboxMoved = !step;
     for (auto& b : bodies) SyncBody(*b, step, dt);
     for (ColliderState* s : standalone) SyncStandalone(*s);
 }
@@ -20,7 +23,7 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
     GameObject* go = rb.gameObject();
     if (!b.body) return;
     if (b.watch.Changed(go)) {
-        const WorldPose p = ComputeWorldPose(go);
+        const WorldPose p = SafePose(go, b.badPose);
         if (go->layer() != b.layer || ScaleDiffers(p.scale, b.builtScale)) {
             RebuildBody(b);
         } else {
@@ -30,7 +33,7 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
             // A kinematic body keeps its old interpolation pose: Bullet derives its velocity from the move.
             if (rb.type() != RigidbodyType::Kinematic) b.body->setInterpolationWorldTransform(t);
             b.body->activate(true);
-            dynamics->updateSingleAabb(b.body.get());
+            if (reboxMoved) dynamics->updateSingleAabb(b.body.get());
             b.watch.Capture(go);
         }
     }
@@ -38,7 +41,7 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
     for (ColliderState* m : b.members) {
         GameObject* mgo = m->collider->gameObject();
         if (mgo == go || !m->watch.Changed(mgo, go)) continue;
-        const WorldPose mp = ComputeWorldPose(mgo);
+        const WorldPose mp = SafePose(mgo, m->badPose);
         if (mgo->layer() != m->layer || ScaleDiffers(mp.scale, m->builtScale) || m->childIndex < 0 ||
             b.activeShape != b.shape.get()) {
             RebuildBody(b);
@@ -47,7 +50,7 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
         m->inBody = b.body->getWorldTransform().inverse() * ShapePose(m->dims, mp.position, mp.rotation);
         static_cast<btCompoundShape*>(b.shape.get())->updateChildTransform(m->childIndex, m->inBody, true);
         m->watch.Capture(mgo, go);
-        dynamics->updateSingleAabb(b.body.get());
+        if (reboxMoved) dynamics->updateSingleAabb(b.body.get());
     }
     if (!step) return;
     if (rb.type() == RigidbodyType::TransformDriven) {
@@ -85,7 +88,7 @@ void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
             s.object->forceActivationState(ISLAND_SLEEPING);
         return;
     }
-    const WorldPose p = ComputeWorldPose(go);
+    const WorldPose p = SafePose(go, s.badPose);
     bool readd = false;
     if (go->layer() != s.layer) {
         s.layer = go->layer();
@@ -113,7 +116,7 @@ void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
     } else {
         s.object->setWorldTransform(ShapePose(s.dims, p.position, p.rotation));
         ApplyStandaloneState(s);
-        dynamics->updateSingleAabb(s.object.get());
+        if (reboxMoved) dynamics->updateSingleAabb(s.object.get());
     }
     s.watch.Capture(go);
 }

@@ -296,7 +296,7 @@ void PhysicsWorldImpl::ApplyStandaloneState(ColliderState& s) {
 
 void PhysicsWorldImpl::AttachStandalone(ColliderState& s, BodyState* body) {
     GameObject* go = s.collider->gameObject();
-    const WorldPose pose = ComputeWorldPose(go);
+    const WorldPose pose = SafePose(go, s.badPose);
     s.dims = MakeDims(*s.collider, pose.scale);
     s.builtScale = pose.scale;
     s.shape = MakeShape(s.dims);
@@ -360,7 +360,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     }
     RemoveBodyObject(b);
 
-    const WorldPose pose = ComputeWorldPose(go);
+    const WorldPose pose = SafePose(go, b.badPose);
     b.builtScale = pose.scale;
     b.layer = go->layer();
     const btTransform bodyPose = ToBt(pose.position, pose.rotation);
@@ -368,7 +368,7 @@ void PhysicsWorldImpl::RebuildBody(BodyState& b) {
     int group = 0, mask = 0;
     for (ColliderState* m : b.members) {
         GameObject* mgo = m->collider->gameObject();
-        const WorldPose mp = mgo == go ? pose : ComputeWorldPose(mgo);
+        const WorldPose mp = mgo == go ? pose : SafePose(mgo, m->badPose);
         m->layer = m->collider->layer();
         m->dims = MakeDims(*m->collider, mp.scale);
         m->builtScale = mp.scale;

@@ -69,25 +69,29 @@ void SetWorldPosition(GameObject* object, const glm::vec3& position) {
 }
 
 void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
-    m_links.clear();
+    m_extra.clear();
+    m_count = 0;
     m_layer = object->layer();
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o)) {
         const Transform& t = o->transform();
-        m_links.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
+        const Link link{o, t.localPosition(), t.localRotation(), t.localScale()};
+        if (m_count < kInline) m_inline[m_count] = link;
+        else m_extra.push_back(link);
+        ++m_count;
     }
 }
 
 bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {
     if (object->layer() != m_layer) return true;
-    size_t i = 0;
+    int i = 0;
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o), ++i) {
-        if (i >= m_links.size()) return true;
-        const Link& l = m_links[i];
+        if (i >= m_count) return true;
+        const Link& l = At(i);
         const Transform& t = o->transform();
         if (l.node != o || l.position != t.localPosition() || l.rotation != t.localRotation() || l.scale != t.localScale())
             return true;
     }
-    return i != m_links.size();
+    return i != m_count;
 }
 
 } // namespace engine

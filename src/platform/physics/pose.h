@@ -31,7 +31,7 @@ public:
     void Capture(const GameObject* object, const GameObject* stop = nullptr);
     // True when any link of the chain changed (pose, parent, depth) or the object's layer changed.
     bool Changed(const GameObject* object, const GameObject* stop = nullptr) const;
-    bool empty() const { return m_links.empty(); }
+    bool empty() const { return m_count == 0; }
 
 private:
     struct Link {
@@ -40,7 +40,12 @@ private:
         glm::quat rotation;
         glm::vec3 scale;
     };
-    std::vector<Link> m_links;
+    // Most chains are short (an object under a group or two): kept inline, no pointer to chase.
+    static constexpr int kInline = 3;
+    const Link& At(int i) const { return i < kInline ? m_inline[i] : m_extra[i - kInline]; }
+    Link m_inline[kInline];
+    std::vector<Link> m_extra;
+    int m_count = 0;
     int m_layer = 0;
 };
 

@@ -2,6 +2,8 @@
 // the physics world did.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "physics_test_util.h"
 
 using namespace engine;
@@ -115,6 +117,35 @@ TEST_F(ColliderTest, ResizingTakesEffectAtTheNextQuery) {
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
     ASSERT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+}
+
+TEST_F(ColliderTest, NonFinitePosesAndQueriesAreRefused) {
+    LogCapture cap;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GameObject* crate = Object("crate", {0, 0, 0});
+    Box(crate);
+    Body(crate, RigidbodyType::Dynamic, true);
+    GameObject* sign = Object("sign", {5, 0, 0});
+    Box(sign);
+    Step();
+    crate->transform().SetPosition({nan, 0, 0});
+    sign->transform().SetLocalScale({1, std::numeric_limits<float>::infinity(), 1});
+    Step(3);
+    EXPECT_EQ(cap.Count("Physics: 'crate' has a position, rotation or scale that is not a number; its colliders stand "
+                        "at the origin until it is fixed"),
+              1);
+    EXPECT_EQ(cap.Count("Physics: 'sign' has a position, rotation or scale that is not a number; its colliders stand "
+                        "at the origin until it is fixed"),
+              1);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({nan, 0, 0}, {0, -1, 0}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {nan, 0, 0}, hit));
+    Collider* found[2];
+    EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, nan, 0}, 1.0f, found, 2), 0);
+    crate->transform().SetPosition({0, 10, 0});
+    Step();
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), crate) << "back in place once its pose is sane";
 }
 
 TEST(ColliderPickUp, CollidersMadeBeforeThePhysicsWorldJoinAtItsFirstQuery) {

@@ -17,6 +17,8 @@ struct PairCase {
     std::string expectA, expectB; // reports about the other one, folded
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
 void MoveX(GameObject* o, float dx) { o->transform().Translate(glm::vec3(dx, 0, 0), Space::World); }
 
 const PairCase kPairCases[] = {
@@ -175,6 +177,30 @@ TEST_F(ContactTest, TransformDrivenBodyIsStoppedByAWallAndKeepsReporting) {
     ASSERT_TRUE(Physics::Raycast({-20, 1, -5}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.gameObject(), monster);
     EXPECT_EQ(monster->transform().position(), glm::vec3(-20, 1, 0));
+}
+
+TEST_F(ContactTest, TriggerOfAStandingBodyFindsStaticCollidersButNotItsOwnBody) {
+    // A fire-breathing monster stands still (frozen while it casts) and shows its flame cone.
+    GameObject* building = Object("building", {0, 1, 3});
+    Box(building, {2, 2, 2});
+    Recorder* buildingRec = Record(building);
+    GameObject* monster = Object("monster", {0, 1, 0});
+    monster->AddComponent<CapsuleCollider>();
+    Body(monster, RigidbodyType::TransformDriven)->SetFreezeRotation(true);
+    Recorder* monsterRec = Record(monster);
+    GameObject* flames = Object("flames", {0, 1, 1.5f}, monster);
+    Box(flames, {1, 1, 3}, true);
+    Recorder* flamesRec = Record(flames);
+    flames->SetActive(false);
+    Step(5);
+    flames->SetActive(true);
+    Step(5);
+    EXPECT_EQ(flamesRec->Folded(), "TriggerEnter building");
+    EXPECT_EQ(monsterRec->Folded(), "TriggerEnter building") << "the body's object hears of its trigger too";
+    EXPECT_EQ(buildingRec->Folded(), "TriggerEnter flames");
+    flames->SetActive(false);
+    Step(2);
+    EXPECT_EQ(buildingRec->Folded(), "TriggerEnter flames") << "hidden: no exit report";
 }
 
 TEST_F(ContactTest, CollisionReportNamesTheOtherPartyAndItsBody) {
