@@ -43,6 +43,22 @@ TEST_F(RigidbodyTest, ForcesActOverTheNextStepOnly) {
     }
 }
 
+TEST_F(RigidbodyTest, PushGivenAsAPieceAppearsActsAtTheNextStep) {
+    // A building stage shows its broken mesh and pushes every piece in the same call.
+    GameObject* brokenMesh = Object("brokenMesh", {0, 50, 0});
+    GameObject* piece = Object("piece", {0, 50, 0}, brokenMesh);
+    Box(piece);
+    Rigidbody* rb = Body(piece, RigidbodyType::Dynamic, true);
+    brokenMesh->SetActive(false);
+    rb->AddForce({0, 1000, 0}); // a hidden body takes no force
+    brokenMesh->SetActive(true);
+    rb->AddForce({0, 250, 0});
+    rb->AddTorque({-200, 199, 17});
+    Step();
+    EXPECT_NEAR(rb->velocity().y, 5.0f - 9.81f * 0.02f, 1e-3f);
+    EXPECT_GT(glm::length(rb->angularVelocity()), 30.0f);
+}
+
 TEST_F(RigidbodyTest, TorquesSpinLoosePiecesUnlessRotationIsFrozen) {
     struct Case {
         const char* name;
