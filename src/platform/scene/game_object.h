@@ -25,6 +25,9 @@ public:
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
+    // Helper objects made at run time (a mirror's camera) that scene and template writes leave out.
+    bool dontSave() const { return m_dontSave; }
+    void SetDontSave(bool dontSave) { m_dontSave = dontSave; }
 
     Transform& transform() { return m_transform; }
     const Transform& transform() const { return m_transform; }
@@ -100,6 +103,7 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;
+    bool m_dontSave = false;
     Transform m_transform{this};
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -233,7 +233,8 @@ struct Writer {
     void Assign(GameObject* go) {
         ids[go] = next++;
         for (auto& c : go->components()) ids[c.get()] = next++;
-        for (GameObject* child : go->transform().children()) Assign(child);
+        for (GameObject* child : go->transform().children())
+            if (!child->dontSave()) Assign(child);
     }
     Json Write(GameObject* go, WriteContext& ctx) {
         Json o = Json::object();
@@ -261,7 +262,8 @@ struct Writer {
         }
         if (!components.empty()) o["components"] = std::move(components);
         Json children = Json::array();
-        for (GameObject* child : go->transform().children()) children.push_back(Write(child, ctx));
+        for (GameObject* child : go->transform().children())
+            if (!child->dontSave()) children.push_back(Write(child, ctx));
         if (!children.empty()) o["children"] = std::move(children);
         return o;
     }
@@ -333,12 +335,14 @@ void InstallSceneFileLoader(World& world) { world.sceneManager().SetFallbackLoad
 
 Json SaveObjects(const std::vector<GameObject*>& roots) {
     Writer writer;
-    for (GameObject* r : roots) writer.Assign(r);
+    for (GameObject* r : roots)
+        if (!r->dontSave()) writer.Assign(r);
     WriteContext ctx = writer.Context(false);
     Json doc = Json::object();
     doc["format_version"] = kSceneFormatVersion;
     Json objects = Json::array();
-    for (GameObject* r : roots) objects.push_back(writer.Write(r, ctx));
+    for (GameObject* r : roots)
+        if (!r->dontSave()) objects.push_back(writer.Write(r, ctx));
     doc["objects"] = std::move(objects);
     return doc;
 }

@@ -91,7 +91,9 @@ TEST_F(SceneFileTest, LoadResolvesReferencesTemplatesAndReportsBadFields) {
 
 TEST_F(SceneFileTest, SaveLoadSaveRoundTripsAndInstancesGetTheirOwnReferences) {
     ASSERT_TRUE(world.sceneManager().LoadNow("Town"));
+    world.CreateGameObject("Helper camera", world.FindByName("Manager"))->SetDontSave(true);
     const std::string first = SaveObjectsText(world.activeScene().rootObjects());
+    EXPECT_EQ(first.find("Helper camera"), std::string::npos);
     nlohmann::ordered_json doc = nlohmann::ordered_json::parse(first);
     world.ClearActiveScene("Copy", -1);
     ASSERT_TRUE(BuildFromDocument(world, doc, "copy", nullptr));
