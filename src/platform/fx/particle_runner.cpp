@@ -10,7 +10,6 @@
 
 namespace engine {
 namespace {
-constexpr float kRayBackoff = 0.05f; // above Bullet's default collision margin (0.04)
 } // namespace
 
 void ParticleSystemRunner::Add(ParticleSystem* system) {
@@ -79,18 +78,12 @@ void ParticleSystemRunner::Animate(World& world, float deltaTime) {
                 // Particles hit solid colliders only; triggers let them through.
                 m_physicsQuery = [physics](const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                            uint32_t layerMask, ParticleRayHit& out) {
-                    // Bullet's convex ray test misses a shape when the ray starts within its collision
-                    // margin of the surface, which a particle crossing at speed often does: start a
-                    // little behind. A ray that starts inside a shape does not hit it, so a particle
-                    // bouncing off a surface does not hit it again from behind.
                     RaycastHit hit;
-                    const glm::vec3 start = origin - direction * kRayBackoff;
-                    if (!physics->Raycast(start, direction, hit, maxDistance + kRayBackoff, layerMask,
-                                          QueryTriggerInteraction::Ignore))
+                    if (!physics->Raycast(origin, direction, hit, maxDistance, layerMask, QueryTriggerInteraction::Ignore))
                         return false;
                     out.point = hit.point;
                     out.normal = hit.normal;
-                    out.distance = std::max(0.0f, hit.distance - kRayBackoff);
+                    out.distance = hit.distance;
                     out.collider = hit.collider;
                     out.object = hit.collider ? hit.collider->gameObject() : nullptr;
                     return true;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physics/physics_internal.h"
 #include "platform/scene/game_object.h"
 
@@ -28,6 +30,9 @@ public:
         : m_impl(impl), m_mask(mask), m_triggers(triggers), m_all(all) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = static_cast<int>(mask);
+        // The default sub-simplex cast misses convex shapes when the ray starts within a few
+        // hundredths of their surface; the GJK cast does not.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_mask)) return false;
