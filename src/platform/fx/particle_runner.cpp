@@ -9,8 +9,6 @@
 #include "platform/scene/game_object.h"
 
 namespace engine {
-namespace {
-} // namespace
 
 void ParticleSystemRunner::Add(ParticleSystem* system) {
     if (!system || system->m_registered) return;
