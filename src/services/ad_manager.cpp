@@ -212,17 +212,22 @@ void AdManager::PauseOnVideo(bool isPause) {
 }
 
 void AdManager::Update() {
-    if (m_pendingRequest && engine::Time::realtimeSinceStartup() > m_pendingDeadline)
+    if ((!m_pendingRequest && !m_rewardedOnScreen) || engine::Time::realtimeSinceStartup() <= m_pendingDeadline) return;
+    if (m_pendingRequest)
         ReleasePendingAsClosedEarly(fmt::format("Rewarded video \"{}\" did not close within {} s",
                                                 m_pendingRequest->placement, rewardedVideoTimeout));
+    else
+        ReleasePendingAsClosedEarly(fmt::format("Rewarded video did not close within {} s", rewardedVideoTimeout));
 }
 
 void AdManager::ReleasePendingAsClosedEarly(std::string_view reason) {
-    if (!m_pendingRequest) return;
+    if (!m_pendingRequest && !m_rewardedOnScreen) return;
     engine::Log::Warning(fmt::format("{}; treated as closed early (no reward)", reason));
+    m_rewardedOnScreen = false;
+    PauseOnVideo(false);
+    if (!m_pendingRequest) return; // a video nobody waits for any more: only the level is released
     const RewardedVideoRequest request = std::move(*m_pendingRequest);
     m_pendingRequest.reset();
-    PauseOnVideo(false);
     onRewardedVideoClosedCallback.Raise(false, request);
 }
 
@@ -234,12 +239,15 @@ void AdManager::HandleRewardedShowFailed() {
 void AdManager::HandleRewardedShown() {
     engine::Log::Info("Rewarded Video shown");
     PauseOnVideo(true);
-    if (m_pendingRequest) m_pendingDeadline = engine::Time::realtimeSinceStartup() + rewardedVideoTimeout;
+    // Also when its request has already ended: the level is held only until the deadline.
+    m_rewardedOnScreen = true;
+    m_pendingDeadline = engine::Time::realtimeSinceStartup() + rewardedVideoTimeout;
 }
 
 void AdManager::HandleRewardedFinished(double amount, const std::string& name) {
     engine::Log::Info(fmt::format("Rewarded Video finished, amount:{}, name:{}", amount, name));
     PauseOnVideo(false);
+    m_rewardedOnScreen = false;
     if (!m_pendingRequest || m_pendingPaid) {
         engine::Log::Warning("Rewarded video finished with no request waiting for it; no reward");
         return;
@@ -253,6 +261,7 @@ void AdManager::HandleRewardedFinished(double amount, const std::string& name) {
 void AdManager::HandleRewardedClosed(bool isFinished) {
     engine::Log::Info(fmt::format("Rewarded Video closed, finished:{}", TrueFalse(isFinished)));
     PauseOnVideo(false);
+    m_rewardedOnScreen = false;
     if (!m_pendingRequest) {
         engine::Log::Warning("Rewarded video closed with no request waiting for it; ignored");
         return;

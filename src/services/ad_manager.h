@@ -14,7 +14,8 @@
 // reacts only when the request is its own (RewardedVideoRequest::IsFor). A request ends exactly
 // once: with "closed" from the SDK, or as closed early (false, nothing paid) when the show fails
 // or when no "closed" arrives within `rewardedVideoTimeout` seconds of real time after the request
-// or its "shown". Outcomes arriving after the end are logged and go to nobody.
+// or its "shown". Outcomes arriving after the end are logged and go to nobody; a late "shown"
+// holds the level only until the same deadline.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -150,7 +151,8 @@ private:
 
     std::optional<RewardedVideoRequest> m_pendingRequest;
     bool m_pendingPaid = false;
-    double m_pendingDeadline = 0.0; // real time since the world began
+    bool m_rewardedOnScreen = false; // "shown" came, no "finished" or "closed" yet: the level is held
+    double m_pendingDeadline = 0.0;  // real time since the world began
     uint64_t m_nextToken = 1;
 };
 

@@ -149,6 +149,7 @@ TEST_F(AdManagerTest, RewardedOutcomesReachEverySubscriberAndPayOnlyTheRequester
         {"show failed", true, {showFailed}, {"closed false revive"}, 0},
         {"refused by the SDK", false, {}, {"closed false revive"}, 0},
         {"never closes", true, {shown, timeout, finished, closedTrue}, {"closed false revive"}, 0},
+        {"shown after its request ended", true, {timeout, shown, timeout}, {"closed false revive"}, 0},
         {"finished twice", true, {shown, finished, finished, closedTrue}, {"finished revive", "closed true revive"}, 1},
     };
     for (const Case& c : cases) {
