@@ -41,15 +41,17 @@ int LevelManager::GetStat(LevelTaskType type) const {
 }
 
 bool LevelManager::LoadLevel(int levelIndex) {
-    if (levelIndex < 0 || levelIndex >= LevelCount()) {
+    // A record that is missing or names no scene counts as no level: an empty scene name would
+    // read as "nothing to load yet" in the loading scene and leave the player on it.
+    const Level* level = GetLevel(levelIndex);
+    if (!level || level->scene.empty()) {
         engine::Log::Warning("Level not found: " + std::to_string(levelIndex));
         return false;
     }
     ResetStats();
     currentLevel = levelIndex;
     if (GameManager* game = GameManager::Instance()) game->OnLevelStart();
-    const Level* level = GetLevel(levelIndex);
-    LoadLevel(level ? level->scene : std::string());
+    LoadLevel(level->scene);
     return true;
 }
 

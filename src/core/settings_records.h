@@ -148,7 +148,7 @@ struct MonsterSettings {
     MonsterId id = MonsterId::Raptor;
     BossSettings bossSettings;
 
-    std::string assetName; // set by the asset loader; used in log lines
+    std::string assetName; // for log lines; set by whoever validates the asset (the loader does not)
 
     Sprite GetSprite(UIPlace place) const;
     AbilityType GetSpecialAbility() const { return abilities[1]; }

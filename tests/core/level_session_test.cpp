@@ -67,6 +67,25 @@ TEST_F(LevelSessionTest, LoadNextLevelUnlocksTheNextLevelOrReturnsToTheMapAfterT
     EXPECT_TRUE(cap.Contains("No more levels, last one is 2"));
 }
 
+TEST_F(LevelSessionTest, ALevelWhoseRecordIsMissingIsNotStarted) {
+    AnalyticsRecorder analytics;
+    LevelManager& session = Session();
+    session.levels.emplace_back("NoSuchLevel"); // index 3: in the list, but its record cannot be read
+    session.currentLevel = 2;
+    session.stats[1] = 4;
+    LogCapture cap;
+    EXPECT_FALSE(session.LoadLevel(3));
+    EXPECT_TRUE(cap.Contains("Level not found: 3"));
+    EXPECT_EQ(session.currentLevel, 2);
+    EXPECT_EQ(session.stats[1], 4);
+    EXPECT_TRUE(analytics.events.empty());
+    EXPECT_EQ(world->sceneManager().pendingScene(), ""); // not left on an empty loading screen
+
+    session.LoadNextLevel(); // so continuing from the last good level returns to the map
+    EXPECT_EQ(world->sceneManager().pendingScene(), "MenuMap");
+    EXPECT_TRUE(cap.Contains("No more levels, last one is 2"));
+}
+
 TEST_F(LevelSessionTest, CountersFreezeAtTimeOutButEnemiesStillCount) {
     float timeLeft = 10.0f;
     Links().levelTimeLeft = [&]() -> std::optional<float> { return timeLeft; };
