@@ -100,6 +100,8 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     PersistentDataManager::OnApplicationQuit();
 
     StartRun();
+    std::vector<std::string> music;
+    Links().playMusic = [&](const std::string& id) { music.push_back(id); };
     EXPECT_EQ(Data().timesLaunched, 1);
     EXPECT_EQ(Data().coinCount, 35);
     Frame(2);
@@ -108,6 +110,10 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     EXPECT_EQ(engine::FindObjectsOfType<GameManager>().size(), 1u);
     EXPECT_NE(engine::FindObjectOfType<DailyRewardController>(), nullptr);
     EXPECT_EQ(analytics.events.size(), 1u); // the map opens without a level start
+    world->sceneManager().LoadScene("MenuMap"); // the map again, with its own game-manager copy
+    Frame(2);
+    EXPECT_EQ(world->activeScene().name(), "MenuMap");
+    EXPECT_EQ(music, (std::vector<std::string>{"music"})); // once per run, however many scenes load
 
     // The map's buttons are bound: buy the first upgrade, collect the daily reward.
     UIUpgradeScreen* upgrades = engine::FindObjectOfType<UIUpgradeScreen>(true);

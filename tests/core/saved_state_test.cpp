@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -351,7 +352,16 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
         close(pipeFds[1]);
         const int savesToWait = std::uniform_int_distribution<int>(0, 2)(random);
         char byte;
-        for (int i = 0; i < savesToWait; ++i) ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
+        for (int i = 0; i < savesToWait; ++i) {
+            // A child stuck before its first save (say a lock held across fork) fails the test, not hangs it.
+            pollfd ready{pipeFds[0], POLLIN, 0};
+            if (poll(&ready, 1, 10000) != 1) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+                FAIL() << "the saving child reported no save within 10 s";
+            }
+            ASSERT_EQ(read(pipeFds[0], &byte, 1), 1);
+        }
         usleep(static_cast<useconds_t>(std::uniform_int_distribution<int64_t>(0, saveMicros)(random)));
         kill(child, SIGKILL);
         int status = 0;

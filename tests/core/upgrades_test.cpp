@@ -63,6 +63,41 @@ TEST_F(UpgradesTest, FollowersReadTheirMastersLevel) {
     EXPECT_TRUE(cap.Contains("No corresponding value set for up/HP, level 9. Using max value."));
 }
 
+TEST_F(UpgradesTest, EveryTypeReadsItsSavedLevelAndOnlyMastersWriteIt) {
+    // magnet, speed, firebreath, rage, hp, timer, hpRefill, meteorShower, damage, turnSpeed
+    const PersistentGorlaxStats saved{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct Case { UpgradeType type; int level; bool writable; };
+    const Case cases[] = {
+        {UpgradeType::MagnetRadius, 1, true},           {UpgradeType::MagnetAcceleration, 1, false},
+        {UpgradeType::AbilityFirebreathAngle, 4, false}, {UpgradeType::AbilityRageTime, 4, true},
+        {UpgradeType::MonsterSpeed, 2, true},           {UpgradeType::LevelTimer, 6, true},
+        {UpgradeType::MonsterHP, 5, true},              {UpgradeType::MonsterHPStart, 5, false},
+        {UpgradeType::MonsterHpRefill, 7, true},        {UpgradeType::AbilityMeteorShowerCount, 4, false},
+        {UpgradeType::AbilityLaserBotTime, 4, false},   {UpgradeType::AbilityMeteorMaxRadius, 4, false},
+        {UpgradeType::MonsterDamage, 9, true},          {UpgradeType::MonsterTurnSpeed, 10, true},
+        {UpgradeType::MonsterStrongDamage, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UpgradeTypeText(c.type));
+        Data().gorlaxStats = saved;
+        EXPECT_EQ(Upgrades().GetUpgradeLevel(c.type), c.level);
+        EXPECT_EQ(UpgradesManager::IsWritable(c.type), c.writable);
+        LogCapture cap;
+        Upgrades().SetUpgradeLevel(c.type, 0);
+        EXPECT_EQ(cap.Contains("Bad upgrade " + UpgradeTypeText(c.type)), !c.writable);
+        EXPECT_EQ(Upgrades().GetUpgradeLevel(c.type), c.writable ? 0 : c.level);
+        // Exactly the one saved level moved, and only for a writable type.
+        const PersistentGorlaxStats& now = Data().gorlaxStats;
+        const int before[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        const int after[] = {now.magnetLevel, now.speedLevel, now.firebreathLevel, now.rageLevel, now.hpLevel,
+                             now.timerLevel, now.hpRefillLevel, now.meteorShowerLevel, now.damageLevel,
+                             now.turnSpeedLevel};
+        int moved = 0;
+        for (int i = 0; i < 10; ++i) moved += before[i] != after[i] ? 1 : 0;
+        EXPECT_EQ(moved, c.writable ? 1 : 0);
+    }
+}
+
 TEST_F(UpgradesTest, MissingRecordsAndBadLevelsGiveLoggedNeutralValues) {
     LogCapture cap;
     EXPECT_EQ(Upgrades().GetUpgradeValue(UpgradeType::MonsterSpeed), 0.0f);
