@@ -215,6 +215,7 @@ std::string FormatCustom(double value, std::string_view pattern) {
     double v = value;
     for (int i = 0; i < percents; ++i) v *= 100.0;
     for (int i = 0; i < scaleCommas; ++i) v /= 1000.0;
+    if (!std::isfinite(v)) return FormatNumber(v); // a percent scale pushed a huge value past the largest double
     std::string intDigits, fracDigits;
     DecimalDigits(v, decimalsMax, intDigits, fracDigits);
     const bool zero = IsZeroDigits(intDigits, fracDigits);
@@ -324,7 +325,9 @@ std::string FormatValue(const FormatArg& a, std::string_view format) {
             }
         case 'F': return Fixed(v, precision < 0 ? 2 : precision, false);
         case 'N': return Fixed(v, precision < 0 ? 2 : precision, true);
-        case 'P': return Fixed(v * 100.0, precision < 0 ? 2 : precision, true) + " %";
+        case 'P':
+            if (!std::isfinite(v * 100.0)) return FormatNumber(v * 100.0) + " %";
+            return Fixed(v * 100.0, precision < 0 ? 2 : precision, true) + " %";
         case 'G':
             if (precision <= 0) return DefaultText(a);
             {

@@ -62,3 +62,10 @@ TEST(FormatComposite, BadHolesAreLoggedAndWrittenThrough) {
     EXPECT_EQ(FormatComposite("{0:D2}", 1.5), "1.5");   // D needs an integer: the default form
     EXPECT_EQ(cap.lines().size(), 3u);
 }
+
+// A percent scale can carry a huge finite value past the largest double.
+TEST(FormatComposite, PercentOfAHugeValueDoesNotOverflowIntoACrash) {
+    EXPECT_EQ(FormatComposite("{0:P0}", 1e307), "Infinity %");
+    EXPECT_EQ(FormatComposite("{0:0%}", -1e307), "-Infinity");
+    EXPECT_EQ(FormatComposite("{0:P0}", 0.5), "50 %");
+}
