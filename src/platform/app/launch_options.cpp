@@ -69,7 +69,9 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
                 else bad(arg);
             }
         } else {
-            Log::Warning("Unknown argument '" + std::string(argv[i] ? argv[i] : "") + "' ignored (see --help)");
+            // Only an option's name is echoed: a mistyped option may carry a secret as its value.
+            if (arg.starts_with("-")) Log::Warning("Unknown argument '" + std::string(arg) + "' ignored (see --help)");
+            else Log::Warning("An argument without an option was ignored (see --help)");
             o.extra.emplace_back(argv[i] ? argv[i] : "");
         }
     }

@@ -8,8 +8,9 @@ using namespace engine;
 TEST(LaunchOptions, ParsesBothFormsAndFallsBackOnBadValues) {
     LogCapture log;
     const char* argv[] = {"stompville", "--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
-                          "--ads=skip", "--frames=-3", "--seed", "x", "--bogus", "--scene"};
-    LaunchOptions o = ParseLaunchOptions(13, argv);
+                          "--ads=skip", "--frames=-3", "--seed", "x", "--bogus", "--ad-appkey=SECRET", "SECRET2",
+                          "--scene"};
+    LaunchOptions o = ParseLaunchOptions(15, argv);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, -1); // the later bad value falls back to the default
     EXPECT_EQ(o.seed, 7u);
@@ -20,4 +21,6 @@ TEST(LaunchOptions, ParsesBothFormsAndFallsBackOnBadValues) {
     EXPECT_TRUE(log.Contains("Bad value 'x' for --seed; using the default"));
     EXPECT_TRUE(log.Contains("Unknown argument '--bogus' ignored (see --help)"));
     EXPECT_TRUE(log.Contains("Argument --scene needs a value; ignored"));
+    EXPECT_TRUE(log.Contains("Unknown argument '--ad-appkey' ignored (see --help)"));
+    EXPECT_FALSE(log.ContainsSubstring("SECRET")); // a mistyped option's value never reaches the log
 }
