@@ -290,7 +290,9 @@ bool Animator::IsInTransition(int layer) const {
 float Animator::StateStep(const AnimatorStateDef& state, float step) const {
     float multiplier = state.speedParameter >= 0 ? m_values[static_cast<size_t>(state.speedParameter)].f : 1.0f;
     const float rate = state.speed * multiplier;
-    return rate > 0.0f ? step * rate / state.length : 0.0f; // events and exit times only move forward
+    if (!(rate > 0.0f)) return 0.0f; // events and exit times only move forward
+    // A runaway speed or a tiny clip length moves at most this many clip lengths per step.
+    return std::min(step * rate / state.length, static_cast<float>(kMaxLoopsPerStep + 1));
 }
 
 void Animator::Advance(float deltaTime) {
@@ -486,11 +488,14 @@ void Animator::FireEvents(int layer, int state, float from, float to, bool fresh
         }
         return;
     }
-    const int last = static_cast<int>(std::floor(to));
-    const int first = std::max(static_cast<int>(std::floor(from)), last - kMaxLoopsPerStep);
-    for (int loop = first; loop <= last; ++loop)
+    if (!std::isfinite(to) || !std::isfinite(from)) return;
+    // Loop numbers in double with a small integer count: a long-running state's time is beyond int.
+    const double last = std::floor(static_cast<double>(to));
+    const double first = std::max(std::floor(static_cast<double>(from)), last - kMaxLoopsPerStep);
+    const int loops = last >= first ? static_cast<int>(last - first) : -1;
+    for (int k = 0; k <= loops; ++k)
         for (const AnimationEventDef& e : s.events) {
-            if (due(static_cast<float>(loop) + e.normalizedTime)) Dispatch(layer, state, e, weight, to);
+            if (due(static_cast<float>(first + k + e.normalizedTime))) Dispatch(layer, state, e, weight, to);
             if (!Live()) return;
         }
 }

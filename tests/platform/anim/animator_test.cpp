@@ -323,3 +323,21 @@ TEST_F(AnimatorTest, SpeedScalesTimeAndReEnablingStartsOverFromTheDefaults) {
     object->SetActive(true);
     EXPECT_EQ(Current(), "Walk");
 }
+
+// A runaway speed (or a clip only a few microseconds long in a file) must neither overflow the loop
+// count nor fire without bound: each step fires a looping clip's events at most about a hundred times.
+TEST_F(AnimatorTest, AHugeSpeedFiresABoundedNumberOfLoopEventsAndKeepsTimeFinite) {
+    auto* listener = object->AddComponent<EventListener>();
+    animator->SetFloat("Forward", 1.0f);
+    Frames(1); // Walk at 0
+    animator->speed = 1e30f;
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const size_t before = listener->steps.size();
+        Frames(1);
+        const size_t fired = listener->steps.size() - before;
+        EXPECT_GE(fired, 1u);
+        EXPECT_LE(fired, 101u);
+        EXPECT_TRUE(std::isfinite(animator->GetCurrentAnimatorStateInfo(0).normalizedTime));
+    }
+}
