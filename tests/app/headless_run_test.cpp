@@ -60,7 +60,11 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
     const std::string state = ReadAll(dir / "state.json");
     ASSERT_FALSE(state.empty());
     EXPECT_NE(state.find("\"timesLaunched\":0"), std::string::npos) << state.substr(0, 200);
-    EXPECT_NE(ReadAll(dir / "analytics.jsonl").find("\"level_start\""), std::string::npos);
+    const std::string analytics = ReadAll(dir / "analytics.jsonl");
+    EXPECT_NE(analytics.find(R"("name":"level_start","params":{"mode":"normal","level":1,"monster":0,"version":")"),
+              std::string::npos)
+        << analytics;
+    EXPECT_NE(analytics.find(R"(","ad_engine":"LocalAds_2.12.0-Beta","controls":"Swipe"}})"), std::string::npos);
 
     // Unlock the second level in the saved file, as winning level one does.
     std::string edited = state;
