@@ -82,6 +82,7 @@ private:
     bool m_enableCalled = false;
     bool m_started = false;
     bool m_destroyed = false;
+    bool m_removing = false; // its removal has begun: OnDisable/OnDestroy are running, nothing re-enables it
     uint8_t m_unusedPhases = 0;
     uint16_t m_typeIndex = UINT16_MAX;
 };

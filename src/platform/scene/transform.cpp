@@ -116,6 +116,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const glm::quat q = rotation();
     const glm::vec3 s = lossyScale();
     m_owner->world().SetParentInternal(m_owner, newParent, -1);
+    if (m_parent != newParent) return; // refused (a removal in progress)
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(q);

@@ -35,9 +35,13 @@ World::World() {
 
 World::~World() {
     // Objects first (their OnDisable/OnDestroy may still talk to systems), then the systems.
-    std::vector<GameObject*> roots = m_activeScene->m_roots;
-    roots.insert(roots.end(), m_persistentScene.m_roots.begin(), m_persistentScene.m_roots.end());
-    for (GameObject* root : roots) DestroyNow(root);
+    // Callbacks may make new objects meanwhile: repeat (bounded) until both scenes are empty.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<GameObject*> roots = m_activeScene->m_roots;
+        roots.insert(roots.end(), m_persistentScene.m_roots.begin(), m_persistentScene.m_roots.end());
+        if (roots.empty()) break;
+        for (GameObject* root : roots) DestroyNow(root);
+    }
     m_sequences.reset();
     m_tweens.reset();
     m_sceneManager.reset();
@@ -51,7 +55,15 @@ World* World::Current() { return g_current; }
 GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     GameObject* object = new GameObject(this, std::move(name));
     m_objects.push_back(object);
-    object->m_scene = parent ? parent->m_scene : m_activeScene;
+    bool orphan = false;
+    if (parent && parent->m_destroyed) {
+        // The parent is being removed right now (a callback of its removal made this): the new object
+        // goes with it, in the same flush, instead of hanging under a freed parent.
+        object->m_scene = parent->m_scene;
+        parent = nullptr;
+        orphan = true;
+    }
+    if (!object->m_scene) object->m_scene = parent ? parent->m_scene : m_activeScene;
     if (parent) {
         object->m_transform.m_parent = parent;
         parent->m_transform.m_children.push_back(object);
@@ -59,12 +71,18 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     } else {
         object->m_scene->m_roots.push_back(object);
     }
+    if (orphan) Destroy(object);
     return object;
 }
 
 // --- Components and activation ---
 
 void World::OnComponentAttached(Component* component) {
+    if (component->m_gameObject->m_destroyed) {
+        // Added by a callback of its object's removal: it never wakes and is freed with the object.
+        component->m_removing = component->m_destroyed = true;
+        return;
+    }
     if (!component->m_gameObject->m_activeInHierarchy) return; // created when first shown
     if (m_batchDepth > 0) {
         m_batch.push_back(component);
@@ -78,7 +96,8 @@ void World::ActivateComponents(const std::vector<Component*>& components) {
     // All creation calls, then all enable calls. Each call may change the scene: re-check every time.
     for (Ref<Component>& ref : refs) {
         Component* c = ref.get();
-        if (!c || c->m_awoken || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy) continue;
+        if (!c || c->m_awoken || c->m_removing || c->m_gameObject->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
+            continue;
         c->m_awoken = true;
         m_update.push_back(c);
         m_lateUpdate.push_back(c);
@@ -92,7 +111,8 @@ void World::ActivateComponents(const std::vector<Component*>& components) {
 }
 
 void World::EnableComponent(Component* c) {
-    if (c->m_enableCalled || !c->m_awoken || !c->m_enabled || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
+    if (c->m_enableCalled || !c->m_awoken || !c->m_enabled || c->m_removing || c->m_gameObject->m_destroyed ||
+        !c->m_gameObject->m_activeInHierarchy)
         return;
     c->m_enableCalled = true;
     if (!c->m_started) m_pendingStart.emplace_back(c);
@@ -150,6 +170,11 @@ void World::EndCreationBatch() {
 }
 
 void World::SetParentInternal(GameObject* child, GameObject* parent, int siblingIndex) {
+    if (child->m_destroyed || (parent && parent->m_destroyed)) {
+        // A callback of a removal in progress: the subtree being freed keeps its shape.
+        Log::Warning("'" + child->m_name + "' cannot change parent while it or its new parent is being destroyed");
+        return;
+    }
     std::vector<GameObject*>& oldList =
         child->m_transform.m_parent ? child->m_transform.m_parent->m_transform.m_children : child->m_scene->m_roots;
     std::erase(oldList, child);
@@ -313,6 +338,7 @@ void World::DestroyNow(GameObject* object) {
     std::vector<Component*> components;
     for (GameObject* o : subtree)
         for (auto& c : o->m_components) components.push_back(c.get());
+    for (Component* c : components) c->m_removing = true;
     for (Component* c : components) DisableComponent(c);
     for (Component* c : components) {
         c->m_destroyed = true;
@@ -327,7 +353,8 @@ void World::DestroyNow(GameObject* object) {
 }
 
 void World::DestroyComponentNow(Component* component) {
-    if (!component || component->m_destroyed) return;
+    if (!component || component->m_destroyed || component->m_removing) return;
+    component->m_removing = true;
     DisableComponent(component);
     component->m_destroyed = true;
     if (component->m_awoken) component->OnDestroy();
@@ -359,8 +386,11 @@ void World::CompactAndFree(std::vector<GameObject*>& objects, std::vector<Compon
 }
 
 void World::ClearActiveScene(std::string newSceneName, int buildIndex) {
-    std::vector<GameObject*> roots = m_activeScene->m_roots;
-    for (GameObject* root : roots) DestroyNow(root);
+    // Callbacks may make new objects meanwhile: repeat (bounded) until the scene is empty.
+    for (int round = 0; round < 8 && !m_activeScene->m_roots.empty(); ++round) {
+        std::vector<GameObject*> roots = m_activeScene->m_roots;
+        for (GameObject* root : roots) DestroyNow(root);
+    }
     for (auto it = m_pendingDestroy.begin(); it != m_pendingDestroy.end();) {
         if (!HandleTable::Resolve({static_cast<uint32_t>(it->first >> 32), static_cast<uint32_t>(it->first & 0xffffffffu)}))
             it = m_pendingDestroy.erase(it);
@@ -369,7 +399,6 @@ void World::ClearActiveScene(std::string newSceneName, int buildIndex) {
     }
     m_activeScene->m_name = std::move(newSceneName);
     m_activeScene->m_buildIndex = buildIndex;
-    m_activeScene->m_roots.clear();
 }
 
 // --- Free functions ---

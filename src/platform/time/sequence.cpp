@@ -44,25 +44,49 @@ SequenceRunner::~SequenceRunner() {
         if (e.handle) e.handle.destroy();
 }
 
+bool SequenceRunner::Step(Sequence::Handle h, const Component* owner) {
+    m_stepping.emplace_back(h, owner);
+    h.resume();
+    m_stepping.pop_back();
+    if (auto it = std::find(m_stoppedWhileStepping.begin(), m_stoppedWhileStepping.end(), h);
+        it != m_stoppedWhileStepping.end()) {
+        m_stoppedWhileStepping.erase(it);
+        h.destroy();
+        return false;
+    }
+    if (h.done()) {
+        h.destroy();
+        return false;
+    }
+    return true;
+}
+
 void SequenceRunner::Start(Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.release();
     if (!h) return;
-    h.resume(); // the first step runs now, up to its first wait
-    if (h.done()) {
-        h.destroy();
-        return;
-    }
-    m_entries.push_back({owner->handle(), owner, h});
+    // The first step runs now, up to its first wait.
+    if (Step(h, owner)) m_entries.push_back({owner->handle(), owner, h});
 }
 
 void SequenceRunner::StopAll(const Component* owner) {
+    auto stop = [this](Sequence::Handle h) {
+        const bool stepping = std::any_of(m_stepping.begin(), m_stepping.end(), [h](auto& s) { return s.first == h; });
+        if (!stepping) h.destroy();
+        else if (std::find(m_stoppedWhileStepping.begin(), m_stoppedWhileStepping.end(), h) == m_stoppedWhileStepping.end())
+            m_stoppedWhileStepping.push_back(h);
+    };
     for (Entry& e : m_entries) {
         if (e.ownerPtr == owner && e.handle) {
             Sequence::Handle h = e.handle;
             e.handle = {};
-            h.destroy();
+            stop(h);
         }
     }
+    // A first step still running inside Start has no entry yet.
+    for (auto& [h, stepOwner] : m_stepping)
+        if (stepOwner == owner && std::find(m_stoppedWhileStepping.begin(), m_stoppedWhileStepping.end(), h) ==
+                                      m_stoppedWhileStepping.end())
+            m_stoppedWhileStepping.push_back(h);
     if (!m_resuming) std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
 }
 
@@ -88,12 +112,8 @@ void SequenceRunner::ResumeDue(int64_t frame, double gameTime, double realTime) 
         if (!Due(m_entries[i], frame, gameTime, realTime)) continue;
         Sequence::Handle h = m_entries[i].handle;
         h.promise().wait = {};
-        h.resume();
-        // The entry may have been stopped (and destroyed) from inside the step.
-        if (m_entries[i].handle && h.done()) {
-            m_entries[i].handle = {};
-            h.destroy();
-        }
+        const bool stopped = !Step(h, m_entries[i].ownerPtr);
+        if (stopped) m_entries[i].handle = {};
     }
     m_resuming = false;
     for (Entry& e : m_entries) {

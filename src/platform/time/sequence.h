@@ -14,6 +14,7 @@
 // disabled, hidden or destroyed. Keep only Refs across waits, never raw pointers.
 #include <coroutine>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/handle.h"
@@ -98,7 +99,12 @@ private:
         Sequence::Handle handle;
     };
     bool Due(const Entry& e, int64_t frame, double gameTime, double realTime) const;
+    // Resumes one step. A sequence stopped from inside its own step (its owner hidden or disabled
+    // there) finishes that step and is destroyed once it is suspended again. True if it still runs.
+    bool Step(Sequence::Handle h, const Component* owner);
     std::vector<Entry> m_entries;
+    std::vector<std::pair<Sequence::Handle, const Component*>> m_stepping; // steps running now, innermost last
+    std::vector<Sequence::Handle> m_stoppedWhileStepping;
     bool m_resuming = false;
 };
 

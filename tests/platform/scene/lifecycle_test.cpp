@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,4 +193,110 @@ TEST_F(LifecycleTest, UnusedPhasesAreDroppedAndTimeScaleZeroStillRunsFrames) {
     EXPECT_EQ(Time::time(), 0.0f);
     EXPECT_GT(Time::unscaledTime(), 0.0f);
     EXPECT_EQ(Take(), (std::vector<std::string>{"o.Awake", "o.OnEnable", "o.Start", "o.Update", "o.Update"}));
+}
+
+namespace {
+// A component whose callbacks run a test's code, for scenes that change under their own callbacks.
+class Hook : public Behaviour {
+public:
+    std::string id;
+    std::function<void(Hook&)> onAwake, onEnable, onDisable, onDestroy;
+    void Awake() override { g_trace.push_back(id + ".Awake"); if (onAwake) onAwake(*this); }
+    void OnEnable() override { g_trace.push_back(id + ".OnEnable"); if (onEnable) onEnable(*this); }
+    void OnDisable() override { g_trace.push_back(id + ".OnDisable"); if (onDisable) onDisable(*this); }
+    void Update() override {}
+    void OnDestroy() override { g_trace.push_back(id + ".OnDestroy"); if (onDestroy) onDestroy(*this); }
+};
+
+struct TeardownCase {
+    const char* name;
+    // Arms the hook on p (parent of c; `outside` is a live root) and destroys something.
+    std::function<void(World&, Hook& p, GameObject* c, GameObject* outside)> arm;
+    std::vector<std::string> expected;
+    std::function<void(World&, GameObject* outside)> check;
+};
+} // namespace
+
+TEST_F(LifecycleTest, CallbacksThatChangeTheSceneWhileItIsBeingRemovedLeaveNothingBroken) {
+    const std::vector<TeardownCase> cases = {
+        {"re-showing the dying object in its OnDisable does not enable it again",
+         [](World&, Hook& p, GameObject*, GameObject*) {
+             p.onDisable = [](Hook& h) { h.gameObject()->SetActive(false); h.gameObject()->SetActive(true); };
+             Destroy(p.gameObject());
+         },
+         {"p.OnDisable", "p.OnDestroy"}, {}},
+        {"re-enabling a component from its own OnDisable while it is removed",
+         [](World&, Hook& p, GameObject*, GameObject*) {
+             p.onDisable = [](Hook& h) { h.SetEnabled(false); h.SetEnabled(true); };
+             Destroy(&p);
+         },
+         {"p.OnDisable", "p.OnDestroy"}, {}},
+        {"a component added to the dying object in OnDestroy never wakes",
+         [](World&, Hook& p, GameObject*, GameObject*) {
+             p.onDestroy = [](Hook& h) { h.gameObject()->AddComponent<Hook>()->id = "late"; };
+             Destroy(p.gameObject());
+         },
+         {"p.OnDisable", "p.OnDestroy"}, {}},
+        {"a dying child moved out of the subtree in OnDisable is still removed",
+         [](World&, Hook& p, GameObject* c, GameObject* outside) {
+             p.onDisable = [c, outside](Hook&) { c->transform().SetParent(&outside->transform()); };
+             Destroy(p.gameObject());
+         },
+         {"p.OnDisable", "p.OnDestroy"},
+         [](World&, GameObject* outside) { EXPECT_EQ(outside->transform().childCount(), 0); }},
+        {"a live object put under the dying parent in OnDestroy stays out of it",
+         [](World&, Hook& p, GameObject*, GameObject* outside) {
+             p.onDestroy = [outside](Hook& h) { outside->transform().SetParent(&h.transform()); };
+             Destroy(p.gameObject());
+         },
+         {"p.OnDisable", "p.OnDestroy"},
+         [](World& w, GameObject* outside) {
+             EXPECT_EQ(outside->transform().parent(), nullptr);
+             EXPECT_EQ(w.FindByName("outside"), outside);
+         }},
+        {"an object created under the dying parent in OnDestroy goes with it",
+         [](World& w, Hook& p, GameObject*, GameObject*) {
+             p.onDestroy = [&w](Hook& h) { w.CreateGameObject("late", h.gameObject())->AddComponent<Silent>(); };
+             Destroy(p.gameObject());
+         },
+         {"p.OnDisable", "p.OnDestroy"},
+         [](World& w, GameObject*) { EXPECT_EQ(w.FindByName("late"), nullptr); }},
+        {"parent and child destroyed in one flush",
+         [](World&, Hook& p, GameObject* c, GameObject*) {
+             Destroy(c);
+             Destroy(p.gameObject());
+             Destroy(c->GetComponent<Hook>());
+         },
+         {"p.OnDisable", "p.OnDestroy"},
+         [](World& w, GameObject* outside) { EXPECT_EQ(w.allObjects(), std::vector<GameObject*>{outside}); }},
+    };
+    for (const TeardownCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        GameObject* outside = world.CreateGameObject("outside");
+        GameObject* p = world.CreateGameObject("p");
+        GameObject* c = world.CreateGameObject("c", p);
+        Hook* hook = p->AddComponent<Hook>();
+        hook->id = "p";
+        c->AddComponent<Silent>();
+        Frame();
+        Take();
+        tc.arm(world, *hook, c, outside);
+        Frame();
+        EXPECT_EQ(Take(), tc.expected);
+        if (tc.check) tc.check(world, outside);
+        Frame(); // nothing left behind runs on freed memory
+        world.ClearActiveScene("Untitled", -1);
+        EXPECT_TRUE(world.allObjects().empty());
+        Take();
+    }
+}
+
+TEST_F(LifecycleTest, ObjectsMadeByCallbacksDuringASceneClearAreClearedToo) {
+    GameObject* o = world.CreateGameObject("o");
+    Hook* hook = o->AddComponent<Hook>();
+    hook->id = "o";
+    hook->onDestroy = [this](Hook&) { world.CreateGameObject("made in OnDestroy"); };
+    world.ClearActiveScene("Next", -1);
+    EXPECT_TRUE(world.allObjects().empty());
+    EXPECT_TRUE(world.activeScene().rootObjects().empty());
 }

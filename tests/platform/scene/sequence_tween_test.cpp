@@ -122,3 +122,30 @@ TEST(Random, SeededStreamsRepeatAndRangesHoldTheirEnds) {
     EXPECT_TRUE(sawLow);
     EXPECT_EQ(a.Range(5, 5), 5);
 }
+
+namespace {
+// Hides its owner's object from inside a step, then carries on with that step.
+Sequence HideOwner(Ref<GameObject> owner, std::shared_ptr<Probe> p, bool waitFirst) {
+    Guard g{p};
+    if (waitFirst) co_await WaitFrame{};
+    owner->SetActive(false);
+    ++p->steps; // the rest of the step still runs
+    co_await WaitFrame{};
+    ++p->steps;
+}
+} // namespace
+
+TEST(Sequences, ASequenceThatHidesItsOwnObjectFinishesItsStepAndThenStops) {
+    World world;
+    for (bool waitFirst : {false, true}) {
+        SCOPED_TRACE(waitFirst ? "hidden in a resumed step" : "hidden in the first step");
+        GameObject* o = world.CreateGameObject("o");
+        auto* r = o->AddComponent<Runner>();
+        auto p = std::make_shared<Probe>();
+        r->StartSequence(HideOwner(Ref<GameObject>(o), p, waitFirst));
+        for (int i = 0; i < 3; ++i) world.Tick(0.02);
+        EXPECT_EQ(p->steps, 1);
+        EXPECT_TRUE(p->destroyed);
+        EXPECT_EQ(world.sequences().running(), 0u);
+    }
+}
