@@ -88,7 +88,8 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitOne();
+    const int room = std::max(0, maxParticles - particleCount());
+    for (int i = 0; i < std::min(count, room); ++i) EmitOne();
 }
 
 void ParticleSystem::Move(Particle& p, float deltaTime, const ParticleStepContext& context) {
@@ -124,10 +125,17 @@ void ParticleSystem::RunCycle(float deltaTime) {
         if (m_burstFired.size() != bursts.size()) m_burstFired.resize(bursts.size(), 0);
         for (size_t i = 0; i < bursts.size(); ++i) {
             const ParticleBurst& b = bursts[i];
-            while (m_burstFired[i] < std::max(1, b.cycleCount) &&
-                   b.time + static_cast<float>(m_burstFired[i]) * std::max(0.0f, b.repeatInterval) <= std::min(m_time, duration)) {
+            const int cycles = std::max(1, b.cycleCount);
+            const float interval = std::max(0.0f, b.repeatInterval);
+            while (m_burstFired[i] < cycles &&
+                   b.time + static_cast<float>(m_burstFired[i]) * interval <= std::min(m_time, duration)) {
                 ++m_burstFired[i];
                 Emit(b.count);
+                // Full: the firings due now would add nothing, so count them without looping over each.
+                if (particleCount() >= maxParticles && m_burstFired[i] < cycles) {
+                    const double due = interval > 0.0f ? std::floor((std::min(m_time, duration) - b.time) / interval) + 1.0 : cycles;
+                    m_burstFired[i] = static_cast<int>(std::clamp(due, static_cast<double>(m_burstFired[i]), static_cast<double>(cycles)));
+                }
             }
         }
         if (m_time < duration) return;
@@ -155,9 +163,11 @@ void ParticleSystem::Simulate(float deltaTime, const ParticleStepContext& contex
         const float rateStep = std::max(0.0f, rateOverTime) * std::min(deltaTime, std::max(0.0f, duration - m_time));
         RunCycle(deltaTime);
         m_rateCarry += looping ? std::max(0.0f, rateOverTime) * deltaTime : rateStep;
-        const int due = static_cast<int>(std::floor(m_rateCarry));
-        m_rateCarry -= static_cast<float>(due);
-        Emit(std::min(due, maxParticles));
+        // Capped before the cast: a huge rate from a file must not overflow the count.
+        const float whole = std::floor(m_rateCarry);
+        const int due = whole < static_cast<float>(maxParticles) ? static_cast<int>(whole) : std::max(0, maxParticles);
+        m_rateCarry = whole < static_cast<float>(maxParticles) ? m_rateCarry - whole : 0.0f;
+        Emit(due);
     }
     if (m_playing && !m_emitting && m_particles.empty()) m_playing = false;
 }

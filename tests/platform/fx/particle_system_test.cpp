@@ -193,3 +193,33 @@ TEST_F(ParticleTest, BurstCountSetAtRunTimePlayStopAndShowingAgain) {
     emitter->SetActive(false);
     EXPECT_EQ(part->particleCount(), 0);
 }
+
+// Absurd emission settings from a scene file fill the system up to maxParticles and no further, in
+// one ordinary step (no overflowing emission count, no billion-fold burst loop).
+TEST_F(ParticleTest, AbsurdRatesAndBurstsFillUpToMaxParticlesInOneStep) {
+    struct Case {
+        const char* label;
+        float rate;
+        ParticleBurst burst;
+    };
+    const Case cases[] = {
+        {"huge rate", 1e12f, ParticleBurst{.time = 0.0f, .count = 0}},
+        {"huge burst fired endlessly", 0.0f,
+         ParticleBurst{.time = 0.0f, .count = 2147483647, .cycleCount = 2147483647, .repeatInterval = 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MakeSystem(false);
+        part->looping = true;
+        part->maxParticles = 50;
+        part->rateOverTime = c.rate;
+        part->bursts = {c.burst};
+        part->Play();
+        Frames(1);
+        EXPECT_EQ(part->particleCount(), 50);
+        Frames(1);
+        EXPECT_EQ(part->particleCount(), 50);
+        world.Destroy(part);
+        Frames(1);
+    }
+}
