@@ -62,9 +62,10 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !st
         }
         if (in.is_number_float()) { // 3.0 is fine, 3.5 is not
             const double d = in.get<double>();
-            if (!std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max()))
-                return false;
+            // Bounds as exact powers of two: (double)INT64_MAX rounds up to 2^63, which does not fit.
+            const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            const double low = std::is_signed_v<T> ? -end : 0.0;
+            if (!std::isfinite(d) || std::floor(d) != d || d < low || d >= end) return false;
             v = static_cast<T>(d);
             return true;
         }
@@ -103,7 +104,7 @@ template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         out = static_cast<int64_t>(v);
     }
-    static bool Read(const Json& in, E& v, ReadContext&) {
+    static bool Read(const Json& in, E& v, [[maybe_unused]] ReadContext& ctx) {
         if constexpr (HasEnumNames<E>::value) {
             if (in.is_string()) {
                 auto parsed = EnumFromString<E>(in.get<std::string>());
@@ -119,8 +120,9 @@ template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
             }
             return false;
         } else {
-            if (!in.is_number_integer()) return false;
-            v = static_cast<E>(in.get<int64_t>());
+            std::underlying_type_t<E> raw{};
+            if (!Codec<std::underlying_type_t<E>>::Read(in, raw, ctx)) return false;
+            v = static_cast<E>(raw);
             return true;
         }
     }
@@ -175,11 +177,17 @@ template <class T> struct Codec<std::vector<T>> {
     }
     static bool Read(const Json& in, std::vector<T>& v, ReadContext& ctx) {
         if (!in.is_array()) return false;
+        // Ref elements register deferred fix-ups against their slots in tmp; moving tmp into v keeps
+        // the storage. A failed read drops the fix-ups it registered, whose slots die with tmp.
+        const size_t fixUps = ctx.deferred.size();
         std::vector<T> tmp(in.size());
-        for (size_t i = 0; i < in.size(); ++i)
-            if (!Codec<T>::Read(in[i], tmp[i], ctx)) return false;
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (!Codec<T>::Read(in[i], tmp[i], ctx)) {
+                ctx.deferred.resize(fixUps);
+                return false;
+            }
+        }
         v = std::move(tmp);
-        // Ref elements register deferred fix-ups against their slots: keep the vector's storage stable.
         return true;
     }
     static bool Equal(const std::vector<T>& a, const std::vector<T>& b) {

@@ -13,9 +13,15 @@ bool SceneManager::Exists(const std::string& name) const {
     return m_builders.count(name) > 0 || static_cast<bool>(m_fallback);
 }
 
-void SceneManager::LoadScene(const std::string& name) { m_pending = name; }
+// The latest request wins: a plain load drops an async one still in progress, and the other way round.
+void SceneManager::LoadScene(const std::string& name) {
+    m_pending = name;
+    m_async.reset();
+    m_asyncScene.clear();
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    m_pending.clear();
     m_async = std::make_shared<AsyncOperation>();
     m_asyncScene = name;
     return m_async;
@@ -44,7 +50,6 @@ void SceneManager::ApplyPendingSwitch() {
         } else if (op->allowSceneActivation) {
             const std::string name = m_asyncScene;
             m_async.reset();
-            m_pending.clear(); // the async load replaces any plain request made before it
             LoadNow(name);
             op->m_progress = 1.0f;
             op->m_done = true;

@@ -1,7 +1,9 @@
 #pragma once
 // Scene loading by name: at once, or asynchronously with a progress value. Either way the switch
 // happens at the end-of-frame flush: the active scene's objects are removed (with their callbacks),
-// objects that survive scene loads stay, and the new scene is built in one creation batch.
+// objects that survive scene loads stay, and the new scene is built in one creation batch. The latest
+// request wins: a later plain or async load supersedes an async load still in progress, whose operation
+// then never reports done.
 #include <functional>
 #include <memory>
 #include <string>

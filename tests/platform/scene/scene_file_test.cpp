@@ -128,3 +128,55 @@ TEST_F(SceneFileTest, BrokenOrHostileInputIsRefusedWithALogLine) {
     EXPECT_TRUE(log.ContainsSubstring("unknown component type 'Nope'"));
     EXPECT_NE(world.FindByName("x"), nullptr);
 }
+
+namespace {
+enum class Unnamed : int { A = 0 };
+template <class T> bool ReadNumber(const char* text, T& out) {
+    ReadContext ctx;
+    return Codec<T>::Read(nlohmann::ordered_json::parse(text), out, ctx);
+}
+} // namespace
+
+TEST_F(SceneFileTest, NumbersOutsideTheirFieldsRangeAreRefused) {
+    struct Case {
+        const char* text;
+        bool int64Ok, uint64Ok, int32Ok, enumOk;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", true, true, false, false},
+        {"9.223372036854775808e18", false, true, false, false}, // 2^63 as a float
+        {"1.8446744073709552e19", false, false, false, false},  // 2^64 as a float
+        {"-2147483648.0", true, false, true, true},
+        {"-2147483649", true, false, false, false},
+        {"1099511627776", true, true, false, false}, // 2^40
+        {"3", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t i64 = 0;
+        uint64_t u64 = 0;
+        int32_t i32 = 0;
+        Unnamed e = Unnamed::A;
+        EXPECT_EQ(ReadNumber(c.text, i64), c.int64Ok);
+        EXPECT_EQ(ReadNumber(c.text, u64), c.uint64Ok);
+        EXPECT_EQ(ReadNumber(c.text, i32), c.int32Ok);
+        EXPECT_EQ(ReadNumber(c.text, e), c.enumOk);
+    }
+}
+
+TEST_F(SceneFileTest, AListOfReferencesWithABadEntryLeavesNoFixUpBehind) {
+    GameObject* o = world.CreateGameObject("o");
+    for (const char* text : {R"([1, "x"])", R"([1, [2]])"}) {
+        SCOPED_TRACE(text);
+        ReadContext ctx;
+        ctx.resolveId = [o](int64_t) -> Object* { return o; };
+        std::vector<Ref<GameObject>> refs;
+        std::vector<std::vector<Ref<GameObject>>> nested;
+        EXPECT_FALSE(Codec<std::vector<Ref<GameObject>>>::Read(nlohmann::ordered_json::parse(text), refs, ctx));
+        EXPECT_FALSE(Codec<std::vector<std::vector<Ref<GameObject>>>>::Read(
+            nlohmann::ordered_json::parse(std::string("[[1], ") + text + "]"), nested, ctx));
+        for (auto& fixup : ctx.deferred) fixup(); // must not write into a discarded list
+        EXPECT_TRUE(refs.empty());
+        EXPECT_TRUE(nested.empty());
+    }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 
@@ -42,4 +46,28 @@ TEST(SceneManager, AsyncLoadHoldsAtNinetyPercentUntilActivationAndPersistentObje
     EXPECT_EQ(Keeper::instance, first);                   // the original survived the load
     EXPECT_EQ(world.FindObjectsOfType<Keeper>().size(), 1u); // its copy removed itself
     EXPECT_EQ(world.activeScene().rootObjects().size(), 1u); // only B's Prop is left in the scene
+}
+
+TEST(SceneManager, TheLatestLoadRequestWins) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneManager&)> request;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain, then async in the same frame", [](SceneManager& m) { m.LoadScene("A"); m.LoadSceneAsync("B"); }, "B"},
+        {"async, then plain", [](SceneManager& m) { m.LoadSceneAsync("B"); m.LoadScene("A"); }, "A"},
+        {"async, then async", [](SceneManager& m) { m.LoadSceneAsync("A"); m.LoadSceneAsync("B"); }, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        std::vector<std::string> built;
+        for (const char* name : {"A", "B"})
+            world.sceneManager().Register(name, [&built, name](World&) { built.push_back(name); });
+        c.request(world.sceneManager());
+        for (int i = 0; i < 8; ++i) world.Tick(0.02);
+        EXPECT_EQ(world.activeScene().name(), c.expected);
+        EXPECT_EQ(built, std::vector<std::string>{c.expected}); // no detour through the superseded scene
+    }
 }
