@@ -114,15 +114,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     v.camera = &camera;
     v.view = camera.worldToCameraMatrix();
     v.projection = camera.projectionMatrix();
-    v.target = camera.targetTexture.get();
-    if (v.target && !v.target->IsCreated()) v.target->Create();
-    const float w = static_cast<float>(v.target ? v.target->width() : Screen::width());
-    const float h = static_cast<float>(v.target ? v.target->height() : Screen::height());
-    v.viewport = Rect{camera.rect.x * w, camera.rect.y * h, camera.rect.width * w, camera.rect.height * h};
     v.clearFlags = camera.clearFlags;
     v.background = camera.backgroundColor;
-    const Skybox* sky = camera.gameObject()->GetComponent<Skybox>();
-    v.skybox = sky && sky->isActiveAndEnabled() && sky->material ? sky->material.get() : m_resources.settings.skybox.get();
     v.invertCulling = invertCulling;
     v.pixelLightCount = m_resources.quality.pixelLightCount;
     v.settings = &m_resources.settings;
@@ -153,6 +146,14 @@ void RenderSystem::RenderCamera(Camera& camera) {
         r->m_visible = true;
         v.items.push_back(DrawItem{r, mesh, candidate.localToWorld});
     }
+    // Read after the hooks: one may have destroyed or replaced the picture (a mirror resizing it) or the sky.
+    v.target = camera.targetTexture.get();
+    if (v.target && !v.target->IsCreated()) v.target->Create();
+    const float w = static_cast<float>(v.target ? v.target->width() : Screen::width());
+    const float h = static_cast<float>(v.target ? v.target->height() : Screen::height());
+    v.viewport = Rect{camera.rect.x * w, camera.rect.y * h, camera.rect.width * w, camera.rect.height * h};
+    const Skybox* sky = camera.gameObject()->GetComponent<Skybox>();
+    v.skybox = sky && sky->isActiveAndEnabled() && sky->material ? sky->material.get() : m_resources.settings.skybox.get();
     m_backend->DrawCamera(v);
 
     m_current = previous;

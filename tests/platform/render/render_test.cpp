@@ -223,3 +223,22 @@ TEST_F(RenderTest, ObliqueProjectionPutsTheNearPlaneOnTheClipPlane) {
     const CameraRay ray = cam->ScreenPointToRay({640, 360});
     EXPECT_NEAR(ray.direction.z, 1.0f, 1e-5f);
 }
+
+namespace {
+// A draw hook that throws away the picture the camera is drawing into (a mirror resizing its picture).
+class PictureDropper : public Behaviour, public RenderObjectCallbacks {
+public:
+    void OnWillRenderObject(Camera& camera) override { RenderTexture::Destroy(camera.targetTexture.get()); }
+};
+} // namespace
+
+TEST_F(RenderTest, AHookThatDestroysTheCamerasPictureLeavesTheDrawWithoutIt) {
+    Camera* cam = MainCamera({0, 0, -10});
+    cam->targetTexture = RenderTexture::New({.width = 64, .height = 64, .name = "Doomed"});
+    Box("ahead", "Building")->gameObject()->AddComponent<PictureDropper>();
+    world.Tick(0.02);
+    auto* null = render->backendAs<NullRenderBackend>();
+    ASSERT_EQ(null->lastFrame.size(), 1u);
+    EXPECT_EQ(null->lastFrame[0].target, "");
+    EXPECT_FALSE(cam->targetTexture);
+}
