@@ -82,7 +82,7 @@ std::string LaunchOptionsHelp() {
     return "stompville [options]\n"
            "  --headless           no window, no GPU, no sound; prints the result of the run\n"
            "  --frames N           headless: run N frames\n"
-           "  --max-seconds S      headless: stop after S simulated seconds (default 600)\n"
+           "  --max-seconds S      headless: stop after S simulated seconds (default 120)\n"
            "  --seed S             seed of the random source (default 1)\n"
            "  --data-dir DIR       folder for the saved state and the service files\n"
            "  --assets DIR         folder of the game's assets\n"

@@ -9,7 +9,7 @@ namespace engine {
 struct LaunchOptions {
     bool headless = false;
     int64_t frames = -1;          // headless: frames to run (-1: until the game ends, capped by maxSeconds)
-    double maxSeconds = 600.0;    // headless safety cap in simulated seconds
+    double maxSeconds = 120.0;    // headless safety cap in simulated seconds
     uint64_t seed = 1;
     double frameTime = 1.0 / 60.0; // headless fixed frame time
     std::string dataDir;          // persistent data folder override
