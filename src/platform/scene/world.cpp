@@ -300,7 +300,8 @@ void World::Destroy(Object* object, float delaySeconds) {
     if (!object) return;
     const double due = m_time.gameTime + std::max(0.0f, std::isfinite(delaySeconds) ? delaySeconds : 0.0f);
     const bool isComponent = dynamic_cast<Component*>(object) != nullptr;
-    auto [it, inserted] = m_pendingDestroy.try_emplace(Key(object->handle()), PendingDestroy{due, isComponent});
+    auto [it, inserted] =
+        m_pendingDestroy.try_emplace(Key(object->handle()), PendingDestroy{due, isComponent, m_destroyRequests++});
     if (!inserted) it->second.due = std::min(it->second.due, due); // an earlier removal is never postponed
 }
 
@@ -310,11 +311,15 @@ bool World::IsDestroyScheduled(const Object* object) const {
 
 void World::Flush() {
     for (int round = 0; round < 64; ++round) {
-        std::vector<Handle> due;
+        // Removals that are due run in the order they were first asked for.
+        std::vector<std::pair<uint64_t, Handle>> ordered;
         for (auto& [key, pending] : m_pendingDestroy)
             if (pending.due <= m_time.gameTime + 1e-9)
-                due.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu)});
-        if (due.empty()) break;
+                ordered.push_back({pending.order, {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu)}});
+        if (ordered.empty()) break;
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Handle> due;
+        for (auto& entry : ordered) due.push_back(entry.second);
         for (Handle h : due) m_pendingDestroy.erase(Key(h));
         for (Handle h : due) {
             Object* o = HandleTable::Resolve(h);

@@ -300,3 +300,18 @@ TEST_F(LifecycleTest, ObjectsMadeByCallbacksDuringASceneClearAreClearedToo) {
     EXPECT_TRUE(world.allObjects().empty());
     EXPECT_TRUE(world.activeScene().rootObjects().empty());
 }
+
+TEST_F(LifecycleTest, RemovalsDueInOneFlushRunInTheOrderTheyWereAskedFor) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 12; ++i) objects.push_back(world.CreateGameObject("o" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i) AddTracer(objects[static_cast<size_t>(i)], std::to_string(i));
+    Frame();
+    Take();
+    for (int i : {7, 2, 11, 0, 5}) Destroy(objects[static_cast<size_t>(i)]);
+    Destroy(objects[2], 3.0f); // a later, longer request changes neither the time nor the place
+    Frame();
+    std::vector<std::string> destroyed;
+    for (const std::string& line : Take())
+        if (line.ends_with(".OnDestroy")) destroyed.push_back(line);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"7.OnDestroy", "2.OnDestroy", "11.OnDestroy", "0.OnDestroy", "5.OnDestroy"}));
+}
