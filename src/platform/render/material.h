@@ -101,7 +101,8 @@ public:
     uint64_t version() const { return m_version; }
 
     // The renderer whose own copy this is (nullptr for shared materials).
-    const void* instanceOwner() const { return m_instanceOwner; }
+    // A handle, not an address: a later component at the same address is not the owner.
+    Handle instanceOwner() const { return m_instanceOwner; }
 
 private:
     friend class Renderer;
@@ -111,7 +112,7 @@ private:
     MaterialValues m_values;
     std::vector<std::string> m_keywords;
     uint64_t m_version = 0;
-    const void* m_instanceOwner = nullptr;
+    Handle m_instanceOwner{};
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

@@ -18,7 +18,7 @@ namespace engine {
 
 Mesh::Mesh(const Mesh& other)
     : m_name(other.m_name), m_vertices(other.m_vertices), m_normals(other.m_normals), m_uv(other.m_uv), m_colors(other.m_colors),
-      m_triangles(other.m_triangles), m_bounds(other.m_bounds), m_version(0), m_instanceOwner(nullptr) {}
+      m_triangles(other.m_triangles), m_bounds(other.m_bounds), m_version(0), m_instanceOwner{} {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;

@@ -17,6 +17,7 @@
 #include "platform/render/color.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/bounds.h"
+#include "platform/scene/handle.h"
 
 namespace engine {
 
@@ -53,7 +54,8 @@ public:
     void RecalculateNormals();
     uint64_t version() const { return m_version; }
 
-    const void* instanceOwner() const { return m_instanceOwner; }
+    // A handle, not an address: a later component at the same address is not the owner.
+    Handle instanceOwner() const { return m_instanceOwner; }
 
 private:
     friend class MeshFilter;
@@ -64,7 +66,7 @@ private:
     std::vector<uint32_t> m_triangles;
     Bounds m_bounds;
     uint64_t m_version = 0;
-    const void* m_instanceOwner = nullptr;
+    Handle m_instanceOwner{};
 };
 using MeshPtr = std::shared_ptr<Mesh>;
 

@@ -16,9 +16,9 @@ void Renderer::SetSharedMaterial(MaterialPtr material) {
 Material* Renderer::material() {
     if (m_materials.empty() || !m_materials.front()) return nullptr;
     MaterialPtr& slot = m_materials.front();
-    if (slot->m_instanceOwner != this) {
+    if (slot->m_instanceOwner != handle()) {
         auto copy = std::make_shared<Material>(*slot);
-        copy->m_instanceOwner = this;
+        copy->m_instanceOwner = handle();
         slot = std::move(copy);
     }
     return slot.get();
@@ -28,9 +28,9 @@ std::vector<Material*> Renderer::materials() {
     std::vector<Material*> out;
     out.reserve(m_materials.size());
     for (MaterialPtr& slot : m_materials) {
-        if (slot && slot->m_instanceOwner != this) {
+        if (slot && slot->m_instanceOwner != handle()) {
             auto copy = std::make_shared<Material>(*slot);
-            copy->m_instanceOwner = this;
+            copy->m_instanceOwner = handle();
             slot = std::move(copy);
         }
         out.push_back(slot.get());
@@ -63,9 +63,9 @@ Bounds Renderer::BoundsUnder(const glm::mat4& m) const {
 
 Mesh* MeshFilter::mesh() {
     if (!m_mesh) return nullptr;
-    if (m_mesh->m_instanceOwner != this) {
+    if (m_mesh->m_instanceOwner != handle()) {
         auto copy = std::make_shared<Mesh>(*m_mesh);
-        copy->m_instanceOwner = this;
+        copy->m_instanceOwner = handle();
         m_mesh = std::move(copy);
     }
     return m_mesh.get();
