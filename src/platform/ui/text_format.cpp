@@ -414,9 +414,9 @@ std::string FormatCompositeArgs(std::string_view format, std::span<const FormatA
             if (left) width = -width;
             skipSpaces();
         }
-        std::string_view spec;
+        std::string_view formatSpec;
         if (ok && p < item.size()) {
-            if (item[p] == ':') spec = item.substr(p + 1);
+            if (item[p] == ':') formatSpec = item.substr(p + 1);
             else ok = false;
         }
         if (!ok) {
@@ -427,7 +427,7 @@ std::string FormatCompositeArgs(std::string_view format, std::span<const FormatA
             bad(i, close + 1, fmt::format("argument {} is missing ({} given)", index, args.size()));
             continue;
         }
-        std::string text = FormatValue(args[index], spec);
+        std::string text = FormatValue(args[index], formatSpec);
         const size_t w = static_cast<size_t>(std::abs(width));
         if (text.size() < w) {
             if (width > 0) text.insert(0, w - text.size(), ' ');
