@@ -45,7 +45,8 @@ public:
 
     // Called by the world at its flush point.
     void ApplyPendingSwitch();
-    // Builds the named scene now (used at start-up, before the first frame).
+    // Builds the named scene now. Only for start-up and tests, outside a frame: called from a component's
+    // callback it would free that component while the frame still runs it. Game code uses LoadScene.
     bool LoadNow(const std::string& name);
 
 private:
