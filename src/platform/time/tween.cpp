@@ -70,6 +70,7 @@ void TweenRunner::Advance(double scaledDelta, double unscaledDelta) {
         // Copy the callbacks: a callback may start tweens and move the vector.
         auto apply = r.desc.apply;
         if (apply) apply(Evaluate(r.desc.ease, t));
+        if (m_tweens[i].dead) continue; // killed from its own step: Kill already ran what it had to
         if (finished) {
             m_tweens[i].dead = true;
             auto done = m_tweens[i].desc.onComplete;

@@ -149,3 +149,14 @@ TEST(Sequences, ASequenceThatHidesItsOwnObjectFinishesItsStepAndThenStops) {
         EXPECT_EQ(world.sequences().running(), 0u);
     }
 }
+
+TEST(Tweens, KillingWithCompletionFromItsOwnStepCompletesOnce) {
+    World world;
+    GameObject* o = world.CreateGameObject("o");
+    int completed = 0;
+    TweenId id{};
+    id = Tween::Value(o->handle(), 0.0f, 1.0f, 0.1f, [&](float v) { if (v >= 1.0f) Tween::Kill(id, true); },
+                      Ease::Linear, [&] { ++completed; });
+    for (int i = 0; i < 5; ++i) world.Tick(0.05);
+    EXPECT_EQ(completed, 1);
+}
