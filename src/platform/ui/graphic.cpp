@@ -92,7 +92,7 @@ void Image::PopulateMesh(VertexHelper& vh) const {
     // Linear fills cut the quad; radial fills are left to the renderer (it has fillAmount and the method).
     if (type == ImageType::Filled && (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical)) {
         const int axis = fillMethod == FillMethod::Horizontal ? 0 : 1;
-        const float f = m_fillAmount;
+        const float f = fillAmount();
         float& pos = axis == 0 ? r.x : r.y;
         float& len = axis == 0 ? r.width : r.height;
         float& uvPos = axis == 0 ? uv.x : uv.y;

@@ -90,7 +90,7 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
 
-    float fillAmount() const { return m_fillAmount; }
+    float fillAmount() const { return m_fillAmount < 0.0f ? 0.0f : (m_fillAmount > 1.0f ? 1.0f : m_fillAmount); } // a file may hold any number
     void SetFillAmount(float amount);      // limited to 0..1
 
 protected:

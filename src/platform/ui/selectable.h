@@ -94,6 +94,10 @@ public:
     void OnPointerDown(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
 
+protected:
+    // A value read from a file is brought into min..max before anyone reads it.
+    void Awake() override { Set(m_value, false); }
+
 private:
     friend void RegisterUiTypes();
     void Set(float value, bool sendCallback);
