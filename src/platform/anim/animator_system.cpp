@@ -4,6 +4,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/constraints.h"
+#include "platform/scene/registered_list.h"
 
 namespace engine {
 namespace {
@@ -15,29 +16,19 @@ int Depth(const Transform& t) {
 } // namespace
 
 void AnimatorSystem::Add(Animator* animator) {
-    if (!animator || animator->m_registered) return;
-    animator->m_registered = true;
-    m_animators.emplace_back(animator);
+    if (animator) AddRegistered(m_animators, animator, animator->m_registered);
 }
 
 void AnimatorSystem::Remove(Animator* animator) {
-    if (!animator || !animator->m_registered) return;
-    animator->m_registered = false;
-    for (Ref<Animator>& r : m_animators)
-        if (r.get() == animator) r.reset(); // compacted after the step
+    if (animator) RemoveRegistered(m_animators, animator, animator->m_registered); // compacted after the step
 }
 
 void AnimatorSystem::Add(ConstraintBase* constraint) {
-    if (!constraint || constraint->m_registered) return;
-    constraint->m_registered = true;
-    m_constraints.emplace_back(constraint);
+    if (constraint) AddRegistered(m_constraints, constraint, constraint->m_registered);
 }
 
 void AnimatorSystem::Remove(ConstraintBase* constraint) {
-    if (!constraint || !constraint->m_registered) return;
-    constraint->m_registered = false;
-    for (Ref<ConstraintBase>& r : m_constraints)
-        if (r.get() == constraint) r.reset();
+    if (constraint) RemoveRegistered(m_constraints, constraint, constraint->m_registered); // compacted after the step
 }
 
 int AnimatorSystem::animatorCount() const {

@@ -31,6 +31,16 @@ bool ReadAt(std::ifstream& in, std::streamoff offset, void* out, size_t n) {
     return static_cast<size_t>(in.gcount()) == n;
 }
 
+AudioClipPtr MakeClip(const std::string& name, const std::string& path, int rate, int channels, double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->path = path;
+    clip->frequency = rate;
+    clip->channels = channels;
+    clip->length = static_cast<float>(seconds);
+    return clip;
+}
+
 AudioClipPtr LoadWav(const std::string& name, const std::string& path, std::ifstream& in, std::string& why) {
     unsigned char header[12];
     if (!ReadAt(in, 0, header, 12) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
@@ -62,13 +72,7 @@ AudioClipPtr LoadWav(const std::string& name, const std::string& path, std::ifst
         why = "no usable fmt/data chunks";
         return nullptr;
     }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->path = path;
-    clip->frequency = rate;
-    clip->channels = channels;
-    clip->length = static_cast<float>(static_cast<double>(dataBytes) / byteRate);
-    return clip;
+    return MakeClip(name, path, rate, channels, static_cast<double>(dataBytes) / byteRate);
 }
 
 AudioClipPtr LoadOgg(const std::string& name, const std::string& path, std::ifstream& in, std::string& why) {
@@ -107,13 +111,7 @@ AudioClipPtr LoadOgg(const std::string& name, const std::string& path, std::ifst
         why = "no usable Vorbis header or end page";
         return nullptr;
     }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->path = path;
-    clip->frequency = rate;
-    clip->channels = channels;
-    clip->length = static_cast<float>(static_cast<double>(granule) / rate);
-    return clip;
+    return MakeClip(name, path, rate, channels, static_cast<double>(granule) / rate);
 }
 
 struct ClipCache {

@@ -7,33 +7,24 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/registered_list.h"
 
 namespace engine {
 
 void ParticleSystemRunner::Add(ParticleSystem* system) {
-    if (!system || system->m_registered) return;
-    system->m_registered = true;
-    m_systems.emplace_back(system);
+    if (system) AddRegistered(m_systems, system, system->m_registered);
 }
 
 void ParticleSystemRunner::Remove(ParticleSystem* system) {
-    if (!system || !system->m_registered) return;
-    system->m_registered = false;
-    for (Ref<ParticleSystem>& r : m_systems)
-        if (r.get() == system) r.reset(); // compacted after the step
+    if (system) RemoveRegistered(m_systems, system, system->m_registered); // compacted after the step
 }
 
 void ParticleSystemRunner::Add(TrailRenderer* trail) {
-    if (!trail || trail->m_registered) return;
-    trail->m_registered = true;
-    m_trails.emplace_back(trail);
+    if (trail) AddRegistered(m_trails, trail, trail->m_registered);
 }
 
 void ParticleSystemRunner::Remove(TrailRenderer* trail) {
-    if (!trail || !trail->m_registered) return;
-    trail->m_registered = false;
-    for (Ref<TrailRenderer>& r : m_trails)
-        if (r.get() == trail) r.reset();
+    if (trail) RemoveRegistered(m_trails, trail, trail->m_registered); // compacted after the step
 }
 
 void ParticleSystemRunner::PickUpExisting(World& world) {

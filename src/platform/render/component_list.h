@@ -14,7 +14,7 @@ namespace engine {
 template <class T> class ComponentList {
 public:
     void Add(T* c) {
-        if (!c || !m_keys.insert(Key(c->handle())).second) return;
+        if (!c || !m_keys.insert(c->handle().key()).second) return;
         m_items.emplace_back(c);
     }
     // Live, active and enabled entries in the order they were added. A copy: callers may enable,
@@ -25,7 +25,7 @@ public:
         for (size_t i = 0; i < m_items.size(); ++i) {
             T* c = m_items[i].get();
             if (!c || !c->isActiveAndEnabled()) {
-                m_keys.erase(Key(m_items[i].handle()));
+                m_keys.erase(m_items[i].handle().key());
                 continue;
             }
             m_items[kept++] = m_items[i];
@@ -40,7 +40,6 @@ public:
     }
 
 private:
-    static uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
     std::vector<Ref<T>> m_items;
     std::unordered_set<uint64_t> m_keys;
 };

@@ -14,6 +14,9 @@ struct Handle {
     uint32_t index = 0;
     uint32_t generation = 0; // 0 never names a live object
     bool operator==(const Handle&) const = default;
+    // One number per handle, for hash maps and sets.
+    uint64_t key() const { return (static_cast<uint64_t>(index) << 32) | generation; }
+    static Handle FromKey(uint64_t key) { return {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu)}; }
 };
 
 namespace HandleTable {

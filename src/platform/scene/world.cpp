@@ -11,7 +11,6 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
-uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
 
 // Pre-order walk of a subtree.
 void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
@@ -301,12 +300,12 @@ void World::Destroy(Object* object, float delaySeconds) {
     const double due = m_time.gameTime + std::max(0.0f, std::isfinite(delaySeconds) ? delaySeconds : 0.0f);
     const bool isComponent = dynamic_cast<Component*>(object) != nullptr;
     auto [it, inserted] =
-        m_pendingDestroy.try_emplace(Key(object->handle()), PendingDestroy{due, isComponent, m_destroyRequests++});
+        m_pendingDestroy.try_emplace(object->handle().key(), PendingDestroy{due, isComponent, m_destroyRequests++});
     if (!inserted) it->second.due = std::min(it->second.due, due); // an earlier removal is never postponed
 }
 
 bool World::IsDestroyScheduled(const Object* object) const {
-    return object && m_pendingDestroy.count(Key(object->handle())) > 0;
+    return object && m_pendingDestroy.count(object->handle().key()) > 0;
 }
 
 void World::Flush() {
@@ -315,12 +314,12 @@ void World::Flush() {
         std::vector<std::pair<uint64_t, Handle>> ordered;
         for (auto& [key, pending] : m_pendingDestroy)
             if (pending.due <= m_time.gameTime + 1e-9)
-                ordered.push_back({pending.order, {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xffffffffu)}});
+                ordered.push_back({pending.order, Handle::FromKey(key)});
         if (ordered.empty()) break;
         std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Handle> due;
         for (auto& entry : ordered) due.push_back(entry.second);
-        for (Handle h : due) m_pendingDestroy.erase(Key(h));
+        for (Handle h : due) m_pendingDestroy.erase(h.key());
         for (Handle h : due) {
             Object* o = HandleTable::Resolve(h);
             if (!o) continue;
@@ -397,7 +396,7 @@ void World::ClearActiveScene(std::string newSceneName, int buildIndex) {
         for (GameObject* root : roots) DestroyNow(root);
     }
     for (auto it = m_pendingDestroy.begin(); it != m_pendingDestroy.end();) {
-        if (!HandleTable::Resolve({static_cast<uint32_t>(it->first >> 32), static_cast<uint32_t>(it->first & 0xffffffffu)}))
+        if (!HandleTable::Resolve(Handle::FromKey(it->first)))
             it = m_pendingDestroy.erase(it);
         else
             ++it;
