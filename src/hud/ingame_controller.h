@@ -1,0 +1,124 @@
+#pragma once
+// The level's HUD: health, boss health, rads, ability charges, score, frame counter, turn buttons.
+// It keeps no books of its own: it redraws from the saved state and the player's monster body
+// when whoever changed something asks it to. It is also where other code finds the level's windows
+// (GameManager::IngameUI()). The monster body, boss and input are reached through HudHooks()
+// (hud_links.h).
+//
+// Also the small widgets of the HUD and the map: information label, new-monster message, upgrade
+// exclamation mark, pause window.
+#include <string>
+
+#include "core/settings_records.h"
+#include "platform/render/color.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "screens/base_window.h"
+
+class UIToastLabel;
+
+// A short message with a close control.
+class UIInfoLabel : public engine::Behaviour {
+public:
+    engine::Ref<engine::Text> infoText;
+
+    void ShowInfo(const std::string& text); // logs the text, shows the label
+    void Hide();
+};
+
+class UIIngameController : public engine::Behaviour {
+public:
+    static constexpr const char* kButtonHideState = "ControlButton_Hide";
+
+    engine::Ref<engine::Button> rageButton;       // first child holds a Text named "Count"
+    engine::Ref<engine::Button> fireBreathButton; // first child holds a Text named "Count"
+    engine::Ref<engine::Text> coinsText;
+    engine::Ref<engine::Text> scoreText;          // optional
+    engine::Ref<engine::Image> hpBar;             // fill
+    engine::Ref<engine::Text> hpText;
+    engine::Ref<engine::GameObject> fpsCounter;
+    engine::Ref<UIIngameEnd> uiIngameEnd;
+    // The shop, watch-reward, revive, not-enough-rads and lootbox windows are typed as the window
+    // base until their own classes exist; code that needs more casts.
+    engine::Ref<UIBaseWindow> uiShop;
+    engine::Ref<UIToastLabel> windowCollect;
+    engine::Ref<UIBaseWindow> windowWatchAD;
+    engine::Ref<UINoVideo> windowNoVideo;
+    engine::Ref<UIInfoLabel> windowInfo;
+    engine::Ref<UIBaseWindow> uiRevive;
+    engine::Ref<UIBaseWindow> windowNoCoins;
+    engine::Ref<engine::GameObject> leftButton;   // each inside a parent object
+    engine::Ref<engine::GameObject> rightButton;
+    engine::Ref<engine::Button> lootboxButton;
+    engine::Ref<UIBaseWindow> lootboxUI;
+    engine::Ref<engine::RawImage> rawImage;       // off-screen camera picture
+    engine::Ref<engine::Image> bossHpBar;         // fill, inside a parent object
+
+    void RefreshUI();
+    void UpdateHP();
+    void UpdateCoins();
+    void UpdateRageButton();
+    void UpdateSpecialAbilityButton();
+    void UpdateScore();
+    void UpdateUserControl();
+
+    void OnRageButtonClick();
+    void OnFireBreathButtonClick();
+    void OnLeftButtonDown();
+    void OnLeftButtonUp();
+    void OnRightButtonDown();
+    void OnRightButtonUp();
+    void SendButtonsToFade();
+
+    // Fills the fields the editor would from objects named "RageButton", "TextRadiationCounter",
+    // "GameScoreText" and "FramerateCounter" (scene tools).
+    void Reset();
+
+    bool buttonsFaded() const { return isButtonsPressed; }
+    engine::Component* playerControl() const { return m_playerControl.get(); }
+
+    // The health bar's colour at a fill: red at 0 blending to white at 1.
+    static engine::Color HpColor(float fill);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    engine::Text* CountText(const engine::Button* button) const;
+
+    bool isButtonsPressed = false;
+    engine::Ref<engine::Component> m_playerControl;
+    engine::Connection m_monsterConnection;
+};
+
+// "New monster" message on the map.
+class UIMessage : public engine::Behaviour {
+public:
+    engine::Ref<engine::Text> text;
+    engine::Ref<engine::Image> image;              // optional
+    engine::Ref<engine::GameObject> GUIMonsterScreen;
+    UIPlace monsterIcon = UIPlace::IcoMonsterSelect;
+
+    void ShowMessage(int monsterOffset);
+    void ShowNewMonster();
+};
+
+// Shown exactly while some upgrade can be bought.
+class UIExclamationWidget : public engine::Behaviour {
+public:
+    engine::Ref<engine::Component> mapScreen; // kept for the layout; not read here
+
+    void Refresh();
+
+protected:
+    void Start() override;
+};
+
+// The pause window: stops game time while shown, like every window.
+class UIIngamePause : public UIBaseWindow {};
