@@ -1,0 +1,143 @@
+#include "hud/level_timer.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/core_links.h"
+#include "core/game_manager.h"
+#include "core/level_session.h"
+#include "core/persistent_data_manager.h"
+#include "core/upgrades.h"
+#include "hud/level_task_text.h"
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/time/time.h"
+#include "screens/base_window.h"
+#include "sound/sound_manager.h"
+
+namespace {
+void PlaySound(const char* id) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->Play(id);
+}
+} // namespace
+
+void UITimerController::Awake() { s_instance = engine::Ref<UITimerController>(this); }
+
+void UITimerController::OnDestroy() {
+    if (s_instance.get() == this) s_instance = {};
+}
+
+void UITimerController::Start() {
+    engine::GameObject* parent = gameObject()->transform().parent() ? gameObject()->transform().parent()->gameObject() : nullptr;
+    canvasGroup = engine::Ref<engine::CanvasGroup>(parent ? parent->GetComponent<engine::CanvasGroup>() : nullptr);
+    if (!canvasGroup) engine::Log::Warning("Game Timer don't have CanvasGroup ref");
+    if (!uiIngameEnd) {
+        engine::Log::Warning("Game Timer don't have ref to GUIIngameEnd");
+        return;
+    }
+    const GameManager* game = GameManager::Instance();
+    isSimplifiedNoTimer = game && game->noTimerMode();
+
+    LevelManager* session = LevelManager::Instance();
+    const UpgradesManager* upgrades = UpgradesManager::Instance();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    LevelTime = (upgrades ? upgrades->GetUpgradeValue(UpgradeType::LevelTimer) : 0.0f) +
+                static_cast<float>(level ? level->levelTime : 0);
+    if (session) {
+        session->CalculateEnemies();
+        session->ResetRadCollected();
+    }
+
+    timerText = engine::Ref<engine::Text>(gameObject()->GetComponent<engine::Text>());
+    timerAnim = engine::Ref<engine::Animator>(gameObject()->GetComponentInParent<engine::Animator>());
+    if (engine::Text* text = timerText.get()) text->text.clear();
+    m_StartTime = engine::Time::time();
+
+    if (isSimplifiedNoTimer) {
+        LevelTime = std::numeric_limits<float>::infinity();
+        if (engine::CanvasGroup* group = canvasGroup.get()) {
+            group->alpha = 0.0f;
+            group->blocksRaycasts = false;
+            group->interactable = false;
+        }
+    }
+    StartSequence(TickLoop());
+}
+
+engine::Sequence UITimerController::TickLoop() {
+    while (true) {
+        DoUpdateTimer();
+        co_await engine::WaitSeconds{1.0f};
+    }
+}
+
+void UITimerController::DoUpdateTimer() {
+    const GameManager* game = GameManager::Instance();
+    if (game && game->adVideoInProgress) return;
+    const float elapsed = engine::Time::time() - m_StartTime;
+
+    LevelManager* session = LevelManager::InstanceOrNull();
+    if (isSimplifiedNoTimer && session && session->IsLevelTasksDone()) LevelTime = elapsed;
+
+    if (LevelDataClass::levelMode == LevelModeEnum::free) {
+        // Counting goes on for the whole free play: timerTime is never lowered.
+        if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->gameObject()->SetActive(false);
+        if (engine::Transform* parent = gameObject()->transform().parent()) parent->gameObject()->SetActive(false);
+        return;
+    }
+
+    timerTime = LevelTime - elapsed;
+    UpdateTimerText(timerTime);
+
+    if (timerTime <= kHurrySeconds && !m_endTimeShown && !isSimplifiedNoTimer) {
+        if (engine::Text* text = timerText.get()) text->color = hurryColor;
+        if (engine::Animator* anim = timerAnim.get()) anim->Play("Timer_Blink");
+        PlaySound("ClockTick");
+    }
+
+    UIIngameEnd* end = uiIngameEnd.get();
+    if (timerTime <= 0.0f && end && !end->IsActive() && !m_endTimeShown) {
+        if (engine::CanvasGroup* group = canvasGroup.get()) group->alpha = 1.0f;
+        if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->ShowEnemiesTask();
+        if (engine::Text* text = timerText.get()) text->color = engine::Colors::white;
+        if (engine::Animator* anim = timerAnim.get()) anim->Play("Timer_Idle");
+        if (SoundManager* sound = SoundManager::Instance()) sound->Stop("ClockTick");
+        m_endTimeShown = true;
+    }
+}
+
+void UITimerController::UpdateTimerText(float time) {
+    engine::Text* text = timerText.get();
+    if (time > 0.0f) {
+        // Without a visible clock the time left is endless; there is nothing to write.
+        if (!std::isfinite(time)) {
+            if (text) text->text.clear();
+            return;
+        }
+        const long seconds = static_cast<long>(time);
+        if (text) text->text = fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
+        return;
+    }
+    if (text) text->text = fmt::format("{} / {}", LevelDataClass::enemiesDestroyed, LevelDataClass::enemiesCount);
+    UIIngameEnd* end = uiIngameEnd.get();
+    if (LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount && end && !end->IsActive()) {
+        if (PersistentDataManager* data = PersistentDataManager::Instance()) data->Save();
+        end->Show("Timer");
+    }
+}
+
+void RegisterLevelTimerTypes() {
+    engine::RegisterComponent<UITimerController>("UITimerController")
+        .Field("uiIngameEnd", &UITimerController::uiIngameEnd)
+        .Field("timerTime", &UITimerController::timerTime)
+        .Field("hurryColor", &UITimerController::hurryColor)
+        .Field("uiLevelTask", &UITimerController::uiLevelTask)
+        .Operation("DoUpdateTimer", &UITimerController::DoUpdateTimer);
+    Links().levelTimeLeft = []() -> std::optional<float> {
+        const UITimerController* timer = UITimerController::instance();
+        if (!timer) return std::nullopt;
+        return timer->timerTime;
+    };
+}

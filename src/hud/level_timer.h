@@ -1,0 +1,56 @@
+#pragma once
+// The level's clock: minutes and seconds left, the hurry warning in the last seconds, the enemy
+// assault at time-out and the level end once every counted enemy is down. It runs on game time,
+// so open windows do not eat the player's time.
+#include <limits>
+
+#include "platform/anim/animator.h"
+#include "platform/render/color.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/time/sequence.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+class UIIngameEnd;
+class UILevelTaskText;
+
+class UITimerController : public engine::Behaviour {
+public:
+    static constexpr float kHurrySeconds = 21.0f;
+
+    engine::Ref<UIIngameEnd> uiIngameEnd;
+    float timerTime = 300.0f; // seconds left; 0 or less: the time is up
+    engine::Color hurryColor{1.0f, 0.25f, 0.2f, 1.0f};
+    engine::Ref<UILevelTaskText> uiLevelTask;
+
+    // The timer of the running level, or nullptr.
+    static UITimerController* instance() { return s_instance.get(); }
+
+    void DoUpdateTimer();
+    void UpdateTimerText(float time);
+
+    float levelTime() const { return LevelTime; }
+    bool endTimeShown() const { return m_endTimeShown; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Sequence TickLoop();
+
+    float LevelTime = 300.0f;
+    float m_StartTime = 0.0f;
+    engine::Ref<engine::Text> timerText;
+    engine::Ref<engine::Animator> timerAnim;
+    bool m_endTimeShown = false;
+    bool isSimplifiedNoTimer = false;
+    engine::Ref<engine::CanvasGroup> canvasGroup;
+
+    static inline engine::Ref<UITimerController> s_instance;
+};
+
+// Registers the timer and installs the level session's link to the time left.
+void RegisterLevelTimerTypes();

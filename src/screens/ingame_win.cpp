@@ -1,0 +1,308 @@
+#include "screens/ingame_win.h"
+
+#include <fmt/format.h>
+
+#include "core/game_manager.h"
+#include "core/level_session.h"
+#include "core/persistent_data_manager.h"
+#include "hud/ingame_controller.h"
+#include "hud/task_stat_widget.h"
+#include "platform/app/build_info.h"
+#include "platform/log/log.h"
+#include "platform/scene/enum_names.h"
+#include "services/ad_manager.h"
+#include "services/game_analytics.h"
+#include "services/game_services.h"
+
+namespace {
+
+constexpr const char* kX3Placement = "level_end_x2";
+
+void SetText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (engine::Text* t = text.get()) t->text = std::move(value);
+}
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+std::string TaskVerb(LevelTaskType type) {
+    switch (type) {
+    case LevelTaskType::Helicopters: return "Down";
+    case LevelTaskType::Oiltanks: return "Blast";
+    case LevelTaskType::Enemies:
+    case LevelTaskType::Boss: return "Eliminate";
+    case LevelTaskType::Radiation: return "Collect";
+    case LevelTaskType::Buildings:
+    case LevelTaskType::Cars:
+    case LevelTaskType::Boats:
+    case LevelTaskType::Trucks:
+    case LevelTaskType::Cranes:
+    case LevelTaskType::GasStation:
+    case LevelTaskType::Airplanes:
+    case LevelTaskType::TrainCars: return "Crash";
+    default: break;
+    }
+    const std::string_view name = engine::EnumToString(type);
+    engine::Log::Warning(fmt::format("Bad task type: {}",
+                                     name.empty() ? std::to_string(static_cast<int>(type)) : std::string(name)));
+    return {};
+}
+
+int CompletionBonus(const Level& level) {
+    switch (LevelDataClass::levelMode) {
+    case LevelModeEnum::hard2: return level.allTasksRewardHM2;
+    case LevelModeEnum::hard1: return level.allTasksRewardHM1;
+    case LevelModeEnum::normal: return level.allTasksReward;
+    default: return 0;
+    }
+}
+
+// The enemies task is made up on the spot from the level's enemy rewards.
+LevelTask EnemiesTask(const Level& level) {
+    LevelTask task;
+    task.type = LevelTaskType::Enemies;
+    task.count = task.countHM1 = task.countHM2 = LevelDataClass::enemiesCount;
+    task.reward = level.enemiesTaskReward;
+    task.rewardHM1 = level.enemiesTaskRewardHM1;
+    task.rewardHM2 = level.enemiesTaskRewardHM2;
+    return task;
+}
+
+UIIngameController* LevelHud() {
+    GameManager* game = GameManager::Instance();
+    return game ? dynamic_cast<UIIngameController*>(game->IngameUI()) : nullptr;
+}
+
+} // namespace
+
+void UIIngameWin::OnEnable() {
+    m_videoClosed = AdManager::onRewardedVideoClosedCallback.Subscribe(
+        [this](bool isFinished, const RewardedVideoRequest& request) {
+            if (request.IsFor(m_videoToken)) OnRewardedVideoClosed(isFinished);
+        });
+    m_videoFinished = AdManager::onRewardedVideoFinishedCallback.Subscribe([this](const RewardedVideoRequest& request) {
+        if (request.IsFor(m_videoToken)) OnRewardedVideoFinished();
+    });
+}
+
+void UIIngameWin::OnDisable() {
+    m_videoClosed.Reset();
+    m_videoFinished.Reset();
+}
+
+void UIIngameWin::Show(const std::string& source) {
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        if (engine::Button* button = x3Button.get()) {
+            x3ButtonText = engine::Ref<engine::Text>(button->gameObject()->GetComponentInChildren<engine::Text>(true));
+        }
+        taskWidgets.clear();
+        if (engine::GameObject* grid = tasksGrid.get()) {
+            // The window is still hidden here: a row counts when it is switched on itself.
+            for (UITaskStatWidget* row : grid->GetComponentsInChildren<UITaskStatWidget>(true))
+                if (row->gameObject()->activeSelf()) taskWidgets.emplace_back(row);
+        }
+    }
+
+    if (LevelDataClass::levelMode == LevelModeEnum::free) {
+        LevelEnd();
+        return;
+    }
+
+    if (engine::Button* button = lootboxButton.get()) {
+        UIIngameController* hud = LevelHud();
+        engine::Button* offer = hud ? hud->lootboxButton.get() : nullptr;
+        button->gameObject()->SetActive(offer && offer->gameObject()->activeInHierarchy());
+    }
+
+    SettleResult(source);
+    FillTasks();
+    UIBaseWindow::Show();
+    onShown.Raise(*this);
+}
+
+UITaskStatWidget* UIIngameWin::Row(int index) const {
+    if (index < 0 || index >= static_cast<int>(taskWidgets.size())) return nullptr;
+    return taskWidgets[static_cast<size_t>(index)].get();
+}
+
+void UIIngameWin::FillTasks() {
+    m_rewardTotal = 0;
+    m_tasksComplete = 0;
+    int rowIndex = 0;
+    LevelManager* session = LevelManager::Instance();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    if (!level) return;
+
+    for (size_t t = 0; t < level->tasks.size(); ++t) {
+        const LevelTask& task = level->tasks[t];
+        if (session->GetStat(task.type) >= task.GetCount()) {
+            session->SetStarEarned(static_cast<int>(t), true);
+            ++m_tasksComplete;
+            m_rewardTotal += task.GetReward();
+        }
+    }
+    const LevelTask enemies = EnemiesTask(*level);
+    if (!level->bossMode && LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount) {
+        session->SetEnemyStarEarned(true);
+        m_rewardTotal += enemies.GetReward();
+    }
+
+    for (const auto& ref : taskWidgets) {
+        UITaskStatWidget* row = ref.get();
+        if (!row) continue;
+        row->gameObject()->SetActive(true);
+        SetShown(row->doneImage, false);
+        SetShown(row->starImage, false);
+        SetText(row->incomeText, {});
+        SetText(row->taskText, {});
+    }
+
+    for (const LevelTask& task : level->tasks) FillTaskWidget(rowIndex, task);
+
+    if (!level->bossMode) {
+        FillTaskWidget(rowIndex, enemies);
+        if (m_tasksComplete >= static_cast<int>(level->tasks.size())) {
+            const int bonus = CompletionBonus(*level);
+            if (UITaskStatWidget* row = Row(rowIndex)) {
+                SetShown(row->doneImage, false);
+                SetText(row->taskText, "Completion bonus");
+                SetText(row->incomeText, std::to_string(bonus));
+            }
+            m_rewardTotal += bonus;
+            ++rowIndex;
+        }
+    }
+
+    for (int i = rowIndex; i < static_cast<int>(taskWidgets.size()); ++i)
+        if (UITaskStatWidget* row = Row(i)) row->gameObject()->SetActive(false);
+
+    SetText(totalText, std::to_string(m_rewardTotal));
+
+    if (LevelDataClass::radCollected > 20) TryShowRateUs();
+
+    if (session->currentLevel != 0 || LevelDataClass::levelMode != LevelModeEnum::normal) {
+        m_x3reward = m_rewardTotal * (RewardedVideoMultiplier - 1);
+        SetText(x3ButtonText, "X3");
+    } else {
+        m_x3reward = kFirstLevelVideoReward;
+        SetText(x3ButtonText, fmt::format("+{0}", kFirstLevelVideoReward));
+    }
+    if (engine::Button* button = x3Button.get()) {
+        button->gameObject()->SetActive(true);
+        button->interactable = m_x3reward > 1;
+    }
+
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) {
+        data->coinCount += m_rewardTotal;
+        data->Save();
+    }
+    if (UIIngameController* hud = LevelHud()) hud->UpdateCoins();
+
+    if (GameManager* game = GameManager::Instance()) game->OnLevelEnd();
+}
+
+void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
+    const int count = task.GetCount();
+    const std::string verb = TaskVerb(task.type);
+    const std::string typeName(engine::EnumToString(task.type));
+    LevelManager* session = LevelManager::Instance();
+
+    std::string text = (count <= 0 || task.type == LevelTaskType::Boss)
+                           ? fmt::format("{0} {1}", verb, typeName)
+                           : fmt::format("{0} {1} {2}", verb, count, typeName);
+    if (task.type == LevelTaskType::Radiation && taskWidgetIdx == 0 && session && session->currentLevel == 0 &&
+        LevelDataClass::levelMode == LevelModeEnum::normal)
+        text = "Complete level";
+
+    bool star = false;
+    int required = count;
+    int achieved = 0;
+    if (task.type == LevelTaskType::Enemies) {
+        star = session && session->IsEnemyStarEarned();
+        required = LevelDataClass::enemiesCount;
+        achieved = LevelDataClass::enemiesDestroyed;
+    } else if (session) {
+        star = session->IsStarEarned(taskWidgetIdx);
+        achieved = session->GetStat(task.type);
+    }
+
+    UITaskStatWidget* row = Row(taskWidgetIdx);
+    ++taskWidgetIdx;
+    if (!row) return;
+    const bool met = achieved >= required;
+    SetShown(row->doneImage, met);
+    SetShown(row->starImage, star);
+    SetText(row->taskText, text);
+    SetText(row->incomeText, std::to_string(met ? task.GetReward() : 0));
+}
+
+void UIIngameWin::OnClickX3() {
+    GameAnalytics::OnEvent("rewarded_x2_button_clicked");
+    if (engine::Button* button = x3Button.get()) button->interactable = false;
+    AdManager* ads = AdManager::Instance();
+    if (ads && ads->IsRewardedVideoLoaded()) {
+        waitForRewardedVideoResultFlag = true;
+        StartSequence(UpdateTotalAfterVideo());
+        GameAnalytics::OnEvent("rewarded_x2_displayed");
+        m_videoToken = ads->ShowRewardedVideo(kX3Placement);
+        return;
+    }
+    GameAnalytics::OnEvent("rewarded_x2_not_loaded");
+    StartSequence(WaitForVideoLoaded());
+}
+
+engine::Sequence UIIngameWin::WaitForVideoLoaded() {
+    while (true) {
+        co_await engine::WaitSecondsRealtime{1.0f};
+        AdManager* ads = AdManager::InstanceOrNull();
+        if (ads && ads->IsRewardedVideoLoaded()) break;
+    }
+    if (engine::Button* button = x3Button.get()) button->interactable = true;
+}
+
+engine::Sequence UIIngameWin::UpdateTotalAfterVideo() {
+    while (waitForRewardedVideoResultFlag) co_await engine::WaitSecondsRealtime{1.0f};
+    if (isRewardedVideoWatched) SetText(totalText, std::to_string(m_rewardTotal + m_x3reward));
+}
+
+void UIIngameWin::OnRewardedVideoClosed(bool isFinished) {
+    waitForRewardedVideoResultFlag = false;
+    isRewardedVideoWatched = isFinished;
+}
+
+void UIIngameWin::OnRewardedVideoFinished() {
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) {
+        data->coinCount += m_x3reward;
+        data->Save();
+    }
+    waitForRewardedVideoResultFlag = false;
+    isRewardedVideoWatched = true;
+    skipInterstitialOnce = true;
+}
+
+void UIIngameWin::TryShowRateUs() {
+    PersistentDataManager* data = PersistentDataManager::Instance();
+    if (!data || !data->MayShowRateUs() || !isWin) return;
+    GameAnalytics::OnEvent("rate_us");
+    skipInterstitialOnce = true;
+    data->askedRateUs = true;
+    ++data->askedRateUsCount;
+    data->Save();
+    ShowRateUs();
+}
+
+void UIIngameWin::ShowRateUs() { SetShown(windowRateUS, true); }
+
+void UIIngameWin::OnClickRateUs() {
+    const std::string address = fmt::format("market://details?id={}", engine::kApplicationIdentifier);
+    GameServices* services = GameServices::Find();
+    if (services && services->urlOpener()) services->urlOpener()->OpenUrl(address);
+    else engine::Log::Warning("No address opener: " + address);
+    SetShown(windowRateUS, false);
+}
+
+void UIIngameWin::OnClickNoThanks() {
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) data->Save();
+    SetShown(windowRateUS, false);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The level-end window of a level: the reward sheet (one row per task, the enemies task, the
+// completion bonus), the total paid into the player's rads, the x3 video offer, the lootbox shortcut
+// and, now and then, the rating prompt.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/settings_records.h"
+#include "platform/scene/event.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/time/sequence.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "screens/base_window.h"
+
+class UITaskStatWidget;
+
+class UIIngameWin : public UIIngameEnd {
+public:
+    static constexpr int RewardedVideoMultiplier = 3;
+    static constexpr int kFirstLevelVideoReward = 500;
+
+    engine::Ref<engine::Button> x3Button;
+    engine::Ref<engine::Button> lootboxButton;
+    engine::Ref<engine::GameObject> tasksGrid;
+    engine::Ref<engine::Text> totalText;
+    engine::Ref<engine::GameObject> windowRateUS;
+
+    using UIIngameEnd::Show;
+    void Show(const std::string& source) override;
+
+    void OnClickX3();
+    void OnRewardedVideoClosed(bool isFinished);
+    void OnRewardedVideoFinished();
+
+    void TryShowRateUs();
+    void ShowRateUs();
+    void OnClickRateUs();
+    void OnClickNoThanks();
+
+    void FillTasks();
+    void FillTaskWidget(int& taskWidgetIdx, const LevelTask& task);
+
+    int rewardTotal() const { return m_rewardTotal; }
+    int x3reward() const { return m_x3reward; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Sequence WaitForVideoLoaded();
+    engine::Sequence UpdateTotalAfterVideo();
+    UITaskStatWidget* Row(int index) const;
+
+    engine::Ref<engine::Text> x3ButtonText;
+    std::vector<engine::Ref<UITaskStatWidget>> taskWidgets;
+    bool m_shownBefore = false;
+    int m_rewardTotal = 0;
+    int m_tasksComplete = 0;
+    int m_x3reward = 0;
+    bool waitForRewardedVideoResultFlag = false;
+    bool isRewardedVideoWatched = true;
+    uint64_t m_videoToken = 0; // the x3 video this window asked for; only its outcome counts here
+    engine::Connection m_videoClosed;
+    engine::Connection m_videoFinished;
+};

@@ -1,0 +1,31 @@
+#include "screens/screen_types.h"
+
+#include "platform/scene/reflect.h"
+#include "screens/base_window.h"
+#include "screens/ingame_win.h"
+
+void RegisterScreenTypes() {
+    using engine::RegisterComponent;
+    RegisterComponent<UIBaseWindow>("UIBaseWindow")
+        .Operation("Show", static_cast<void (UIBaseWindow::*)()>(&UIBaseWindow::Show))
+        .Operation("Hide", &UIBaseWindow::Hide)
+        .Operation("OnClick", &UIBaseWindow::OnClick);
+    RegisterComponent<UINoVideo>("UINoVideo").Base<UIBaseWindow>();
+    RegisterComponent<UIIngameEnd>("UIIngameEnd")
+        .Base<UIBaseWindow>()
+        .Field("frameWin", &UIIngameEnd::frameWin)
+        .Field("frameLose", &UIIngameEnd::frameLose)
+        .Operation("LevelRestart", &UIIngameEnd::LevelRestart)
+        .Operation("LevelEnd", &UIIngameEnd::LevelEnd)
+        .Operation("OnContinue", &UIIngameEnd::OnContinue);
+    RegisterComponent<UIIngameWin>("UIIngameWin")
+        .Base<UIIngameEnd>()
+        .Field("x3Button", &UIIngameWin::x3Button)
+        .Field("lootboxButton", &UIIngameWin::lootboxButton)
+        .Field("tasksGrid", &UIIngameWin::tasksGrid)
+        .Field("totalText", &UIIngameWin::totalText)
+        .Field("windowRateUS", &UIIngameWin::windowRateUS)
+        .Operation("OnClickX3", &UIIngameWin::OnClickX3)
+        .Operation("OnClickRateUs", &UIIngameWin::OnClickRateUs)
+        .Operation("OnClickNoThanks", &UIIngameWin::OnClickNoThanks);
+}
