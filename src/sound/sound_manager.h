@@ -95,7 +95,6 @@ protected:
     void Awake() override;
     // Starts the mute-refresh sequence (a sequence stops whenever its owner is disabled).
     void OnEnable() override;
-    void OnDestroy() override;
 
 private:
     void Init();
