@@ -58,6 +58,7 @@ private:
     std::vector<std::string> taskStringArray;
     int currentTaskShow = 0;
     bool armyInfoShown = false;
+    bool m_enemiesTaskShown = false; // after time-out no task sentence returns
     engine::Connection m_statsConnection;
 };
 
@@ -70,8 +71,6 @@ public:
 
     void ShowToast(AbilityType ability, int count);
     void Hide();
-    // For bindings: the ability by its value.
-    void ShowToastOperation(int ability, int count) { ShowToast(static_cast<AbilityType>(ability), count); }
 };
 
 // Bound to an animation event of the task sentence: the next sentence follows the one just shown.
