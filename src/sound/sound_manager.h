@@ -89,6 +89,8 @@ public:
     const BoundSound* FindGameSound(const std::string& soundName) const;
     // Pending mute refreshes not yet applied.
     static int PendingMuteRefreshes() { return toggledMuteFromAnotherThread.load(); }
+    // Drops pending mute refreshes (tests that run several games in one process).
+    static void ResetRunState() { toggledMuteFromAnotherThread.store(0); }
 
 protected:
     // Creation: a duplicate destroys its object; the live one builds the sources and the table.
