@@ -8,9 +8,9 @@
 
 // One sound of the table: the fields of a Sound, without a source.
 struct SoundTableEntity {
-    std::string name;
-    std::string clip;    // sound file in assets/sounds
-    std::string output;  // mixer channel, "Mixer/Group"
+    std::string name{};
+    std::string clip{};    // sound file in assets/sounds
+    std::string output{};  // mixer channel, "Mixer/Group"
     float volume = 0.5f;
     float volumeFluctuation = 0.0f;
     float pitch = 1.0f;
