@@ -11,6 +11,7 @@
 #include "hud/hud_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
+#include "platform/anim/anim_types.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/animator_system.h"
@@ -46,6 +47,7 @@ protected:
 
     void SetUp() override {
         CoreFixture::SetUp();
+        engine::RegisterAnimTypes();
         RegisterHudTypes();
         world->AddSystem<engine::AnimatorSystem>();
         HudHooks() = {};

@@ -149,18 +149,23 @@ TEST_F(LevelTaskTextTest, FirstPlayShowsNoSentenceButCounts) {
 
 TEST_F(LevelTaskTextTest, EnemyTaskReplacesTheSentencesForTheRestOfTheLevel) {
     LevelDataClass::enemiesCount = 7;
-    Start(1, LevelModeEnum::normal, /*firstPlay=*/true);
-    engine::TypeRegistry::Invoke(*scene.tasks, "ShowEnemiesTask", {});
-    EXPECT_TRUE(Sentence()->gameObject()->activeSelf());
-    EXPECT_EQ(Sentence()->text, "Crash 7 enemies!");
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(SlotShown(i)) << i;
-    Frame();
-    EXPECT_TRUE(Playing(Sentence()->gameObject()->GetComponent<engine::Animator>(), "TextTaskNew_Show"));
+    for (bool firstPlay : {true, false}) {
+        SCOPED_TRACE(firstPlay ? "first play" : "later play");
+        Start(1, LevelModeEnum::normal, firstPlay);
+        engine::TypeRegistry::Invoke(*scene.tasks, "ShowEnemiesTask", {});
+        EXPECT_TRUE(Sentence()->gameObject()->activeSelf());
+        EXPECT_EQ(Sentence()->text, "Crash 7 enemies!");
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(SlotShown(i)) << i;
+        Frame();
+        EXPECT_TRUE(Playing(Sentence()->gameObject()->GetComponent<engine::Animator>(), "TextTaskNew_Show"));
 
-    // The end of its animation asks for the next task sentence; the enemy task stays.
-    Frame(60);
-    scene.tasks->CheckNextTask();
-    EXPECT_EQ(Sentence()->text, "Crash 7 enemies!");
+        // The end of its animation asks for the next task sentence; the enemy task stays.
+        Frame(60);
+        scene.tasks->CheckNextTask();
+        EXPECT_EQ(Sentence()->text, "Crash 7 enemies!");
+        engine::Destroy(scene.hud->gameObject());
+        Frame();
+    }
 }
 
 TEST_F(LevelTaskTextTest, AllTasksDoneNoticeShowsOnceAndOnlyWithAVisibleTimer) {
@@ -185,6 +190,7 @@ TEST_F(LevelTaskTextTest, AllTasksDoneNoticeShowsOnceAndOnlyWithAVisibleTimer) {
         EXPECT_FALSE(scene.tasks->allTasksNoticeShown());
         for (const LevelTask& task : tasks) Crash(task.type, 2);
         EXPECT_TRUE(scene.tasks->allTasksNoticeShown());
+        for (const LevelTask& task : tasks) Crash(task.type);
         EXPECT_EQ(scene.info->gameObject()->activeSelf(), c.shown);
         EXPECT_EQ(cap.Count("Well Done!\nGet ready for enemy assault"), c.shown ? 1 : 0);
         if (c.shown) {
