@@ -59,6 +59,13 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             if (takeValue(arg)) o.assetsDir = value;
         } else if (arg == "--scene") {
             if (takeValue(arg)) o.scene = value;
+        } else if (arg == "--level") {
+            if (takeValue(arg) && (!ParseNumber(value, o.level) || o.level < 1)) { o.level = 0; bad(arg); }
+        } else if (arg == "--mode") {
+            if (takeValue(arg)) {
+                if (value == "normal" || value == "hard1" || value == "hard2" || value == "free") o.mode = value;
+                else bad(arg);
+            }
         } else if (arg == "--remote-config") {
             if (takeValue(arg)) o.remoteConfig = value;
         } else if (arg == "--ad-app-key") {
@@ -82,11 +89,13 @@ std::string LaunchOptionsHelp() {
     return "stompville [options]\n"
            "  --headless           no window, no GPU, no sound; prints the result of the run\n"
            "  --frames N           headless: run N frames\n"
-           "  --max-seconds S      headless: stop after S simulated seconds (default 120)\n"
+           "  --max-seconds S      headless: stop after S simulated seconds (default 600)\n"
            "  --seed S             seed of the random source (default 1)\n"
            "  --data-dir DIR       folder for the saved state and the service files\n"
            "  --assets DIR         folder of the game's assets\n"
            "  --scene NAME         first scene (default LoadingScene)\n"
+           "  --level N            play level N of the map (1 = the first) right after start-up\n"
+           "  --mode MODE          with --level: normal|hard1|hard2|free (default normal)\n"
            "  --ads MODE           local adverts: fill|nofill|fail|skip\n"
            "  --remote-config FILE remote configuration document\n"
            "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"

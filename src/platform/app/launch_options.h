@@ -9,12 +9,14 @@ namespace engine {
 struct LaunchOptions {
     bool headless = false;
     int64_t frames = -1;          // headless: frames to run (-1: until the game ends, capped by maxSeconds)
-    double maxSeconds = 120.0;    // headless safety cap in simulated seconds
+    double maxSeconds = 600.0;    // headless safety cap in simulated seconds
     uint64_t seed = 1;
     double frameTime = 1.0 / 60.0; // headless fixed frame time
     std::string dataDir;          // persistent data folder override
     std::string assetsDir;        // assets folder override
     std::string scene;            // first scene override
+    int level = 0;                // play this level (1-based, map order) straight after start-up; 0: the usual start
+    std::string mode;             // with level: normal|hard1|hard2|free (default normal)
     std::string ads;              // local ad network behaviour: fill|nofill|fail|skip
     std::string remoteConfig;     // remote configuration document
     std::string adAppKey;         // overrides the ad SDK's application key setting (never logged)
