@@ -145,7 +145,7 @@ TEST_F(SoundManagerTest, ImpactSoundsByKindAndDraw) {
         return PlayedClips();
     };
     const Ids first = run();
-    EXPECT_EQ(first.size() >= 20u, true);
+    EXPECT_GE(first.size(), 20u);
     EXPECT_EQ(run(), first);
 }
 
@@ -170,7 +170,7 @@ TEST_F(SoundManagerTest, FootstepsOnLandAndInWater) {
 }
 
 TEST_F(SoundManagerTest, MuteRequestsFromAnotherThreadApplyHalfASecondApart) {
-    SoundManager* sound = MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
+    MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
     Frame();
     Data().soundMuted = true;
     std::thread other([] {
@@ -196,7 +196,6 @@ TEST_F(SoundManagerTest, MuteRequestsFromAnotherThreadApplyHalfASecondApart) {
     EXPECT_LE(firstAt, 0.52);
     EXPECT_NEAR(secondAt - firstAt, 0.5, 0.021);
     EXPECT_EQ(SoundManager::PendingMuteRefreshes(), 0);
-    (void)sound;
 }
 
 TEST_F(SoundManagerTest, MutedMasterSilencesEverySoundIncludingOnesWithoutAChannel) {
