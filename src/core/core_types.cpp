@@ -19,6 +19,7 @@ void RegisterCoreTypes() {
     using engine::RegisterComponent;
     using engine::RegisterRecord;
     RegisterSettingsRecordTypes();
+    RegisterWindowBaseType(); // the map's windows build on it
 
     RegisterRecord<Upgrade>("Upgrade")
         .Field("type", &Upgrade::type)
@@ -90,9 +91,8 @@ void RegisterCoreTypes() {
         .Operation("UpdateUI", &UIBuyUpgradeWidget::UpdateUI);
 
     RegisterComponent<UIUpgradeScreen>("UIUpgradeScreen")
+        .Base<UIBaseWindow>()
         .Field("upgradeContainer", &UIUpgradeScreen::upgradeContainer)
-        .Operation("Show", &UIUpgradeScreen::Show)
-        .Operation("Hide", &UIUpgradeScreen::Hide)
         .Operation("UpdateUI", &UIUpgradeScreen::UpdateUI);
 
     RegisterComponent<DailyRewardController>("DailyRewardController")
@@ -113,9 +113,8 @@ void RegisterCoreTypes() {
         .Field("checkMark", &UIDailyRewardWidget::checkMark);
 
     RegisterComponent<UIDailyReward>("UIDailyReward")
+        .Base<UIBaseWindow>()
         .Field("_uiMapScreen", &UIDailyReward::_uiMapScreen)
         .Field("rewardsContainer", &UIDailyReward::rewardsContainer)
-        .Operation("OnCollectPressed", &UIDailyReward::OnCollectPressed)
-        .Operation("Show", &UIDailyReward::Show)
-        .Operation("Hide", &UIDailyReward::Hide);
+        .Operation("OnCollectPressed", &UIDailyReward::OnCollectPressed);
 }

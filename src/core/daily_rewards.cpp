@@ -143,8 +143,6 @@ void UIDailyReward::OnCollectPressed() {
 }
 
 void UIDailyReward::Show() {
-    gameObject()->SetActive(true);
+    UIBaseWindow::Show();
     if (hasStarted()) RefreshWidgets();
 }
-
-void UIDailyReward::Hide() { gameObject()->SetActive(false); }

@@ -13,6 +13,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/game_object.h"
+#include "screens/base_window.h"
 #include "platform/scene/handle.h"
 #include "platform/time/sequence.h"
 
@@ -65,7 +66,7 @@ public:
     engine::Ref<engine::GameObject> checkMark;
 };
 
-class UIDailyReward : public engine::Behaviour {
+class UIDailyReward : public UIBaseWindow {
 public:
     struct DailyRewardStruct {
         DailyRewardType rewardType = DailyRewardType::none;
@@ -79,8 +80,8 @@ public:
 
     void RefreshWidgets();
     void OnCollectPressed();
-    void Show();
-    void Hide();
+    using UIBaseWindow::Show;
+    void Show() override;
 
     const DailyRewardStruct& currentReward() const { return m_currentReward; }
     static std::array<DailyRewardStruct, kDays> Calendar();

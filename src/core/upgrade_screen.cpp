@@ -118,8 +118,6 @@ void UIUpgradeScreen::UpdateUI() {
 
 void UIUpgradeScreen::Show() {
     UpdateUI();
-    gameObject()->SetActive(true);
+    UIBaseWindow::Show();
     engine::Time::SetTimeScale(1.0f); // this window does not stop game time
 }
-
-void UIUpgradeScreen::Hide() { gameObject()->SetActive(false); }

@@ -11,6 +11,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
+#include "screens/base_window.h"
 
 class UIBuyUpgradeWidget : public engine::Behaviour {
 public:
@@ -36,12 +37,12 @@ private:
     engine::Ref<engine::Button> m_mainButton; // its own button
 };
 
-class UIUpgradeScreen : public engine::Behaviour {
+class UIUpgradeScreen : public UIBaseWindow {
 public:
     engine::Ref<engine::GameObject> upgradeContainer; // holds the buttons; the first serves as template
 
-    void Show();
-    void Hide();
+    using UIBaseWindow::Show;
+    void Show() override; // opens as a window but leaves game time running
     void UpdateUI();
     void GenerateButtons();
     const std::vector<engine::Ref<UIBuyUpgradeWidget>>& buttons() const { return upgradeButtons; }

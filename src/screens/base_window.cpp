@@ -6,6 +6,7 @@
 #include "core/persistent_data_manager.h"
 #include "hud/hud_links.h"
 #include "platform/log/log.h"
+#include "platform/scene/reflect.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "sound/sound_manager.h"
@@ -45,6 +46,13 @@ void UIBaseWindow::ResetTimeStoppedCounter() {
     engine::Log::Warning(fmt::format("Wrong times stopped count during reset: {}", timeStoppedCount));
     engine::Time::SetTimeScale(1.0f);
     timeStoppedCount = 0;
+}
+
+void RegisterWindowBaseType() {
+    engine::RegisterComponent<UIBaseWindow>("UIBaseWindow")
+        .Operation("Show", static_cast<void (UIBaseWindow::*)()>(&UIBaseWindow::Show))
+        .Operation("Hide", &UIBaseWindow::Hide)
+        .Operation("OnClick", &UIBaseWindow::OnClick);
 }
 
 void UIBaseWindow::OnDestroy() {

@@ -28,6 +28,9 @@ private:
     int m_openCount = 0; // Show() calls of this window not yet matched by a Hide()
 };
 
+// Registers the window base (its Show/Hide/OnClick operations); windows of every subsystem build on it.
+void RegisterWindowBaseType();
+
 // The window that closes a level, won or lost.
 class UIIngameEnd : public UIBaseWindow {
 public:

@@ -6,10 +6,7 @@
 
 void RegisterScreenTypes() {
     using engine::RegisterComponent;
-    RegisterComponent<UIBaseWindow>("UIBaseWindow")
-        .Operation("Show", static_cast<void (UIBaseWindow::*)()>(&UIBaseWindow::Show))
-        .Operation("Hide", &UIBaseWindow::Hide)
-        .Operation("OnClick", &UIBaseWindow::OnClick);
+    RegisterWindowBaseType();
     RegisterComponent<UINoVideo>("UINoVideo").Base<UIBaseWindow>();
     RegisterComponent<UIIngameEnd>("UIIngameEnd")
         .Base<UIBaseWindow>()

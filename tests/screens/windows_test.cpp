@@ -1,5 +1,9 @@
 #include "screens/level_fixture.h"
 
+#include "core/daily_rewards.h"
+#include "core/upgrade_screen.h"
+#include "platform/scene/type_registry.h"
+
 namespace {
 
 class WindowsTest : public LevelFixture {
@@ -134,6 +138,31 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
     EXPECT_EQ(Session().currentLevel, 1);
     end->LevelEnd();
     EXPECT_EQ(world->sceneManager().pendingScene(), "MenuMap");
+}
+
+// The map's windows build on the same base: the upgrade window is counted but leaves the clock
+// running; the calendar stops it. Their buttons reach the base's operations by name.
+TEST_F(WindowsTest, MapWindowsOpenAndCloseThroughTheBase) {
+    WriteLevels();
+    MakeManagers({"L0", "L1"});
+    engine::GameObject* upgradesObject = world->CreateGameObject("Upgrades");
+    auto* upgrades = upgradesObject->AddComponent<UIUpgradeScreen>();
+    engine::GameObject* calendarObject = world->CreateGameObject("Calendar");
+    auto* calendar = calendarObject->AddComponent<UIDailyReward>();
+    upgradesObject->SetActive(false);
+    calendarObject->SetActive(false);
+
+    ASSERT_TRUE(engine::TypeRegistry::Invoke(*upgrades, "Show"));
+    EXPECT_TRUE(upgrades->IsActive());
+    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Show"));
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Hide"));
+    ASSERT_TRUE(engine::TypeRegistry::Invoke(*upgrades, "Hide"));
+    EXPECT_FALSE(upgrades->IsActive());
+    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 } // namespace
