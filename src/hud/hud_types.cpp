@@ -45,6 +45,7 @@ void RegisterHudTypes() {
 
     RegisterComponent<UIInfoLabel>("UIInfoLabel")
         .Field("infoText", &UIInfoLabel::infoText)
+        .Operation("ShowInfo", &UIInfoLabel::ShowInfo)
         .Operation("Hide", &UIInfoLabel::Hide);
 
     RegisterComponent<UIIngameController>("UIIngameController")

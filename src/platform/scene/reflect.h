@@ -353,6 +353,19 @@ public:
                                        [fn](Component* i, const OperationArgs& a) { (static_cast<T*>(i)->*fn)(a.intParameter != 0); });
         return *this;
     }
+    template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(const std::string&)) {
+        m_info.operations.emplace_back(std::move(name),
+                                       [fn](Component* i, const OperationArgs& a) { (static_cast<T*>(i)->*fn)(a.stringParameter); });
+        return *this;
+    }
+    // Any other form: the callable gets the instance as T and the arguments as passed.
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, T&, const OperationArgs&>>>
+    TypeBuilder& Operation(std::string name, F fn) {
+        m_info.operations.emplace_back(std::move(name), [fn = std::move(fn)](Component* i, const OperationArgs& a) mutable {
+            fn(*static_cast<T*>(i), a);
+        });
+        return *this;
+    }
     template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)(const AnimationEvent&)) {
         m_info.operations.emplace_back(std::move(name), [fn](Component* i, const OperationArgs& a) {
             if (a.event) (static_cast<T*>(i)->*fn)(*a.event);
