@@ -1,0 +1,52 @@
+// Every level scene, as shipped, loads its interface without a complaint and wires the clock, the
+// task display and the win window to each other.
+#include "screens/level_fixture.h"
+
+#include "hud/ingame_controller.h"
+#include "hud/level_task_text.h"
+#include "platform/app/engine_setup.h"
+#include "platform/scene/scene_file.h"
+#include "sound/sound_types.h"
+
+namespace {
+
+class LevelContentTest : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        engine::RegisterEngineTypes();
+        RegisterSoundTypes();
+        engine::Assets::SetDir(STOMP_ASSETS_DIR);
+        engine::InstallSceneFileLoader(*world);
+    }
+};
+
+TEST_F(LevelContentTest, EveryLevelSceneBringsAWiredInterface) {
+    for (const char* scene : {"Level01", "Level02", "Level03", "Level04", "Level05"}) {
+        SCOPED_TRACE(scene);
+        engine::LogCapture log;
+        world->sceneManager().LoadNow(scene);
+        Frame(3);
+        for (const engine::LogLine& line : log.lines())
+            EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+
+        auto* hud = engine::FindObjectOfType<UIIngameController>();
+        auto* timer = UITimerController::instance();
+        auto* tasks = engine::FindObjectOfType<UILevelTaskText>();
+        ASSERT_TRUE(hud && timer && tasks);
+        UIIngameEnd* end = hud->uiIngameEnd.get();
+        ASSERT_NE(dynamic_cast<UIIngameWin*>(end), nullptr);
+        EXPECT_EQ(timer->uiIngameEnd.get(), end);
+        EXPECT_EQ(timer->uiLevelTask.get(), tasks);
+        EXPECT_FALSE(end->IsActive());
+        EXPECT_GE(tasks->counters.size(), 5u);
+        EXPECT_TRUE(hud->windowNoVideo && hud->windowInfo && hud->windowCollect && hud->lootboxButton);
+        auto* win = static_cast<UIIngameWin*>(end);
+        EXPECT_TRUE(win->x3Button && win->tasksGrid && win->totalText && win->windowRateUS && win->lootboxButton);
+        // At least as many task rows as the most tasks a level has, plus the enemies and bonus rows.
+        EXPECT_GE(win->tasksGrid->GetComponentsInChildren<UITaskStatWidget>(true).size(), 7u);
+        EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    }
+}
+
+} // namespace
