@@ -101,7 +101,7 @@ TEST_F(SoundContentTest, ShippedSoundsCoverEveryIdWithRealClipsOnTheMasterMixer)
     }
     EXPECT_GT(sound->FindGameSound("music")->clip->length, 2.0f); // a loop, not a blip
 
-    // The table asset holds the same list (both are written by scripts/generate_sounds.py).
+    // The table asset holds the same list (both are written by tools/generate_sounds.py).
     ASSERT_TRUE(sound->soundTable);
     EXPECT_EQ(sound->soundTable->sounds.size(), sound->sounds.size());
     for (const Sound& s : sound->sounds) {

@@ -3,7 +3,7 @@
 authored sound list (ids, clips, channels, volumes, pitches) to assets/settings/sound_table.json.
 
 Standard library only; the same run always writes the same bytes. Re-run after changing a recipe:
-    python3 scripts/generate_sounds.py
+    python3 tools/generate_sounds.py
 """
 import json
 import math
