@@ -56,15 +56,17 @@ struct LevelOutcome {
 };
 } // namespace
 
-HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
+void ConfigureGame(const engine::LaunchOptions& options) {
     using namespace engine;
     RegisterAllTypes();
     if (!options.assetsDir.empty()) Assets::SetDir(options.assetsDir);
     if (!options.dataDir.empty()) SetPersistentDataPath(options.dataDir);
     if (!options.adAppKey.empty()) SetAdAppKeyOverride(options.adAppKey);
     Random::InitState(options.seed);
+}
 
-    World world;
+void StartGame(engine::World& world, const engine::LaunchOptions& options) {
+    using namespace engine;
     // Services first: their frame-begin hook hands the SDK's queued notifications to the main thread
     // before input and gameplay run, and the saved state's creation already asks the remote configuration.
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),
@@ -76,6 +78,12 @@ HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
     world.sceneManager().LoadNow(firstScene);
     if (options.level > 0) StartRequestedLevel(options);
+}
+
+HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
+    ConfigureGame(options);
+    engine::World world;
+    StartGame(world, options);
 
     // The run ends with the frame in which a level-end window opens: that is the level's result.
     LevelOutcome outcome;
