@@ -55,12 +55,6 @@ void RegisterWindowBaseType() {
         .Operation("OnClick", &UIBaseWindow::OnClick);
 }
 
-void UIBaseWindow::OnDestroy() {
-    // The scene change discards open windows while the shared counter still counts them; the next
-    // interface start repairs it. Nothing to do here but forget our own opens.
-    m_openCount = 0;
-}
-
 void UIIngameEnd::SettleResult(const std::string& source) {
     engine::Log::Info("UIGameEnd from " + source);
     isWin = LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount;

@@ -21,9 +21,6 @@ public:
     // Repairs the shared counter when a scene's interface starts.
     static void ResetTimeStoppedCounter();
 
-protected:
-    void OnDestroy() override;
-
 private:
     int m_openCount = 0; // Show() calls of this window not yet matched by a Hide()
 };
