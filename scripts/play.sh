@@ -5,5 +5,5 @@ bin="$1"; shift
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
-echo "play: no display found; running headless (the autopilot plays, the result is printed)"
+echo "play: no display found; running headless (the result is printed)"
 exec "$bin" --headless "$@"

@@ -41,7 +41,6 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             Log::Warning("Bad value '" + std::string(value) + "' for " + std::string(name) + "; using the default");
         };
         if (arg == "--headless") o.headless = true;
-        else if (arg == "--no-autopilot") o.autopilot = false;
         else if (arg == "--help" || arg == "-h") o.showHelp = true;
         else if (arg == "--frames") {
             if (takeValue(arg) && (!ParseNumber(value, o.frames) || o.frames < 0)) { o.frames = -1; bad(arg); }
@@ -98,8 +97,7 @@ std::string LaunchOptionsHelp() {
            "  --mode MODE          with --level: normal|hard1|hard2|free (default normal)\n"
            "  --ads MODE           local adverts: fill|nofill|fail|skip\n"
            "  --remote-config FILE remote configuration document\n"
-           "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"
-           "  --no-autopilot       headless: nobody plays\n";
+           "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n";
 }
 
 } // namespace engine

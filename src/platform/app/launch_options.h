@@ -20,7 +20,6 @@ struct LaunchOptions {
     std::string ads;              // local ad network behaviour: fill|nofill|fail|skip
     std::string remoteConfig;     // remote configuration document
     std::string adAppKey;         // overrides the ad SDK's application key setting (never logged)
-    bool autopilot = true;        // headless: the scripted driver plays
     bool showHelp = false;
     std::vector<std::string> extra; // unknown arguments (logged)
 };

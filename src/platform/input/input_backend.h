@@ -20,7 +20,7 @@ struct InputEvent {
         FingerDown, FingerMove, FingerUp, FingerCancel,   // id = finger id
         MouseMove, MouseDown, MouseUp,                    // id = button (0 left, 1 right, 2 middle)
         MouseWheel,                                       // position = scroll (x, y)
-        Axis, AxisRelease,                                // a virtual axis held at value (a stick, the autopilot)
+        Axis, AxisRelease,                                // a virtual axis held at value (a stick, a scripted run)
         Resize,                                           // width, height of the screen in pixels
     };
     Type type = Type::KeyDown;

@@ -1,5 +1,5 @@
 #pragma once
-// Scripted input for tests and the autopilot: events scheduled for future frames, fed through the
+// Scripted input for tests and scripted runs: events scheduled for future frames, fed through the
 // same path as a real device. Frames are counted from the cursor; cursor 0 is the next frame the
 // input system samples, and each sample moves the schedule (and the cursor) one frame on.
 // Helpers schedule from the cursor and never move it; call Next() to move on.

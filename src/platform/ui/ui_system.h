@@ -1,7 +1,7 @@
 #pragma once
 // The interface's input side: hit-testing and pointer dispatch, from the frame's touches and mouse
 // (read in FrameBegin, so button callbacks run before the frame's physics steps and updates) or from
-// direct calls (tests, the autopilot).
+// direct calls (tests, scripted runs).
 //
 // Hit-testing: graphics in draw order (canvases by sortingOrder, then creation order; inside a
 // canvas depth first, later siblings on top); the topmost graphic under the pointer that is a
