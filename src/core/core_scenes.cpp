@@ -13,7 +13,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/time/time.h"
 #include "platform/ui/selectable.h"
+#include "screens/base_window.h"
 
 engine::GameObject* CreateGameManagerObject() {
     engine::GameObject* object = engine::Instantiate(engine::TemplateRef{"GameManager"});
@@ -42,6 +44,9 @@ void BuildLoadingScene() {
 }
 
 void BuildMenuMapScene() {
+    // The map starts with the clock running: a level's exit buttons leave its level-end window counted.
+    UIBaseWindow::ResetTimeStoppedCounter();
+    engine::Time::SetTimeScale(1.0f);
     CreateGameManagerObject();
     engine::GameObject* map = engine::CreateGameObject("MapScreen");
     map->AddComponent<engine::Canvas>();

@@ -1,5 +1,6 @@
 #include "screens/level_fixture.h"
 
+#include "core/core_scenes.h"
 #include "core/daily_rewards.h"
 #include "core/upgrade_screen.h"
 #include "platform/scene/type_registry.h"
@@ -136,8 +137,17 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
     end->OnContinue();
     EXPECT_EQ(LevelLoader::levelToLoad, "S1");
     EXPECT_EQ(Session().currentLevel, 1);
+    // Leaving for the map from the open window: the map starts with the clock running.
+    RegisterCoreScenes(world->sceneManager());
+    end->Show("Timer");
     end->LevelEnd();
     EXPECT_EQ(world->sceneManager().pendingScene(), "MenuMap");
+    engine::LogCapture log;
+    Frame();
+    EXPECT_EQ(world->activeScene().name(), "MenuMap");
+    EXPECT_TRUE(log.Contains("Wrong times stopped count during reset: 1"));
+    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 // The map's windows build on the same base: the upgrade window is counted but leaves the clock
