@@ -10,9 +10,6 @@
 #include "platform/log/log.h"
 
 namespace {
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
 int32_t AddClamped(int32_t a, int64_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -61,7 +58,7 @@ void DailyRewardController::UpdateTime() {
         return;
     }
     m_secondsLeft = 86400 - span.WholeSeconds();
-    SetShown(lockImage, true);
+    engine::SetActiveIfPresent(lockImage.get(), true);
     m_cooldown = SecondsToTimeFormat(static_cast<float>(m_secondsLeft));
     if (engine::Text* text = cooldownText.get()) text->text = m_cooldown;
 }
@@ -77,7 +74,7 @@ std::string DailyRewardController::SecondsToTimeFormat(float seconds) {
 
 void DailyRewardController::DailyRewardConfirmed() {
     m_secondsLeft = 0;
-    SetShown(lockImage, false);
+    engine::SetActiveIfPresent(lockImage.get(), false);
     SetDailyExclamation(true);
 }
 
@@ -117,10 +114,10 @@ void UIDailyReward::RefreshWidgets() {
         const int day = widget->day;
         const bool inCalendar = day >= 0 && day < kDays;
         if (day == today) m_currentReward = dailyRewards[static_cast<size_t>(today)];
-        SetShown(widget->frame_ac, day == today);
-        SetShown(widget->frame_in, day != today);
+        engine::SetActiveIfPresent(widget->frame_ac.get(), day == today);
+        engine::SetActiveIfPresent(widget->frame_in.get(), day != today);
         const bool taken = day < today;
-        SetShown(widget->checkMark, taken);
+        engine::SetActiveIfPresent(widget->checkMark.get(), taken);
         if (engine::Text* text = widget->dayText.get()) {
             text->text = "Day " + std::to_string(day + 1);
             text->color = day == today ? widget->colorCurrent : day > today ? widget->colorNext : widget->colorTaken;

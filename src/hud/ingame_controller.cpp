@@ -24,15 +24,6 @@ HudLinks& HudHooks() {
 
 namespace {
 
-void SetShown(engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-engine::GameObject* ParentObject(engine::GameObject* object) {
-    engine::Transform* parent = object ? object->transform().parent() : nullptr;
-    return parent ? parent->gameObject() : nullptr;
-}
-
 std::string CountOrPlus(int count) { return count > 0 ? std::to_string(count) : std::string("+"); }
 
 // The boss bar waits a moment: the boss manager picks the level's boss on its first request.
@@ -42,7 +33,7 @@ engine::Sequence ShowBossBarLater(engine::Ref<UIIngameController> hud) {
     if (!self) co_return;
     self->RefreshUI();
     const bool bossExists = HudHooks().boss && HudHooks().boss().has_value();
-    if (engine::Image* bar = self->bossHpBar.get()) SetShown(ParentObject(bar->gameObject()), bossExists);
+    if (engine::Image* bar = self->bossHpBar.get()) engine::SetActiveIfPresent(bar->gameObject()->parentObject(), bossExists);
 }
 
 } // namespace
@@ -74,12 +65,12 @@ void UIIngameController::Start() {
     UpdateUserControl();
 
     const GameManager* game = GameManager::Instance();
-    SetShown(fpsCounter.get(), engine::kDevelopmentBuild || (game && game->cheatMode));
+    engine::SetActiveIfPresent(fpsCounter.get(), engine::kDevelopmentBuild || (game && game->cheatMode));
 
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     if (data && data->controls == static_cast<int>(Controls::Swipe)) {
-        SetShown(ParentObject(leftButton.get()), false);
-        SetShown(ParentObject(rightButton.get()), false);
+        engine::SetActiveIfPresent(leftButton ? leftButton->parentObject() : nullptr, false);
+        engine::SetActiveIfPresent(rightButton ? rightButton->parentObject() : nullptr, false);
     }
 
     // A window left open by the previous scene must not keep this level's clock stopped.
@@ -229,7 +220,7 @@ void UIMessage::ShowMessage(int monsterOffset) {
 
 void UIMessage::ShowNewMonster() {
     gameObject()->SetActive(false);
-    SetShown(GUIMonsterScreen.get(), true);
+    engine::SetActiveIfPresent(GUIMonsterScreen.get(), true);
 }
 
 // ---- UIExclamationWidget ----

@@ -32,10 +32,6 @@ std::string SentenceFor(const LevelTask& task, LevelModeEnum mode) {
     return fmt::format("{}{} {}", verb, TargetFor(task, mode), engine::EnumToString(task.type));
 }
 
-void SetShown(engine::GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 BuildingsCounterWidget* Slot(const std::vector<engine::Ref<BuildingsCounterWidget>>& counters, size_t i) {
     return i < counters.size() ? counters[i].get() : nullptr;
 }
@@ -51,7 +47,7 @@ void UILevelTaskText::OnDisable() { m_statsConnection.Reset(); }
 
 void UILevelTaskText::Start() {
     for (const auto& slot : counters)
-        if (slot) SetShown(slot->gameObject(), false);
+        if (slot) slot->gameObject()->SetActive(false);
 
     const LevelManager* session = LevelManager::Instance();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
@@ -66,17 +62,17 @@ void UILevelTaskText::Start() {
                 engine::Log::Warning(fmt::format("No counter slot for task {}", i));
                 continue;
             }
-            SetShown(slot->gameObject(), true);
+            slot->gameObject()->SetActive(true);
             const auto picture = static_cast<size_t>(task.type);
             if (engine::Image* image = slot->imgTask.get(); image && picture < taskImages.size())
                 image->sprite = taskImages[picture];
             // The first level teaches smashing first: its opening rad task is counted but not shown.
             if (i == 0 && task.type == LevelTaskType::Radiation && session->currentLevel == 0 &&
                 mode == LevelModeEnum::normal) {
-                SetShown(slot->gameObject(), false);
+                slot->gameObject()->SetActive(false);
                 currentTaskShow = 1;
             }
-            SetShown(slot->imgStar.get(), session->IsStarEarned(static_cast<int>(i)));
+            engine::SetActiveIfPresent(slot->imgStar.get(), session->IsStarEarned(static_cast<int>(i)));
         }
     }
 
@@ -92,7 +88,7 @@ void UILevelTaskText::Start() {
 
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     if (data && data->FirstPlayMode()) {
-        if (engine::Text* sentence = tasksText.get()) SetShown(sentence->gameObject(), false);
+        if (engine::Text* sentence = tasksText.get()) sentence->gameObject()->SetActive(false);
         currentTaskShow = static_cast<int>(taskStringArray.size());
     }
 }
@@ -115,7 +111,7 @@ void UILevelTaskText::UpdateValue(const std::vector<int>& stats, LevelTaskType l
             text->text = fmt::format("{}/{}", counter, target);
             if (counter >= target) text->color = engine::Colors::green;
         }
-        if (counter >= target) SetShown(slot->imgStar.get(), true);
+        if (counter >= target) engine::SetActiveIfPresent(slot->imgStar.get(), true);
         if (lastUpdatedStat == task.type && slot->gameObject()->activeInHierarchy())
             if (engine::Animator* anim = slot->anim.get()) anim->Play(kBlinkState, -1, 0.0f);
     }
@@ -142,12 +138,12 @@ void UILevelTaskText::CheckNextTask() {
 void UILevelTaskText::ShowEnemiesTask() {
     m_enemiesTaskShown = true;
     if (engine::Text* sentence = tasksText.get()) {
-        SetShown(sentence->gameObject(), true);
+        sentence->gameObject()->SetActive(true);
         sentence->text = fmt::format("Crash {} enemies!", LevelDataClass::enemiesCount);
     }
     PlaySentenceAnimation();
     for (const auto& slot : counters)
-        if (slot) SetShown(slot->gameObject(), false);
+        if (slot) slot->gameObject()->SetActive(false);
 }
 
 void UILevelTaskText::ShowSentence(int index) {

@@ -17,12 +17,6 @@
 #include "screens/base_window.h"
 #include "sound/sound_manager.h"
 
-namespace {
-void PlaySound(const char* id) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->Play(id);
-}
-} // namespace
-
 void UITimerController::Awake() { s_instance = engine::Ref<UITimerController>(this); }
 
 void UITimerController::OnDestroy() {
@@ -30,7 +24,7 @@ void UITimerController::OnDestroy() {
 }
 
 void UITimerController::Start() {
-    engine::GameObject* parent = gameObject()->transform().parent() ? gameObject()->transform().parent()->gameObject() : nullptr;
+    engine::GameObject* parent = gameObject()->parentObject();
     canvasGroup = engine::Ref<engine::CanvasGroup>(parent ? parent->GetComponent<engine::CanvasGroup>() : nullptr);
     if (!canvasGroup) engine::Log::Warning("Game Timer don't have CanvasGroup ref");
     if (!uiIngameEnd) {
@@ -84,7 +78,7 @@ void UITimerController::DoUpdateTimer() {
     if (LevelDataClass::levelMode == LevelModeEnum::free) {
         // Counting goes on for the whole free play: timerTime is never lowered.
         if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->gameObject()->SetActive(false);
-        if (engine::Transform* parent = gameObject()->transform().parent()) parent->gameObject()->SetActive(false);
+        engine::SetActiveIfPresent(gameObject()->parentObject(), false);
         return;
     }
 

@@ -14,12 +14,6 @@
 
 int UIBaseWindow::timeStoppedCount = 0;
 
-namespace {
-void PlayUiSound(const char* id) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->Play(id);
-}
-} // namespace
-
 bool UIBaseWindow::IsActive() const { return gameObject()->activeSelf(); }
 
 void UIBaseWindow::Show() {
@@ -39,7 +33,7 @@ void UIBaseWindow::Hide() {
     gameObject()->SetActive(false);
 }
 
-void UIBaseWindow::OnClick() { PlayUiSound("Click"); }
+void UIBaseWindow::OnClick() { PlaySound("Click"); }
 
 void UIBaseWindow::ResetTimeStoppedCounter() {
     if (timeStoppedCount == 0) return;
@@ -63,7 +57,7 @@ void UIIngameEnd::SettleResult(const std::string& source) {
     }
     if (engine::GameObject* lose = frameLose.get()) lose->SetActive(!isWin);
     if (engine::GameObject* win = frameWin.get()) win->SetActive(isWin);
-    if (isWin) PlayUiSound("Monster_Rage");
+    if (isWin) PlaySound("Monster_Rage");
     skipInterstitialOnce = false;
 }
 

@@ -21,10 +21,6 @@ constexpr const char* kX3Placement = "level_end_x2";
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (engine::Text* t = text.get()) t->text = std::move(value);
 }
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
-
 std::string TaskVerb(LevelTaskType type) {
     switch (type) {
     case LevelTaskType::Helicopters: return "Down";
@@ -152,8 +148,8 @@ void UIIngameWin::FillTasks() {
         UITaskStatWidget* row = ref.get();
         if (!row) continue;
         row->gameObject()->SetActive(true);
-        SetShown(row->doneImage, false);
-        SetShown(row->starImage, false);
+        engine::SetActiveIfPresent(row->doneImage.get(), false);
+        engine::SetActiveIfPresent(row->starImage.get(), false);
         SetText(row->incomeText, {});
         SetText(row->taskText, {});
     }
@@ -165,7 +161,7 @@ void UIIngameWin::FillTasks() {
         if (m_tasksComplete >= static_cast<int>(level->tasks.size())) {
             const int bonus = CompletionBonus(*level);
             if (UITaskStatWidget* row = Row(rowIndex)) {
-                SetShown(row->doneImage, false);
+                engine::SetActiveIfPresent(row->doneImage.get(), false);
                 SetText(row->taskText, "Completion bonus");
                 SetText(row->incomeText, std::to_string(bonus));
             }
@@ -231,8 +227,8 @@ void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
     ++taskWidgetIdx;
     if (!row) return;
     const bool met = achieved >= required;
-    SetShown(row->doneImage, met);
-    SetShown(row->starImage, star);
+    engine::SetActiveIfPresent(row->doneImage.get(), met);
+    engine::SetActiveIfPresent(row->starImage.get(), star);
     SetText(row->taskText, text);
     SetText(row->incomeText, std::to_string(met ? task.GetReward() : 0));
 }
@@ -292,17 +288,17 @@ void UIIngameWin::TryShowRateUs() {
     ShowRateUs();
 }
 
-void UIIngameWin::ShowRateUs() { SetShown(windowRateUS, true); }
+void UIIngameWin::ShowRateUs() { engine::SetActiveIfPresent(windowRateUS.get(), true); }
 
 void UIIngameWin::OnClickRateUs() {
     const std::string address = fmt::format("market://details?id={}", engine::kApplicationIdentifier);
     GameServices* services = GameServices::Find();
     if (services && services->urlOpener()) services->urlOpener()->OpenUrl(address);
     else engine::Log::Warning("No address opener: " + address);
-    SetShown(windowRateUS, false);
+    engine::SetActiveIfPresent(windowRateUS.get(), false);
 }
 
 void UIIngameWin::OnClickNoThanks() {
     if (PersistentDataManager* data = PersistentDataManager::Instance()) data->Save();
-    SetShown(windowRateUS, false);
+    engine::SetActiveIfPresent(windowRateUS.get(), false);
 }

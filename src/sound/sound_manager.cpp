@@ -54,6 +54,10 @@ SoundLinks& GetSoundLinks() {
     return links;
 }
 
+void PlaySound(const std::string& soundName) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->Play(soundName);
+}
+
 // --- BoundSound ---
 
 void BoundSound::Init(engine::AudioSource* src) {

@@ -32,6 +32,9 @@ struct SoundLinks {
 // The links of this run; tests reset them with `GetSoundLinks() = {}`.
 SoundLinks& GetSoundLinks();
 
+// Plays a sound once through the live manager (Instance() logs when there is none).
+void PlaySound(const std::string& soundName);
+
 // An authored Sound bound to the audio source it plays through, with its clip and mixer channel
 // resolved. A monster's own sound borrows the source of the game-wide sound of the same name.
 struct BoundSound {

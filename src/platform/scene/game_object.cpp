@@ -9,6 +9,10 @@ namespace engine {
 GameObject::GameObject(World* world, std::string name) : m_world(world), m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
+void SetActiveIfPresent(GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;

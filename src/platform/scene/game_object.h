@@ -13,6 +13,10 @@
 namespace engine {
 
 class Scene;
+class GameObject;
+
+// Shows or hides an object an optional reference may leave missing.
+void SetActiveIfPresent(GameObject* object, bool active);
 
 class GameObject final : public Object {
 public:
@@ -38,6 +42,8 @@ public:
     bool activeInHierarchy() const { return m_activeInHierarchy; }
     // Shows or hides the object. Only a real change calls enable/disable on the affected subtree.
     void SetActive(bool active);
+    // The parent's object, or nullptr at the root.
+    GameObject* parentObject() const { return m_transform.parent() ? m_transform.parent()->gameObject() : nullptr; }
     // Marked for removal at the end-of-frame flush (Destroy was called and its time has come or not).
     bool isDestroyScheduled() const;
 

@@ -49,45 +49,23 @@ LocalAdNetwork::~LocalAdNetwork() {
 
 // [Configuration] -------------------------------------------------------------------------------
 
-void LocalAdNetwork::SetLogLevel(AdLogLevel level) {
-    std::lock_guard lock(m_mutex);
-    m_config.logLevel = level;
-}
-void LocalAdNetwork::SetTesting(bool testing) {
-    std::lock_guard lock(m_mutex);
-    m_config.testing = testing;
-}
+void LocalAdNetwork::SetLogLevel(AdLogLevel level) { Configure(&LocalAdConfiguration::logLevel, level); }
+void LocalAdNetwork::SetTesting(bool testing) { Configure(&LocalAdConfiguration::testing, testing); }
 void LocalAdNetwork::SetLocationPermissionCheck(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.locationPermissionCheck = enabled;
+    Configure(&LocalAdConfiguration::locationPermissionCheck, enabled);
 }
 void LocalAdNetwork::SetExternalStoragePermissionCheck(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.externalStoragePermissionCheck = enabled;
+    Configure(&LocalAdConfiguration::externalStoragePermissionCheck, enabled);
 }
 void LocalAdNetwork::MuteVideosIfCallsMuted(bool mute) {
-    std::lock_guard lock(m_mutex);
-    m_config.muteVideosIfCallsMuted = mute;
+    Configure(&LocalAdConfiguration::muteVideosIfCallsMuted, mute);
 }
-void LocalAdNetwork::SetSmartBanners(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.smartBanners = enabled;
-}
-void LocalAdNetwork::SetBannerAnimation(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.bannerAnimation = enabled;
-}
-void LocalAdNetwork::SetTabletBanners(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.tabletBanners = enabled;
-}
-void LocalAdNetwork::SetBannerBackground(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.bannerBackground = enabled;
-}
+void LocalAdNetwork::SetSmartBanners(bool enabled) { Configure(&LocalAdConfiguration::smartBanners, enabled); }
+void LocalAdNetwork::SetBannerAnimation(bool enabled) { Configure(&LocalAdConfiguration::bannerAnimation, enabled); }
+void LocalAdNetwork::SetTabletBanners(bool enabled) { Configure(&LocalAdConfiguration::tabletBanners, enabled); }
+void LocalAdNetwork::SetBannerBackground(bool enabled) { Configure(&LocalAdConfiguration::bannerBackground, enabled); }
 void LocalAdNetwork::SetChildDirectedTreatment(bool enabled) {
-    std::lock_guard lock(m_mutex);
-    m_config.childDirectedTreatment = enabled;
+    Configure(&LocalAdConfiguration::childDirectedTreatment, enabled);
 }
 
 // A setter called from a listener already holds m_listenerMutex on this thread.

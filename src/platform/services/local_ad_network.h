@@ -181,6 +181,10 @@ private:
     uint64_t m_nextTaskSeq = 0;
     bool m_stopping = false;
     LocalAdConfiguration m_config;
+    template <class T> void Configure(T LocalAdConfiguration::*field, T value) {
+        std::lock_guard lock(m_mutex);
+        m_config.*field = value;
+    }
     Slot m_interstitial;
     Slot m_rewarded;
     Slot m_bannerSlot;
