@@ -46,6 +46,8 @@ World::~World() {
     m_sceneManager.reset();
     m_systemIndex.clear();
     while (!m_systems.empty()) m_systems.pop_back();
+    for (auto& [type, slot] : m_context) slot.destroy(slot.value);
+    m_context.clear();
     if (g_current == this) g_current = nullptr;
 }
 

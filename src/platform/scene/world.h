@@ -129,6 +129,23 @@ public:
     // Removes every object of the active scene now (with their callbacks) and starts an empty one.
     void ClearActiveScene(std::string newSceneName, int buildIndex);
 
+    // --- Run state ---
+    // One value of each type per world, made (value-initialised) on first use and destroyed with the
+    // world after its objects and systems. This is where state that would otherwise be process-wide
+    // lives (the level run's counters, class-wide instances, caches), so two worlds share nothing.
+    template <class T> T& Context() {
+        const std::type_index key(typeid(T));
+        auto it = m_context.find(key);
+        if (it == m_context.end())
+            it = m_context.emplace(key, ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }}).first;
+        return *static_cast<T*>(it->second.value);
+    }
+    // The value if this world has made one, else nullptr.
+    template <class T> T* FindContext() const {
+        auto it = m_context.find(std::type_index(typeid(T)));
+        return it == m_context.end() ? nullptr : static_cast<T*>(it->second.value);
+    }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -168,7 +185,22 @@ private:
     std::unique_ptr<SceneManager> m_sceneManager;
     std::unique_ptr<SequenceRunner> m_sequences;
     std::unique_ptr<TweenRunner> m_tweens;
+
+    struct ContextSlot {
+        void* value;
+        void (*destroy)(void*);
+    };
+    std::unordered_map<std::type_index, ContextSlot> m_context;
 };
+
+// The current world's run state of type T. With no world there is nothing to keep it in: callers get a
+// fresh default value that lives until the next such call (reads see defaults, writes are dropped).
+template <class T> T& CurrentContext() {
+    if (World* w = World::Current()) return w->Context<T>();
+    static thread_local T detached;
+    detached = T{};
+    return detached;
+}
 
 // --- Free functions on the current world ---
 GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
