@@ -1,6 +1,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/log/log.h"
@@ -11,6 +12,7 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+std::atomic<uint64_t> g_worldsMade{0}; // only ever counts up: worlds' serial numbers
 
 // Pre-order walk of a subtree.
 void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
@@ -22,6 +24,7 @@ void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
 World::World() {
     if (g_current) Log::Warning("A second world was created; the newest one is now current");
     g_current = this;
+    m_serial = ++g_worldsMade;
     m_activeSceneStorage = std::make_unique<Scene>();
     m_activeScene = m_activeSceneStorage.get();
     m_activeScene->m_name = "Untitled";
@@ -116,6 +119,7 @@ void World::EnableComponent(Component* c) {
         !c->m_gameObject->m_activeInHierarchy)
         return;
     c->m_enableCalled = true;
+    ++m_enabledVersion;
     if (!c->m_started) m_pendingStart.emplace_back(c);
     c->OnEnable();
 }
@@ -123,6 +127,7 @@ void World::EnableComponent(Component* c) {
 void World::DisableComponent(Component* c) {
     if (!c->m_enableCalled) return;
     c->m_enableCalled = false;
+    ++m_enabledVersion;
     m_sequences->StopAll(c);
     c->OnDisable();
 }

@@ -140,6 +140,11 @@ public:
             it = m_context.emplace(key, ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }}).first;
         return *static_cast<T*>(it->second.value);
     }
+    // Grows whenever a component becomes or stops being active and enabled: a look-up cached at one
+    // value holds until it changes.
+    uint64_t enabledVersion() const { return m_enabledVersion; }
+    // Tells worlds apart over a process's life (an address can be reused): 1 for the first world made.
+    uint64_t serial() const { return m_serial; }
     // The value if this world has made one, else nullptr.
     template <class T> T* FindContext() const {
         auto it = m_context.find(std::type_index(typeid(T)));
@@ -191,6 +196,8 @@ private:
         void (*destroy)(void*);
     };
     std::unordered_map<std::type_index, ContextSlot> m_context;
+    uint64_t m_enabledVersion = 0;
+    uint64_t m_serial = 0;
 };
 
 // The current world's run state of type T. With no world there is nothing to keep it in: callers get a
