@@ -19,7 +19,7 @@
 #include "platform/scene/world.h"
 #include "platform/scene/enum_names.h"
 #include "platform/time/random.h"
-#include "screens/base_window.h"
+#include "screens/ingame_end.h"
 #include "screens/screen_types.h"
 #include "services/game_services.h"
 #include "services/services_settings.h"
@@ -32,7 +32,7 @@ void RegisterAllTypes() {
     RegisterCoreTypes();
     RegisterServicesTypes();
     RegisterSoundTypes();
-    RegisterScreenTypes(); // before the HUD: its pause window builds on the window base
+    RegisterScreenTypes();
     RegisterHudTypes();
     RegisterLevelTimerTypes();
 }
@@ -41,7 +41,7 @@ void RegisterAllTypes() {
 void StartRequestedLevel(const engine::LaunchOptions& options) {
     LevelManager* session = LevelManager::Instance();
     if (!session) return;
-    LevelDataClass::levelMode = options.mode.empty()
+    LevelDataClass::levelMode() = options.mode.empty()
                                     ? LevelModeEnum::normal
                                     : engine::EnumFromString<LevelModeEnum>(options.mode).value_or(LevelModeEnum::normal);
     if (!session->LoadLevel(options.level - 1))
@@ -87,12 +87,12 @@ HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
 
     // The run ends with the frame in which a level-end window opens: that is the level's result.
     LevelOutcome outcome;
-    const engine::Connection levelEnded = UIIngameEnd::onShown.Subscribe([&outcome](const UIIngameEnd& window) {
+    const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([&outcome](const UIIngameEnd& window) {
         outcome.ended = true;
         outcome.won = window.isWin;
         const LevelManager* session = LevelManager::InstanceOrNull();
         outcome.level = session ? session->currentLevel + 1 : 0;
-        outcome.mode = std::string(engine::EnumToString(LevelDataClass::levelMode));
+        outcome.mode = std::string(engine::EnumToString(LevelDataClass::levelMode()));
     });
 
     const double frameTime = options.frameTime;

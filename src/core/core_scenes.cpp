@@ -15,7 +15,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/time/time.h"
 #include "platform/ui/selectable.h"
-#include "screens/base_window.h"
+#include "core/base_window.h"
 
 engine::GameObject* CreateGameManagerObject() {
     engine::GameObject* object = engine::Instantiate(engine::TemplateRef{"GameManager"});

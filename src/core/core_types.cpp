@@ -1,19 +1,15 @@
 #include "core/core_types.h"
 
-#include "core/core_links.h"
 #include "core/daily_rewards.h"
 #include "core/game_manager.h"
+#include "core/base_window.h"
+#include "core/level_controller.h"
 #include "core/level_loader.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrade_screen.h"
 #include "core/upgrades.h"
 #include "platform/scene/reflect.h"
-
-CoreLinks& Links() {
-    static CoreLinks links;
-    return links;
-}
 
 void RegisterCoreTypes() {
     using engine::RegisterComponent;

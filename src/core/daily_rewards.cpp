@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "core/core_seams.h"
 #include "core/persistent_data_manager.h"
+#include "platform/scene/world.h"
 #include "platform/log/log.h"
 
 namespace {
@@ -18,7 +20,7 @@ int32_t AddClamped(int32_t a, int64_t b) {
 
 // ---- DailyRewardController ----
 
-void DailyRewardController::Awake() { instance = engine::Ref<DailyRewardController>(this); }
+DailyRewardController* DailyRewardController::Instance() { return engine::FindObjectOfType<DailyRewardController>(); }
 
 void DailyRewardController::Start() {
     CheckRewards();
@@ -33,8 +35,7 @@ engine::Sequence DailyRewardController::Countdown() {
 }
 
 void DailyRewardController::SetDailyExclamation(bool shown) {
-    if (engine::Component* map = _uiMapScreen.get(); map && Links().setDailyExclamation)
-        Links().setDailyExclamation(*map, shown);
+    if (IMapScreen* map = dynamic_cast<IMapScreen*>(_uiMapScreen.get())) map->SetDailyExclamation(shown);
 }
 
 void DailyRewardController::CheckRewards() {
@@ -132,10 +133,11 @@ void UIDailyReward::RefreshWidgets() {
 void UIDailyReward::OnCollectPressed() {
     const int value = m_currentReward.rewardValue;
     if (PersistentDataManager* data = PersistentDataManager::Instance()) data->coinCount = AddClamped(data->coinCount, value);
-    engine::Component* map = _uiMapScreen.get();
-    if (map && Links().updateMapRads) Links().updateMapRads(*map);
-    if (map && Links().showInfo) Links().showInfo(*map, "Added +" + std::to_string(value) + " rads");
-    if (DailyRewardController* controller = DailyRewardController::instance.get()) controller->DailyRewardCollect();
+    if (IMapScreen* map = dynamic_cast<IMapScreen*>(_uiMapScreen.get())) {
+        map->UpdateRads();
+        map->ShowInfo("Added +" + std::to_string(value) + " rads");
+    }
+    if (DailyRewardController* controller = DailyRewardController::Instance()) controller->DailyRewardCollect();
     Hide();
 }
 

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "core/core_links.h"
 #include "platform/render/color.h"
 #include "platform/ui/graphic.h"
 #include "platform/io/clock.h"
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/game_object.h"
-#include "screens/base_window.h"
+#include "core/base_window.h"
 #include "platform/scene/handle.h"
 #include "platform/time/sequence.h"
 
@@ -24,11 +23,12 @@ class DailyRewardController : public engine::Behaviour {
 public:
     static constexpr const char* FMT = "O"; // the round-trip form of the saved time
 
-    engine::Ref<engine::Component> _uiMapScreen;
+    engine::Ref<engine::Component> _uiMapScreen; // the map screen (its IMapScreen refreshes)
     engine::Ref<engine::GameObject> lockImage;
     engine::Ref<engine::Text> cooldownText; // the countdown on the lock
 
-    static inline engine::Ref<DailyRewardController> instance;
+    // The map's controller, or nullptr off the map.
+    static DailyRewardController* Instance();
 
     void CheckRewards();
     void UpdateTime();
@@ -40,7 +40,6 @@ public:
     const std::string& cooldown() const { return m_cooldown; } // what the countdown shows
 
 protected:
-    void Awake() override;
     void Start() override;
 
 private:

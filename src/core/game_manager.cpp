@@ -1,42 +1,51 @@
 #include "core/game_manager.h"
 
-#include "core/core_links.h"
+#include "core/core_seams.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
-#include "services/game_analytics.h"
-#include "services/remote_config.h"
+#include "core/remote_settings.h"
+#include "platform/scene/seam.h"
+
+namespace {
+struct MusicRun {
+    bool musicPlaying = false;
+};
+const engine::Seam<IIngameUI> kIngameUI{"level HUD"};
+const engine::Seam<IPlayerMonsterSelector> kMonsterSelector{"monster selector"};
+const engine::Seam<IAdEngineInfo> kAdEngine{"ad manager"};
+} // namespace
+
+bool GameManager::IsMusicPlaying() { return engine::CurrentContext<MusicRun>().musicPlaying; }
 
 void GameManager::Awake() {
-    if (gm && gm.get() != this) {
-        // A copy of the game-manager object in a later scene: the live one stays, this one goes whole.
-        engine::Destroy(gameObject());
-        return;
-    }
-    gm = engine::Ref<GameManager>(this);
+    // A copy of the game-manager object in a later scene: the live one stays, this one goes whole.
+    if (!ClaimInstance()) return;
     engine::DontDestroyOnLoad(gameObject());
 }
 
 void GameManager::Start() {
-    if (gm.get() != this) return; // a duplicate waiting for its removal
-    if (Links().applySoundSetting) Links().applySoundSetting();
+    if (!IsInstance()) return; // a duplicate waiting for its removal
+    CoreEvents& events = CoreEvents::Current();
+    events.onApplySoundSetting.Raise();
+    bool& musicPlaying = engine::CurrentContext<MusicRun>().musicPlaying;
     if (!musicPlaying) {
-        if (Links().playMusic) Links().playMusic("music");
+        events.onPlayMusic.Raise("music");
         musicPlaying = true; // once per run, however many scenes load
     }
 }
 
 bool GameManager::noTimerMode() const {
     const LevelManager* session = LevelManager::InstanceOrNull();
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
     if (session && session->currentLevel == 0 &&
         (mode == LevelModeEnum::free || mode == LevelModeEnum::normal || mode == LevelModeEnum::hard1))
         return true;
     if (const Level* level = session ? session->GetCurrentLevel() : nullptr; level && level->bossMode) return true;
-    return mode == LevelModeEnum::normal && RemoteConfig::noTimerOnNormal;
+    return mode == LevelModeEnum::normal && RemoteSettings::Current().noTimerOnNormal;
 }
 
 MonsterSettings* GameManager::GetMonster(int index) const {
@@ -54,14 +63,14 @@ Sprite GameManager::GetSprite(UIPlace place) const {
     return monster ? monster->GetSprite(place) : Sprite{};
 }
 
-engine::Component* GameManager::IngameUI() {
-    if (engine::Component* cached = m_ingameUI.get()) return cached;
-    engine::Component* found = Links().findIngameUI ? Links().findIngameUI() : nullptr;
+IIngameUI* GameManager::IngameUI() {
+    if (engine::Component* cached = m_ingameUI.get()) return dynamic_cast<IIngameUI*>(cached);
+    IIngameUI* found = kIngameUI.Find();
     if (!found) {
         engine::Log::Info("Bad ingame UI");
         return nullptr;
     }
-    m_ingameUI = engine::Ref<engine::Component>(found);
+    m_ingameUI = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(found));
     return found;
 }
 
@@ -74,8 +83,8 @@ void GameManager::ChangeMonster(int monsterOffset) {
         data->selectedMonster = monsterOffset;
         data->Save();
     }
-    if (Links().updateActivePlayer) Links().updateActivePlayer();
-    onMonsterChanged.Raise();
+    if (IPlayerMonsterSelector* selector = kMonsterSelector.Find()) selector->UpdateActivePlayer();
+    onMonsterChanged().Raise();
 }
 
 bool GameManager::TryUnlockMonster(int& monsterOffset) {
@@ -113,18 +122,19 @@ std::string EnumText(std::string_view name, int value) { return name.empty() ? s
 void GameManager::SendLevelEvent(const char* name, bool withControls) {
     const LevelManager* session = LevelManager::InstanceOrNull();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
     engine::AnalyticsParams params;
     params.push_back({"mode", EnumText(engine::EnumToString(mode), static_cast<int>(mode))});
     params.push_back({"level", int64_t{(session ? session->currentLevel : 0) + 1}});
     params.push_back({"monster", int64_t{data ? data->selectedMonster : 0}});
     params.push_back({"version", std::string(engine::kApplicationVersion)});
-    params.push_back({"ad_engine", Links().adEngineVersion ? Links().adEngineVersion() : std::string()});
+    const IAdEngineInfo* ads = kAdEngine.Require();
+    params.push_back({"ad_engine", ads ? ads->AdEngineVersion() : std::string()});
     if (withControls) {
         const int controls = data ? data->controls : 0;
         params.push_back({"controls", EnumText(engine::EnumToString(static_cast<Controls>(controls)), controls)});
     }
-    GameAnalytics::OnEvent(name, params);
+    CoreEvents::Current().onReport.Raise(name, params);
 }
 
 void GameManager::OnLevelStart() { SendLevelEvent("level_start", true); }

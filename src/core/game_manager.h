@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/class_instance.h"
+#include "core/core_events.h"
 #include "core/settings_records.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
@@ -18,9 +20,13 @@
 enum class RenderToTextureMode { Default = 0, RT_ScreenSize = 1, RT_HalfScreenSize = 2 };
 STOMP_ENUM_NAMES(RenderToTextureMode, "Default", "RT_ScreenSize", "RT_HalfScreenSize");
 
-class GameManager : public engine::Behaviour {
+class IIngameUI;
+
+class GameManager : public engine::Behaviour, public ClassInstance<GameManager> {
 public:
-    static inline engine::Ref<GameManager> gm; // the single live game manager
+    static constexpr const char* kInstanceName = "GameManager";
+    // The single live game manager (class-wide, per world); none when it is gone.
+    static GameManager* gm() { return InstanceOrNull(); }
 
     bool cheatMode = false;         // developer mode: +100 stars, frame counter, map cheat button
     bool adVideoInProgress = false; // a full-screen advert is shown: timer, input and enemy fire hold
@@ -29,10 +35,10 @@ public:
     engine::Asset<SaleData> saleData;
 
     // Raised after the player's monster changed.
-    static inline engine::Event<> onMonsterChanged;
+    static engine::Event<>& onMonsterChanged() { return CoreEvents::Current().onMonsterChanged; }
 
     // The live game manager or nullptr (no log line: many callers cope with its absence).
-    static GameManager* Instance() { return gm.get(); }
+    static GameManager* Instance() { return InstanceOrNull(); }
 
     // Whether the current level runs without a visible timer.
     bool noTimerMode() const;
@@ -43,8 +49,7 @@ public:
     int MonsterCount() const { return static_cast<int>(monsterData.size()); }
     Sprite GetSprite(UIPlace place) const;
     // The level's HUD controller (cached); logs "Bad ingame UI" and gives nullptr outside a level.
-    engine::Component* IngameUI();
-    void SetIngameUI(engine::Component* controller) { m_ingameUI = engine::Ref<engine::Component>(controller); }
+    IIngameUI* IngameUI();
 
     void ChangeMonster(int monsterOffset);
     bool TryUnlockMonster(int& monsterOffset);
@@ -52,9 +57,8 @@ public:
     void OnLevelStart();
     void OnLevelEnd();
 
-    // Whether the music was started in this run (tests of a second run in one process reset it).
-    static bool IsMusicPlaying() { return musicPlaying; }
-    static void ResetRunState() { musicPlaying = false; }
+    // Whether the music was started in this run (per world: a run is one world).
+    static bool IsMusicPlaying();
 
 protected:
     void Awake() override;
@@ -63,6 +67,5 @@ protected:
 private:
     void SendLevelEvent(const char* name, bool withControls);
 
-    static inline bool musicPlaying = false;
     engine::Ref<engine::Component> m_ingameUI;
 };

@@ -5,14 +5,22 @@
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
-#include "core/core_links.h"
+#include "core/core_events.h"
 #include "platform/log/log.h"
-#include "platform/render/render_settings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
 
+namespace {
+struct LoaderRun {
+    std::string levelToLoad;
+};
+} // namespace
+
+std::string& LevelLoader::levelToLoad() { return engine::CurrentContext<LoaderRun>().levelToLoad; }
+
 void LevelLoader::Start() {
+    std::string& levelToLoad = LevelLoader::levelToLoad();
     progress = 0.0f;
     UpdateProgress();
     if (levelToLoad.empty()) {
@@ -32,7 +40,7 @@ void LevelLoader::Start() {
         levelToLoad = level->scene;
         if (GameManager* game = GameManager::Instance()) game->OnLevelStart();
     }
-    if (Links().hideBanner) Links().hideBanner();
+    CoreEvents::Current().onLevelLoadStarted.Raise();
     if (GameManager* game = GameManager::Instance(); game && game->adVideoInProgress) game->adVideoInProgress = false;
     StartSequence(LoadingSequence(levelToLoad));
 }
@@ -70,37 +78,4 @@ void LevelLoader::UpdateProgress() {
         p.x = m_bar * 1008.0f - 504.0f;
         glow->transform().SetLocalPosition(p);
     }
-}
-
-void LevelController::Start() {
-    gameLight = engine::Ref<engine::Light>(engine::FindObjectOfType<engine::Light>());
-    engine::Camera* camera = engine::Camera::main();
-    gameCamera = engine::Ref<engine::Camera>(camera ? camera : engine::FindObjectOfType<engine::Camera>());
-    const engine::RenderSettings& scene = engine::RenderSettings::Current();
-    dayFogColor = scene.fogColor;
-    dayAmbientColor = scene.ambientLight;
-    const LevelManager* session = LevelManager::InstanceOrNull();
-    const Level* level = session ? session->GetCurrentLevel() : nullptr;
-    OnUpdateLighting(level ? level->dayTime : DayNightTime::Day);
-}
-
-void LevelController::OnUpdateLighting(DayNightTime mode) {
-    engine::RenderSettings& scene = engine::RenderSettings::Current();
-    engine::Light* light = gameLight.get();
-    if (mode == DayNightTime::Night) {
-        if (light) {
-            light->intensity = 0.5f;
-            light->color = nightLightColor;
-        }
-        scene.fogColor = nightFogColor;
-        scene.ambientLight = nightAmbientColor;
-    } else if (mode == DayNightTime::Day && modifyScene) {
-        if (light) {
-            light->intensity = 1.0f;
-            light->color = dayLightColor;
-        }
-        scene.fogColor = dayFogColor;
-        scene.ambientLight = dayAmbientColor;
-    }
-    if (engine::Camera* camera = gameCamera.get()) camera->backgroundColor = scene.fogColor;
 }

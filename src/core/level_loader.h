@@ -2,14 +2,9 @@
 // LevelLoader: the loader of "LoadingScene". It loads the scene named in levelToLoad in the background
 // behind a progress bar, a caption and two moving pictures; on the first entry of a run (nothing to
 // load yet) it decides where a fresh start goes: the map, or straight into the first level.
-// LevelController: applies a level scene's day or night lighting.
 #include <memory>
 #include <string>
 
-#include "core/settings_records.h"
-#include "platform/render/camera.h"
-#include "platform/render/color.h"
-#include "platform/render/light.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -24,7 +19,8 @@ class AsyncOperation;
 
 class LevelLoader : public engine::Behaviour {
 public:
-    static inline std::string levelToLoad; // never cleared: empty only on the first entry of a run
+    // The scene to load, kept per world; never cleared: empty only on the first entry of a run.
+    static std::string& levelToLoad();
 
     engine::Ref<engine::Slider> progressBar;      // 0..1
     engine::Ref<engine::Text> loadingText;        // caption
@@ -46,26 +42,4 @@ private:
     std::shared_ptr<engine::AsyncOperation> m_operation;
     float m_bar = 0.0f;
     std::string m_caption;
-};
-
-class LevelController : public engine::Behaviour {
-public:
-    engine::Color dayLightColor{1.0f, 0.96f, 0.88f, 1.0f};
-    engine::Color nightLightColor{0.45f, 0.5f, 0.75f, 1.0f};
-    engine::Color nightFogColor{0.06f, 0.08f, 0.16f, 1.0f};
-    engine::Color nightAmbientColor{0.12f, 0.14f, 0.25f, 1.0f};
-    bool modifyScene = true; // day lighting is applied actively
-
-    void OnUpdateLighting(DayNightTime mode);
-    // Same with the enum's value (developer key, UI bindings).
-    void OnUpdateLightingValue(int mode) { OnUpdateLighting(static_cast<DayNightTime>(mode)); }
-
-protected:
-    void Start() override;
-
-private:
-    engine::Ref<engine::Camera> gameCamera;
-    engine::Ref<engine::Light> gameLight;
-    engine::Color dayFogColor{0.5f, 0.5f, 0.5f, 1.0f};     // the scene's fog as authored
-    engine::Color dayAmbientColor{0.2f, 0.2f, 0.2f, 1.0f}; // the scene's ambient light as authored
 };

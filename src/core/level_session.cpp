@@ -1,27 +1,21 @@
 #include "core/level_session.h"
 
-#include "core/core_links.h"
+#include "core/core_seams.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/scene/seam.h"
 #include "platform/scene/world.h"
 
-LevelManager* LevelManager::Instance() {
-    LevelManager* live = _instance.get();
-    if (!live) engine::Log::Error("LevelManager not present in the scene. Please add GameManager object");
-    return live;
-}
+namespace {
+const engine::Seam<ILevelClock> kLevelClock{"level clock"};
+} // namespace
 
 void LevelManager::Awake() {
-    if (_instance) {
-        if (!gameObject()->GetComponent<GameManager>()) engine::Log::Warning("More than one LevelManager in the scene");
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = engine::Ref<LevelManager>(this);
+    if (!ClaimInstance()) return;
     Init();
 }
 
@@ -56,7 +50,7 @@ bool LevelManager::LoadLevel(int levelIndex) {
 }
 
 void LevelManager::LoadLevel(const std::string& levelName) {
-    LevelLoader::levelToLoad = levelName;
+    LevelLoader::levelToLoad() = levelName;
     engine::Scenes::LoadScene("LoadingScene");
 }
 
@@ -85,46 +79,41 @@ void LevelManager::ResetStats() {
     std::fill(stats.begin(), stats.end(), 0);
 }
 
-void LevelManager::ResetRadCollected() { LevelDataClass::radCollected = 0; }
+void LevelManager::ResetRadCollected() { LevelDataClass::radCollected() = 0; }
 
 void LevelManager::CalculateEnemies() {
-    LevelDataClass::enemiesCount = 0;
-    LevelDataClass::enemiesDestroyed = 0;
+    LevelDataClass::enemiesCount() = 0;
+    LevelDataClass::enemiesDestroyed() = 0;
     const Level* level = GetCurrentLevel();
     const DayNightTime dayTime = level ? level->dayTime : DayNightTime::Day;
-    const LevelModeEnum mode = LevelDataClass::levelMode;
-    engine::GameObject* root = engine::FindGameObject("EnemySpawnPoints");
-    const auto& flagsOf = Links().spawnPointFlags;
-    if (root && flagsOf) {
-        for (engine::Component* component : root->GetComponentsInChildren<engine::Component>()) {
-            if (!component->isActiveAndEnabled()) continue;
-            const std::optional<SpawnPointFlags> flags = flagsOf(*component);
-            if (!flags) continue;
-            const bool takesPart = (flags->activeNormal && mode == LevelModeEnum::normal) ||
-                                   (flags->activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
-            const bool timeOfDay = dayTime == DayNightTime::Night ? flags->activeNight : flags->activeDay;
-            if (takesPart && timeOfDay) ++LevelDataClass::enemiesCount;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
+    if (engine::GameObject* root = engine::FindGameObject("EnemySpawnPoints")) {
+        for (IEnemySpawnPoint* point : root->GetComponentsInChildren<IEnemySpawnPoint>()) {
+            const auto* component = dynamic_cast<const engine::Component*>(point);
+            if (!component || !component->isActiveAndEnabled()) continue;
+            const SpawnPointFlags flags = point->spawnPointFlags();
+            const bool takesPart = (flags.activeNormal && mode == LevelModeEnum::normal) ||
+                                   (flags.activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
+            const bool timeOfDay = dayTime == DayNightTime::Night ? flags.activeNight : flags.activeDay;
+            if (takesPart && timeOfDay) ++LevelDataClass::enemiesCount();
         }
     }
-    LevelDataClass::enemiesCount -= enemiesSubtract;
-    if (LevelDataClass::enemiesCount < 0) LevelDataClass::enemiesCount = 0;
+    LevelDataClass::enemiesCount() -= enemiesSubtract;
+    if (LevelDataClass::enemiesCount() < 0) LevelDataClass::enemiesCount() = 0;
 }
 
 void LevelManager::OnCrashed(LevelTaskType type) {
-    if (type == LevelTaskType::Enemies) ++LevelDataClass::enemiesDestroyed;
+    if (type == LevelTaskType::Enemies) ++LevelDataClass::enemiesDestroyed();
     // After time-out no task counter moves. Without a level timer there is no time-out.
-    if (Links().levelTimeLeft) {
-        const std::optional<float> left = Links().levelTimeLeft();
-        if (left && *left <= 0.0f) return;
-    }
+    if (const ILevelClock* clock = kLevelClock.Find(); clock && clock->LevelTimeLeft() <= 0.0f) return;
     const int index = static_cast<int>(type);
     if (index < 0 || index >= static_cast<int>(stats.size())) return;
     ++stats[static_cast<size_t>(index)];
-    if (onLevelStatsChanged.hasListeners()) onLevelStatsChanged.Raise(stats, type);
+    onLevelStatsChanged().Raise(stats, type);
 }
 
 bool LevelManager::IsLevelTasksDone() const {
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
     if (mode == LevelModeEnum::free) return true;
     const Level* level = GetCurrentLevel();
     if (!level) return true;
@@ -141,7 +130,7 @@ bool LevelManager::IsLevelTasksDone() const {
 // The saved flag a star operation addresses; nullptr in free mode, for a bad mode (logged), a task
 // index outside the five saved stars, or a level without saved data.
 bool* LevelManager::StarSlot(int taskIdx) const {
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
     if (mode == LevelModeEnum::free) return nullptr;
     if (mode != LevelModeEnum::normal && mode != LevelModeEnum::hard1 && mode != LevelModeEnum::hard2) {
         engine::Log::Warning("Bad level mode");

@@ -10,16 +10,32 @@
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
 #include "platform/scene/handle.h"
+#include "platform/scene/world.h"
+#include "core/class_instance.h"
+#include "core/core_events.h"
 
-struct LevelDataClass {
-    static inline LevelModeEnum levelMode = LevelModeEnum::normal; // set by the play window before a load
-    static inline int enemiesCount = 0;     // enemies the enemy task asks for (CalculateEnemies)
-    static inline int enemiesDestroyed = 0; // since the level began
-    static inline int radCollected = 0;     // rads picked up since the level began
+// The running level's class-wide values, kept per world; read and written through the accessors
+// (`LevelDataClass::levelMode() = LevelModeEnum::hard1`).
+class LevelDataClass {
+public:
+    static LevelModeEnum& levelMode() { return Values().levelMode; } // set by the play window before a load
+    static int& enemiesCount() { return Values().enemiesCount; }         // enemies the enemy task asks for
+    static int& enemiesDestroyed() { return Values().enemiesDestroyed; } // since the level began
+    static int& radCollected() { return Values().radCollected; }         // rads picked up since the level began
+
+private:
+    struct RunValues {
+        LevelModeEnum levelMode = LevelModeEnum::normal;
+        int enemiesCount = 0;
+        int enemiesDestroyed = 0;
+        int radCollected = 0;
+    };
+    static RunValues& Values() { return engine::CurrentContext<RunValues>(); }
 };
 
-class LevelManager : public engine::Behaviour {
+class LevelManager : public engine::Behaviour, public ClassInstance<LevelManager> {
 public:
+    static constexpr const char* kInstanceName = "LevelManager";
     static constexpr int EnemyTaskIdx = -100; // the enemy task in the star operations
 
     int initialRageCount = 1;
@@ -32,12 +48,9 @@ public:
     std::vector<int> stats; // one counter per LevelTaskType value
 
     // Raised after a counter of stats grew: the whole array and the kind that changed.
-    static inline engine::Event<const std::vector<int>&, LevelTaskType> onLevelStatsChanged;
-
-    // The live instance; logs an error and gives nullptr when there is none.
-    static LevelManager* Instance();
-    // The live instance without the error line (code that copes with its absence).
-    static LevelManager* InstanceOrNull() { return _instance.get(); }
+    static engine::Event<const std::vector<int>&, LevelTaskType>& onLevelStatsChanged() {
+        return CoreEvents::Current().onLevelStatsChanged;
+    }
 
     void Init();
     // levels at currentLevel; nullptr when out of range or the asset is missing.
@@ -70,5 +83,4 @@ protected:
 
 private:
     bool* StarSlot(int taskIdx) const;
-    static inline engine::Ref<LevelManager> _instance;
 };

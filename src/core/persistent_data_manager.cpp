@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/core_events.h"
 #include "core/game_manager.h"
+#include "core/remote_settings.h"
 #include "core/level_session.h"
 #include "platform/io/clock.h"
 #include "platform/io/data_folder.h"
@@ -11,20 +13,8 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
-PersistentDataManager* PersistentDataManager::Instance() {
-    PersistentDataManager* live = _instance.get();
-    if (!live) engine::Log::Error("PersistentDataManager not present in the scene. Please add GameManager object");
-    return live;
-}
-
 void PersistentDataManager::Awake() {
-    if (_instance) {
-        if (!gameObject()->GetComponent<GameManager>())
-            engine::Log::Warning("More than one PersistentDataManager in the scene");
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = engine::Ref<PersistentDataManager>(this);
+    if (!ClaimInstance()) return;
     m_folder = engine::PersistentDataPath();
     m_fileName = m_folder.empty() ? std::string() : StateFilePath(m_folder);
     Load();
@@ -105,7 +95,7 @@ void PersistentDataManager::InitRemoteConfig() {
     attributes.level = UnlockedLevelCount();
     attributes.stars = GetStarsCount();
     attributes.daysSinceInstall = DaysSinceInstall();
-    m_remoteConfig->Init(engine::RemoteConfigUserAttributes{}, attributes);
+    CoreEvents::Current().onRemoteConfigRequested.Raise(engine::RemoteConfigUserAttributes{}, attributes);
 }
 
 int PersistentDataManager::UnlockedLevelCount() const {
@@ -129,7 +119,7 @@ bool PersistentDataManager::MayShowRateUs() const {
                                                 [](const PersistentMonsterData& m) { return m.unlocked; });
     if (unlockedMonsters < 2 || askedRateUs) return false;
     // 64-bit: a large saved ask count must not overflow the threshold.
-    const int64_t needed = (int64_t{askedRateUsCount} + 1) * int64_t{RemoteConfig::rateUsStars};
+    const int64_t needed = (int64_t{askedRateUsCount} + 1) * int64_t{RemoteSettings::Current().rateUsStars};
     return int64_t{GetStarsCount()} >= needed;
 }
 
@@ -175,5 +165,5 @@ void PersistentDataManager::SetSpecialAbilityCount(int value) {
 }
 
 void PersistentDataManager::OnApplicationQuit() {
-    if (PersistentDataManager* live = _instance.get()) live->Save();
+    if (PersistentDataManager* live = InstanceOrNull()) live->Save();
 }

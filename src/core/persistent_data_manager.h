@@ -9,16 +9,14 @@
 #include "core/settings_records.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
-#include "services/remote_config.h"
+#include "core/class_instance.h"
 
 class GameManager;
 class LevelManager;
 
-class PersistentDataManager : public engine::Behaviour, public SavedState {
+class PersistentDataManager : public engine::Behaviour, public SavedState, public ClassInstance<PersistentDataManager> {
 public:
-    // The live instance; logs an error and gives nullptr when there is none.
-    static PersistentDataManager* Instance();
-    static PersistentDataManager* InstanceOrNull() { return _instance.get(); }
+    static constexpr const char* kInstanceName = "PersistentDataManager";
 
     // Writes the saved fields over the whole file (atomically, keeping the previous one as backup).
     // False when the file could not be written (logged); the next save tries again.
@@ -26,6 +24,8 @@ public:
     void SaveOperation() { Save(); } // for UI bindings
     void Load();
     void FillInitialData();
+    // Asks the remote configuration (once a run, at creation) with the player's level count, stars and
+    // days since install.
     void InitRemoteConfig();
     bool IsDataSaved() const;
     // Deletes the file (and its backup); the fields in memory are not touched.
@@ -42,7 +42,6 @@ public:
     int SpecialAbilityCount() const;
     void SetSpecialAbilityCount(int value);
 
-    RemoteConfig& remoteConfig() { return *m_remoteConfig; }
     const std::string& fileName() const { return m_fileName; }
     // The folder the state file lives in ("" when there is none: saves are then skipped).
     const std::string& dataFolder() const { return m_folder; }
@@ -58,8 +57,6 @@ private:
     GameManager* FindGameManager() const;
     LevelManager* FindLevelManager() const;
 
-    static inline engine::Ref<PersistentDataManager> _instance;
     std::string m_folder;
     std::string m_fileName;
-    std::unique_ptr<RemoteConfig> m_remoteConfig = std::make_unique<RemoteConfig>();
 };

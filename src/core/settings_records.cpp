@@ -14,18 +14,18 @@ std::string ModeText(LevelModeEnum mode) {
 } // namespace
 
 int LevelTask::GetCount() const {
-    switch (LevelDataClass::levelMode) {
+    switch (LevelDataClass::levelMode()) {
     case LevelModeEnum::free: return 0;
     case LevelModeEnum::normal: return count;
     case LevelModeEnum::hard1: return countHM1;
     case LevelModeEnum::hard2: return countHM2;
     }
-    engine::Log::Warning("Bad level mode: " + ModeText(LevelDataClass::levelMode));
+    engine::Log::Warning("Bad level mode: " + ModeText(LevelDataClass::levelMode()));
     return 0;
 }
 
 int LevelTask::GetReward() const {
-    switch (LevelDataClass::levelMode) {
+    switch (LevelDataClass::levelMode()) {
     case LevelModeEnum::normal: return reward;
     case LevelModeEnum::hard1: return rewardHM1;
     case LevelModeEnum::hard2: return rewardHM2;
@@ -36,8 +36,8 @@ int LevelTask::GetReward() const {
 const BossDifficultySettings* BossSettings::GetCurrentDifficultySettings() const {
     if (difficultySettings.empty()) return nullptr;
     for (const BossDifficultySettings& entry : difficultySettings)
-        if (entry.difficulty == LevelDataClass::levelMode) return &entry;
-    engine::Log::Info("No boss settings for " + ModeText(LevelDataClass::levelMode) + ", fallback to " +
+        if (entry.difficulty == LevelDataClass::levelMode()) return &entry;
+    engine::Log::Info("No boss settings for " + ModeText(LevelDataClass::levelMode()) + ", fallback to " +
                       ModeText(difficultySettings.front().difficulty));
     return &difficultySettings.front();
 }

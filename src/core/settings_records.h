@@ -71,7 +71,7 @@ struct LevelTask {
     int rewardHM1 = 0;
     int rewardHM2 = 0;
 
-    // Target and reward for the current mode (LevelDataClass::levelMode).
+    // Target and reward for the current mode (LevelDataClass::levelMode()).
     int GetCount() const;
     int GetReward() const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/core_seams.h"
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_file.h"
@@ -59,7 +60,7 @@ void UIBuyUpgradeWidget::OnBuyPressed() {
         const int price = shown->prices[static_cast<size_t>(level)];
         if (!data) return;
         if (data->coinCount < price) {
-            if (uiMapScreen && Links().showNotEnoughRads) Links().showNotEnoughRads(*uiMapScreen);
+            if (IMapScreen* map = dynamic_cast<IMapScreen*>(uiMapScreen.get())) map->ShowNotEnoughRads();
         } else if (!UpgradesManager::IsWritable(shown->type)) {
             // Buying could not raise the level: charge nothing.
             engine::Log::Warning("Bad upgrade " + UpgradeTypeText(shown->type));
@@ -68,7 +69,7 @@ void UIBuyUpgradeWidget::OnBuyPressed() {
             manager->SetUpgradeLevel(shown->type, level + 1); // saves
         }
     }
-    if (uiMapScreen && Links().updateMapRads) Links().updateMapRads(*uiMapScreen);
+    if (IMapScreen* map = dynamic_cast<IMapScreen*>(uiMapScreen.get())) map->UpdateRads();
     UpdateUI();
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
 #include "platform/render/color.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -11,7 +10,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
-#include "screens/base_window.h"
+#include "core/base_window.h"
 
 class UIBuyUpgradeWidget : public engine::Behaviour {
 public:
@@ -20,7 +19,7 @@ public:
     engine::Ref<engine::Text> priceText;
     engine::Ref<engine::Text> levelText;
     bool upgradeComplete = false;
-    engine::Ref<engine::Component> uiMapScreen;
+    engine::Ref<engine::Component> uiMapScreen; // the map screen (its IMapScreen refreshes)
     engine::Asset<Upgrade> upgrade;
     engine::Ref<engine::Text> title;
     engine::Ref<engine::Image> icon;

@@ -79,20 +79,7 @@ std::string Upgrade::GetDescription(int lvl) const {
 
 // ---- UpgradesManager ----
 
-UpgradesManager* UpgradesManager::Instance() {
-    UpgradesManager* live = instance.get();
-    if (!live) engine::Log::Error("UpgradesManager not present in the scene. Please add GameManager object");
-    return live;
-}
-
-void UpgradesManager::Awake() {
-    if (instance) {
-        if (!gameObject()->GetComponent<GameManager>()) engine::Log::Warning("More than one UpgradesManager in the scene");
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = engine::Ref<UpgradesManager>(this);
-}
+void UpgradesManager::Awake() { ClaimInstance(); }
 
 namespace {
 // The saved level a type reads; nullptr for None and unknown values.

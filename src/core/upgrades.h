@@ -7,6 +7,7 @@
 
 #include "core/settings_records.h"
 #include "platform/scene/assets.h"
+#include "core/class_instance.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 
@@ -44,13 +45,10 @@ struct Upgrade {
 };
 STOMP_ENUM_NAMES(Upgrade::Unit, "None", "Percent", "Second", "Multiplier");
 
-class UpgradesManager : public engine::Behaviour {
+class UpgradesManager : public engine::Behaviour, public ClassInstance<UpgradesManager> {
 public:
+    static constexpr const char* kInstanceName = "UpgradesManager";
     std::vector<engine::Asset<Upgrade>> upgrades; // the catalogue in display order
-
-    static inline engine::Ref<UpgradesManager> instance;
-    // The live manager; logs an error and gives nullptr when there is none.
-    static UpgradesManager* Instance();
 
     int GetUpgradeLevel(UpgradeType type) const;
     void SetUpgradeLevel(UpgradeType type, int level);

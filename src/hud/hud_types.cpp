@@ -1,22 +1,13 @@
 #include "hud/hud_types.h"
 
-#include "core/core_links.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
-#include "hud/task_stat_widget.h"
+#include "hud/small_widgets.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/world.h"
 
 void RegisterHudTypes() {
     using engine::RegisterComponent;
-
-    RegisterComponent<UITaskStatWidget>("UITaskStatWidget")
-        .Field("taskText", &UITaskStatWidget::taskText)
-        .Field("incomeText", &UITaskStatWidget::incomeText)
-        .Field("imgTask", &UITaskStatWidget::imgTask)
-        .Field("doneImage", &UITaskStatWidget::doneImage)
-        .Field("failedImage", &UITaskStatWidget::failedImage)
-        .Field("starImage", &UITaskStatWidget::starImage);
 
     RegisterComponent<BuildingsCounterWidget>("BuildingsCounterWidget")
         .Field("imgTask", &BuildingsCounterWidget::imgTask)
@@ -103,6 +94,4 @@ void RegisterHudTypes() {
         .Operation("Show", &UIBaseWindow::Show)
         .Operation("Hide", &UIBaseWindow::Hide)
         .Operation("OnClick", &UIBaseWindow::OnClick);
-
-    Links().findIngameUI = []() -> engine::Component* { return engine::FindObjectOfType<UIIngameController>(); };
 }

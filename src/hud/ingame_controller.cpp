@@ -8,21 +8,36 @@
 #include "core/game_manager.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
-#include "hud/hud_links.h"
+#include "hud/hud_seams.h"
 #include "hud/level_task_text.h"
 #include "platform/anim/animator.h"
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
+#include "platform/scene/seam.h"
 #include "platform/scene/world.h"
+#include "screens/screen_seams.h"
 #include "platform/time/sequence.h"
 #include "platform/ui/text_format.h"
 
-HudLinks& HudHooks() {
-    static HudLinks links;
-    return links;
-}
-
 namespace {
+
+const engine::Seam<IPlayerMonsterProvider> kPlayerMonster{"player's monster"};
+const engine::Seam<IBossProvider> kBoss{"boss manager"};
+const engine::Seam<IPlayerControlsProvider> kPlayerControls{"player's controls"};
+
+// The numbers of the player's body or the boss; false when there is none.
+bool PlayerBody(MonsterBodyStatus& out) {
+    IPlayerMonsterProvider* provider = kPlayerMonster.Require();
+    const IMonsterBodyStatus* body = provider ? provider->PlayerBody() : nullptr;
+    if (body) out = body->BodyStatus();
+    return body != nullptr;
+}
+bool BossBody(MonsterBodyStatus& out) {
+    IBossProvider* provider = kBoss.Find();
+    const IMonsterBodyStatus* body = provider ? provider->Boss() : nullptr;
+    if (body) out = body->BodyStatus();
+    return body != nullptr;
+}
 
 std::string CountOrPlus(int count) { return count > 0 ? std::to_string(count) : std::string("+"); }
 
@@ -32,7 +47,8 @@ engine::Sequence ShowBossBarLater(engine::Ref<UIIngameController> hud) {
     UIIngameController* self = hud.get();
     if (!self) co_return;
     self->RefreshUI();
-    const bool bossExists = HudHooks().boss && HudHooks().boss().has_value();
+    MonsterBodyStatus boss;
+    const bool bossExists = BossBody(boss);
     if (engine::Image* bar = self->bossHpBar.get()) engine::SetActiveIfPresent(bar->gameObject()->parentObject(), bossExists);
 }
 
@@ -56,7 +72,7 @@ engine::Color UIIngameController::HpColor(float fill) {
 }
 
 void UIIngameController::OnEnable() {
-    m_monsterConnection = GameManager::onMonsterChanged.Subscribe([this] { UpdateUserControl(); });
+    m_monsterConnection = GameManager::onMonsterChanged().Subscribe([this] { UpdateUserControl(); });
 }
 
 void UIIngameController::OnDisable() { m_monsterConnection.Reset(); }
@@ -94,18 +110,18 @@ void UIIngameController::UpdateHP() {
         engine::Log::Info("No HP bar");
         return;
     }
-    if (const auto body = HudHooks().playerBody ? HudHooks().playerBody() : std::nullopt) {
+    if (MonsterBodyStatus body; PlayerBody(body)) {
         // A body without a maximum reads as empty rather than dividing by zero.
-        const float fill = body->hpMax > 0.0f ? body->hpAmount / body->hpMax : 0.0f;
+        const float fill = body.hpMax > 0.0f ? body.hpAmount / body.hpMax : 0.0f;
         bar->SetFillAmount(fill);
         bar->color = HpColor(bar->fillAmount());
         // + 0.0f turns the -0 of a health just below zero into 0.
-        text->text = engine::FormatNumber(std::ceil(body->hpAmount) + 0.0f, true) + "/" +
-                     engine::FormatNumber(body->hpMax, true);
+        text->text = engine::FormatNumber(std::ceil(body.hpAmount) + 0.0f, true) + "/" +
+                     engine::FormatNumber(body.hpMax, true);
     }
     if (engine::Image* bossBar = bossHpBar.get()) {
-        if (const auto boss = HudHooks().boss ? HudHooks().boss() : std::nullopt)
-            bossBar->SetFillAmount(boss->hpMax > 0.0f ? boss->hpAmount / boss->hpMax : 0.0f);
+        if (MonsterBodyStatus boss; BossBody(boss))
+            bossBar->SetFillAmount(boss.hpMax > 0.0f ? boss.hpAmount / boss.hpMax : 0.0f);
     }
 }
 
@@ -130,49 +146,57 @@ void UIIngameController::UpdateSpecialAbilityButton() {
 void UIIngameController::UpdateScore() {
     engine::Text* text = scoreText.get();
     if (!text) return;
-    if (const auto body = HudHooks().playerBody ? HudHooks().playerBody() : std::nullopt)
-        text->text = "Score: " + std::to_string(body->score);
+    if (MonsterBodyStatus body; PlayerBody(body)) text->text = "Score: " + std::to_string(body.score);
 }
 
+UIIngameController* UIIngameController::Find() {
+    GameManager* game = GameManager::Instance();
+    return game ? dynamic_cast<UIIngameController*>(game->IngameUI()) : nullptr;
+}
+
+bool UIIngameController::IsLootboxOfferShown() const {
+    const engine::Button* offer = lootboxButton.get();
+    return offer && offer->gameObject()->activeInHierarchy();
+}
+
+IPlayerButtons* UIIngameController::playerControl() const { return dynamic_cast<IPlayerButtons*>(m_playerControl.get()); }
+
 void UIIngameController::UpdateUserControl() {
-    m_playerControl = engine::Ref<engine::Component>(HudHooks().playerControl ? HudHooks().playerControl() : nullptr);
-    if (HudHooks().updateMonsterPictures) {
-        if (engine::Button* button = rageButton.get()) HudHooks().updateMonsterPictures(*button->gameObject());
-        if (engine::Button* button = fireBreathButton.get()) HudHooks().updateMonsterPictures(*button->gameObject());
+    IPlayerControlsProvider* provider = kPlayerControls.Require();
+    IPlayerButtons* control = provider ? provider->PlayerControls() : nullptr;
+    m_playerControl = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(control));
+    for (engine::Button* button : {rageButton.get(), fireBreathButton.get()}) {
+        if (!button) continue;
+        for (IMonsterPictureSwitcher* picture : button->gameObject()->GetComponentsInChildren<IMonsterPictureSwitcher>(true))
+            picture->ShowMonsterPicture();
     }
     UpdateSpecialAbilityButton();
 }
 
 void UIIngameController::OnRageButtonClick() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().rageButtonClick)
-        HudHooks().rageButtonClick(*control);
+    if (IPlayerButtons* control = playerControl()) control->RageButtonClick();
 }
 
 void UIIngameController::OnFireBreathButtonClick() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().fireBreathButtonClick)
-        HudHooks().fireBreathButtonClick(*control);
+    if (IPlayerButtons* control = playerControl()) control->FireBreathButtonClick();
 }
 
 void UIIngameController::OnLeftButtonDown() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().setLeftButtonPressed)
-        HudHooks().setLeftButtonPressed(*control, true);
+    if (IPlayerButtons* control = playerControl()) control->SetLeftButtonPressed(true);
     SendButtonsToFade();
 }
 
 void UIIngameController::OnLeftButtonUp() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().setLeftButtonPressed)
-        HudHooks().setLeftButtonPressed(*control, false);
+    if (IPlayerButtons* control = playerControl()) control->SetLeftButtonPressed(false);
 }
 
 void UIIngameController::OnRightButtonDown() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().setRightButtonPressed)
-        HudHooks().setRightButtonPressed(*control, true);
+    if (IPlayerButtons* control = playerControl()) control->SetRightButtonPressed(true);
     SendButtonsToFade();
 }
 
 void UIIngameController::OnRightButtonUp() {
-    if (engine::Component* control = m_playerControl.get(); control && HudHooks().setRightButtonPressed)
-        HudHooks().setRightButtonPressed(*control, false);
+    if (IPlayerButtons* control = playerControl()) control->SetRightButtonPressed(false);
 }
 
 void UIIngameController::SendButtonsToFade() {

@@ -2,11 +2,9 @@
 // The level's HUD: health, boss health, rads, ability charges, score, frame counter, turn buttons.
 // It keeps no books of its own: it redraws from the saved state and the player's monster body
 // when whoever changed something asks it to. It is also where other code finds the level's windows
-// (GameManager::IngameUI()). The monster body, boss and input are reached through HudHooks()
-// (hud_links.h).
-//
-// Also the small widgets of the HUD and the map: information label, new-monster message, upgrade
-// exclamation mark, pause window.
+// (UIIngameController::Find(); below the HUD, GameManager::IngameUI()). The player's body, the boss
+// and the player's input are asked through the windows' and the HUD's seams (screen_seams.h,
+// hud_seams.h).
 #include <string>
 
 #include "core/settings_records.h"
@@ -17,21 +15,18 @@
 #include "platform/scene/handle.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "screens/base_window.h"
+#include "core/core_seams.h"
+#include "hud/hud_seams.h"
+#include "hud/small_widgets.h"
+#include "screens/ingame_end.h"
 
 class UIToastLabel;
 
-// A short message with a close control.
-class UIInfoLabel : public engine::Behaviour {
+class UIIngameController : public engine::Behaviour, public IIngameUI {
 public:
-    engine::Ref<engine::Text> infoText;
+    // The level's HUD (through the game manager's cached look-up), or nullptr outside a level.
+    static UIIngameController* Find();
 
-    void ShowInfo(const std::string& text); // logs the text, shows the label
-    void Hide();
-};
-
-class UIIngameController : public engine::Behaviour {
-public:
     static constexpr const char* kButtonHideState = "ControlButton_Hide";
 
     engine::Ref<engine::Button> rageButton;       // first child holds a Text named "Count"
@@ -60,7 +55,8 @@ public:
 
     void RefreshUI();
     void UpdateHP();
-    void UpdateCoins();
+    void UpdateCoins() override;
+    bool IsLootboxOfferShown() const override;
     void UpdateRageButton();
     void UpdateSpecialAbilityButton();
     void UpdateScore();
@@ -79,7 +75,7 @@ public:
     void Reset();
 
     bool buttonsFaded() const { return isButtonsPressed; }
-    engine::Component* playerControl() const { return m_playerControl.get(); }
+    IPlayerButtons* playerControl() const;
 
     // The health bar's colour at a fill: red at 0 blending to white at 1.
     static engine::Color HpColor(float fill);
@@ -96,29 +92,3 @@ private:
     engine::Ref<engine::Component> m_playerControl;
     engine::Connection m_monsterConnection;
 };
-
-// "New monster" message on the map.
-class UIMessage : public engine::Behaviour {
-public:
-    engine::Ref<engine::Text> text;
-    engine::Ref<engine::Image> image;              // optional
-    engine::Ref<engine::GameObject> GUIMonsterScreen;
-    UIPlace monsterIcon = UIPlace::IcoMonsterSelect;
-
-    void ShowMessage(int monsterOffset);
-    void ShowNewMonster();
-};
-
-// Shown exactly while some upgrade can be bought.
-class UIExclamationWidget : public engine::Behaviour {
-public:
-    engine::Ref<engine::Component> mapScreen; // kept for the layout; not read here
-
-    void Refresh();
-
-protected:
-    void Start() override;
-};
-
-// The pause window: stops game time while shown, like every window.
-class UIIngamePause : public UIBaseWindow {};

@@ -39,7 +39,7 @@ BuildingsCounterWidget* Slot(const std::vector<engine::Ref<BuildingsCounterWidge
 } // namespace
 
 void UILevelTaskText::OnEnable() {
-    m_statsConnection = LevelManager::onLevelStatsChanged.Subscribe(
+    m_statsConnection = LevelManager::onLevelStatsChanged().Subscribe(
         [this](const std::vector<int>& stats, LevelTaskType type) { UpdateValue(stats, type); });
 }
 
@@ -51,7 +51,7 @@ void UILevelTaskText::Start() {
 
     const LevelManager* session = LevelManager::Instance();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
 
     if (level) {
         for (size_t i = 0; i < level->tasks.size(); ++i) {
@@ -97,7 +97,7 @@ void UILevelTaskText::UpdateValue(const std::vector<int>& stats, LevelTaskType l
     const LevelManager* session = LevelManager::InstanceOrNull();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
     if (!level) return;
-    const LevelModeEnum mode = LevelDataClass::levelMode;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
 
     for (size_t i = 0; i < level->tasks.size(); ++i) {
         const LevelTask& task = level->tasks[i];
@@ -139,7 +139,7 @@ void UILevelTaskText::ShowEnemiesTask() {
     m_enemiesTaskShown = true;
     if (engine::Text* sentence = tasksText.get()) {
         sentence->gameObject()->SetActive(true);
-        sentence->text = fmt::format("Crash {} enemies!", LevelDataClass::enemiesCount);
+        sentence->text = fmt::format("Crash {} enemies!", LevelDataClass::enemiesCount());
     }
     PlaySentenceAnimation();
     for (const auto& slot : counters)

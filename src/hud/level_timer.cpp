@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "core/core_links.h"
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
@@ -14,44 +13,45 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/time/time.h"
-#include "screens/base_window.h"
+#include "platform/scene/seam.h"
+#include "screens/ingame_end.h"
 #include "sound/sound_manager.h"
 
-void UITimerController::Awake() { s_instance = engine::Ref<UITimerController>(this); }
+namespace {
+const engine::Seam<ILevelClock> kLevelClock{"level clock"};
+} // namespace
 
-void UITimerController::OnDestroy() {
-    if (s_instance.get() == this) s_instance = {};
-}
+UITimerController* UITimerController::instance() { return dynamic_cast<UITimerController*>(kLevelClock.Find()); }
 
 void UITimerController::Start() {
     engine::GameObject* parent = gameObject()->parentObject();
-    canvasGroup = engine::Ref<engine::CanvasGroup>(parent ? parent->GetComponent<engine::CanvasGroup>() : nullptr);
-    if (!canvasGroup) engine::Log::Warning("Game Timer don't have CanvasGroup ref");
+    m_canvasGroup = engine::Ref<engine::CanvasGroup>(parent ? parent->GetComponent<engine::CanvasGroup>() : nullptr);
+    if (!m_canvasGroup) engine::Log::Warning("Game Timer don't have CanvasGroup ref");
     if (!uiIngameEnd) {
         engine::Log::Warning("Game Timer don't have ref to GUIIngameEnd");
         return;
     }
     const GameManager* game = GameManager::Instance();
-    isSimplifiedNoTimer = game && game->noTimerMode();
+    m_simplifiedNoTimer = game && game->noTimerMode();
 
     LevelManager* session = LevelManager::Instance();
     const UpgradesManager* upgrades = UpgradesManager::Instance();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
-    LevelTime = (upgrades ? upgrades->GetUpgradeValue(UpgradeType::LevelTimer) : 0.0f) +
+    m_levelTime = (upgrades ? upgrades->GetUpgradeValue(UpgradeType::LevelTimer) : 0.0f) +
                 static_cast<float>(level ? level->levelTime : 0);
     if (session) {
         session->CalculateEnemies();
         session->ResetRadCollected();
     }
 
-    timerText = engine::Ref<engine::Text>(gameObject()->GetComponent<engine::Text>());
-    timerAnim = engine::Ref<engine::Animator>(gameObject()->GetComponentInParent<engine::Animator>());
-    if (engine::Text* text = timerText.get()) text->text.clear();
-    m_StartTime = engine::Time::time();
+    m_timerText = engine::Ref<engine::Text>(gameObject()->GetComponent<engine::Text>());
+    m_timerAnim = engine::Ref<engine::Animator>(gameObject()->GetComponentInParent<engine::Animator>());
+    if (engine::Text* text = m_timerText.get()) text->text.clear();
+    m_startTime = engine::Time::time();
 
-    if (isSimplifiedNoTimer) {
-        LevelTime = std::numeric_limits<float>::infinity();
-        if (engine::CanvasGroup* group = canvasGroup.get()) {
+    if (m_simplifiedNoTimer) {
+        m_levelTime = std::numeric_limits<float>::infinity();
+        if (engine::CanvasGroup* group = m_canvasGroup.get()) {
             group->alpha = 0.0f;
             group->blocksRaycasts = false;
             group->interactable = false;
@@ -70,40 +70,40 @@ engine::Sequence UITimerController::TickLoop() {
 void UITimerController::DoUpdateTimer() {
     const GameManager* game = GameManager::Instance();
     if (game && game->adVideoInProgress) return;
-    const float elapsed = engine::Time::time() - m_StartTime;
+    const float elapsed = engine::Time::time() - m_startTime;
 
     LevelManager* session = LevelManager::InstanceOrNull();
-    if (isSimplifiedNoTimer && session && session->IsLevelTasksDone()) LevelTime = elapsed;
+    if (m_simplifiedNoTimer && session && session->IsLevelTasksDone()) m_levelTime = elapsed;
 
-    if (LevelDataClass::levelMode == LevelModeEnum::free) {
+    if (LevelDataClass::levelMode() == LevelModeEnum::free) {
         // Counting goes on for the whole free play: timerTime is never lowered.
         if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->gameObject()->SetActive(false);
         engine::SetActiveIfPresent(gameObject()->parentObject(), false);
         return;
     }
 
-    timerTime = LevelTime - elapsed;
+    timerTime = m_levelTime - elapsed;
     UpdateTimerText(timerTime);
 
-    if (timerTime <= kHurrySeconds && !m_endTimeShown && !isSimplifiedNoTimer) {
-        if (engine::Text* text = timerText.get()) text->color = hurryColor;
-        if (engine::Animator* anim = timerAnim.get()) anim->Play("Timer_Blink");
+    if (timerTime <= kHurrySeconds && !m_endTimeShown && !m_simplifiedNoTimer) {
+        if (engine::Text* text = m_timerText.get()) text->color = hurryColor;
+        if (engine::Animator* anim = m_timerAnim.get()) anim->Play("Timer_Blink");
         PlaySound("ClockTick");
     }
 
     UIIngameEnd* end = uiIngameEnd.get();
     if (timerTime <= 0.0f && end && !end->IsActive() && !m_endTimeShown) {
-        if (engine::CanvasGroup* group = canvasGroup.get()) group->alpha = 1.0f;
+        if (engine::CanvasGroup* group = m_canvasGroup.get()) group->alpha = 1.0f;
         if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->ShowEnemiesTask();
-        if (engine::Text* text = timerText.get()) text->color = engine::Colors::white;
-        if (engine::Animator* anim = timerAnim.get()) anim->Play("Timer_Idle");
+        if (engine::Text* text = m_timerText.get()) text->color = engine::Colors::white;
+        if (engine::Animator* anim = m_timerAnim.get()) anim->Play("Timer_Idle");
         if (SoundManager* sound = SoundManager::Instance()) sound->Stop("ClockTick");
         m_endTimeShown = true;
     }
 }
 
 void UITimerController::UpdateTimerText(float time) {
-    engine::Text* text = timerText.get();
+    engine::Text* text = m_timerText.get();
     if (time > 0.0f) {
         // Without a visible clock the time left is endless; there is nothing to write.
         if (!std::isfinite(time)) {
@@ -114,9 +114,9 @@ void UITimerController::UpdateTimerText(float time) {
         if (text) text->text = fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
         return;
     }
-    if (text) text->text = fmt::format("{} / {}", LevelDataClass::enemiesDestroyed, LevelDataClass::enemiesCount);
+    if (text) text->text = fmt::format("{} / {}", LevelDataClass::enemiesDestroyed(), LevelDataClass::enemiesCount());
     UIIngameEnd* end = uiIngameEnd.get();
-    if (LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount && end && !end->IsActive()) {
+    if (LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount() && end && !end->IsActive()) {
         if (PersistentDataManager* data = PersistentDataManager::Instance()) data->Save();
         end->Show("Timer");
     }
@@ -129,9 +129,4 @@ void RegisterLevelTimerTypes() {
         .Field("hurryColor", &UITimerController::hurryColor)
         .Field("uiLevelTask", &UITimerController::uiLevelTask)
         .Operation("DoUpdateTimer", &UITimerController::DoUpdateTimer);
-    Links().levelTimeLeft = []() -> std::optional<float> {
-        const UITimerController* timer = UITimerController::instance();
-        if (!timer) return std::nullopt;
-        return timer->timerTime;
-    };
 }

@@ -4,6 +4,7 @@
 // so open windows do not eat the player's time.
 #include <limits>
 
+#include "core/core_seams.h"
 #include "platform/anim/animator.h"
 #include "platform/render/color.h"
 #include "platform/scene/component.h"
@@ -15,7 +16,7 @@
 class UIIngameEnd;
 class UILevelTaskText;
 
-class UITimerController : public engine::Behaviour {
+class UITimerController : public engine::Behaviour, public ILevelClock {
 public:
     static constexpr float kHurrySeconds = 21.0f;
 
@@ -25,32 +26,29 @@ public:
     engine::Ref<UILevelTaskText> uiLevelTask;
 
     // The timer of the running level, or nullptr.
-    static UITimerController* instance() { return s_instance.get(); }
+    static UITimerController* instance();
+
+    float LevelTimeLeft() const override { return timerTime; }
 
     void DoUpdateTimer();
     void UpdateTimerText(float time);
 
-    float levelTime() const { return LevelTime; }
+    float levelTime() const { return m_levelTime; }
     bool endTimeShown() const { return m_endTimeShown; }
 
 protected:
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Sequence TickLoop();
 
-    float LevelTime = 300.0f;
-    float m_StartTime = 0.0f;
-    engine::Ref<engine::Text> timerText;
-    engine::Ref<engine::Animator> timerAnim;
+    float m_levelTime = 300.0f;
+    float m_startTime = 0.0f;
+    engine::Ref<engine::Text> m_timerText;
+    engine::Ref<engine::Animator> m_timerAnim;
     bool m_endTimeShown = false;
-    bool isSimplifiedNoTimer = false;
-    engine::Ref<engine::CanvasGroup> canvasGroup;
-
-    static inline engine::Ref<UITimerController> s_instance;
+    bool m_simplifiedNoTimer = false;
+    engine::Ref<engine::CanvasGroup> m_canvasGroup;
 };
 
-// Registers the timer and installs the level session's link to the time left.
 void RegisterLevelTimerTypes();

@@ -5,14 +5,14 @@
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
-#include "hud/ingame_controller.h"
-#include "hud/task_stat_widget.h"
+#include "core/core_seams.h"
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
 #include "platform/scene/enum_names.h"
 #include "services/ad_manager.h"
 #include "services/game_analytics.h"
 #include "services/game_services.h"
+#include "screens/task_stat_widget.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string TaskVerb(LevelTaskType type) {
 }
 
 int CompletionBonus(const Level& level) {
-    switch (LevelDataClass::levelMode) {
+    switch (LevelDataClass::levelMode()) {
     case LevelModeEnum::hard2: return level.allTasksRewardHM2;
     case LevelModeEnum::hard1: return level.allTasksRewardHM1;
     case LevelModeEnum::normal: return level.allTasksReward;
@@ -57,26 +57,26 @@ int CompletionBonus(const Level& level) {
 LevelTask EnemiesTask(const Level& level) {
     LevelTask task;
     task.type = LevelTaskType::Enemies;
-    task.count = task.countHM1 = task.countHM2 = LevelDataClass::enemiesCount;
+    task.count = task.countHM1 = task.countHM2 = LevelDataClass::enemiesCount();
     task.reward = level.enemiesTaskReward;
     task.rewardHM1 = level.enemiesTaskRewardHM1;
     task.rewardHM2 = level.enemiesTaskRewardHM2;
     return task;
 }
 
-UIIngameController* LevelHud() {
+IIngameUI* LevelHud() {
     GameManager* game = GameManager::Instance();
-    return game ? dynamic_cast<UIIngameController*>(game->IngameUI()) : nullptr;
+    return game ? game->IngameUI() : nullptr;
 }
 
 } // namespace
 
 void UIIngameWin::OnEnable() {
-    m_videoClosed = AdManager::onRewardedVideoClosedCallback.Subscribe(
+    m_videoClosed = AdManager::onRewardedVideoClosedCallback().Subscribe(
         [this](bool isFinished, const RewardedVideoRequest& request) {
             if (request.IsFor(m_videoToken)) OnRewardedVideoClosed(isFinished);
         });
-    m_videoFinished = AdManager::onRewardedVideoFinishedCallback.Subscribe([this](const RewardedVideoRequest& request) {
+    m_videoFinished = AdManager::onRewardedVideoFinishedCallback().Subscribe([this](const RewardedVideoRequest& request) {
         if (request.IsFor(m_videoToken)) OnRewardedVideoFinished();
     });
 }
@@ -100,21 +100,20 @@ void UIIngameWin::Show(const std::string& source) {
         }
     }
 
-    if (LevelDataClass::levelMode == LevelModeEnum::free) {
+    if (LevelDataClass::levelMode() == LevelModeEnum::free) {
         LevelEnd();
         return;
     }
 
     if (engine::Button* button = lootboxButton.get()) {
-        UIIngameController* hud = LevelHud();
-        engine::Button* offer = hud ? hud->lootboxButton.get() : nullptr;
-        button->gameObject()->SetActive(offer && offer->gameObject()->activeInHierarchy());
+        const IIngameUI* hud = LevelHud();
+        button->gameObject()->SetActive(hud && hud->IsLootboxOfferShown());
     }
 
     SettleResult(source);
     FillTasks();
     UIBaseWindow::Show();
-    onShown.Raise(*this);
+    onShown().Raise(*this);
 }
 
 UITaskStatWidget* UIIngameWin::Row(int index) const {
@@ -139,7 +138,7 @@ void UIIngameWin::FillTasks() {
         }
     }
     const LevelTask enemies = EnemiesTask(*level);
-    if (!level->bossMode && LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount) {
+    if (!level->bossMode && LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount()) {
         session->SetEnemyStarEarned(true);
         m_rewardTotal += enemies.GetReward();
     }
@@ -175,9 +174,9 @@ void UIIngameWin::FillTasks() {
 
     SetText(totalText, std::to_string(m_rewardTotal));
 
-    if (LevelDataClass::radCollected > 20) TryShowRateUs();
+    if (LevelDataClass::radCollected() > 20) TryShowRateUs();
 
-    if (session->currentLevel != 0 || LevelDataClass::levelMode != LevelModeEnum::normal) {
+    if (session->currentLevel != 0 || LevelDataClass::levelMode() != LevelModeEnum::normal) {
         m_x3reward = m_rewardTotal * (RewardedVideoMultiplier - 1);
         SetText(x3ButtonText, "X3");
     } else {
@@ -193,7 +192,7 @@ void UIIngameWin::FillTasks() {
         data->coinCount += m_rewardTotal;
         data->Save();
     }
-    if (UIIngameController* hud = LevelHud()) hud->UpdateCoins();
+    if (IIngameUI* hud = LevelHud()) hud->UpdateCoins();
 
     if (GameManager* game = GameManager::Instance()) game->OnLevelEnd();
 }
@@ -208,7 +207,7 @@ void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
                            ? fmt::format("{0} {1}", verb, typeName)
                            : fmt::format("{0} {1} {2}", verb, count, typeName);
     if (task.type == LevelTaskType::Radiation && taskWidgetIdx == 0 && session && session->currentLevel == 0 &&
-        LevelDataClass::levelMode == LevelModeEnum::normal)
+        LevelDataClass::levelMode() == LevelModeEnum::normal)
         text = "Complete level";
 
     bool star = false;
@@ -216,8 +215,8 @@ void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
     int achieved = 0;
     if (task.type == LevelTaskType::Enemies) {
         star = session && session->IsEnemyStarEarned();
-        required = LevelDataClass::enemiesCount;
-        achieved = LevelDataClass::enemiesDestroyed;
+        required = LevelDataClass::enemiesCount();
+        achieved = LevelDataClass::enemiesDestroyed();
     } else if (session) {
         star = session->IsStarEarned(taskWidgetIdx);
         achieved = session->GetStat(task.type);

@@ -13,7 +13,7 @@
 #include "platform/time/sequence.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "screens/base_window.h"
+#include "screens/ingame_end.h"
 
 class UITaskStatWidget;
 

@@ -1,12 +1,19 @@
 #include "screens/screen_types.h"
 
 #include "platform/scene/reflect.h"
-#include "screens/base_window.h"
+#include "screens/ingame_end.h"
+#include "screens/task_stat_widget.h"
 #include "screens/ingame_win.h"
 
 void RegisterScreenTypes() {
     using engine::RegisterComponent;
-    RegisterWindowBaseType();
+    RegisterComponent<UITaskStatWidget>("UITaskStatWidget")
+        .Field("taskText", &UITaskStatWidget::taskText)
+        .Field("incomeText", &UITaskStatWidget::incomeText)
+        .Field("imgTask", &UITaskStatWidget::imgTask)
+        .Field("doneImage", &UITaskStatWidget::doneImage)
+        .Field("failedImage", &UITaskStatWidget::failedImage)
+        .Field("starImage", &UITaskStatWidget::starImage);
     RegisterComponent<UINoVideo>("UINoVideo").Base<UIBaseWindow>();
     RegisterComponent<UIIngameEnd>("UIIngameEnd")
         .Base<UIBaseWindow>()

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "core/core_events.h"
 #include "core/game_manager.h"
+#include "core/remote_settings.h"
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
@@ -14,7 +16,6 @@
 #include "services/game_analytics.h"
 #include "services/game_services.h"
 #include "services/os_description.h"
-#include "services/remote_config.h"
 #include "services/services_settings.h"
 
 namespace {
@@ -24,21 +25,27 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 // ---------------------------------------------------------------------------------------------
 // Instance and start-up
 
-AdManager* AdManager::Instance() {
-    AdManager* manager = _instance.get();
-    if (!manager) engine::Log::Error("AdManager not present in the scene. Please add GameManager object");
-    return manager;
+namespace {
+struct AdRun {
+    engine::Event<bool, const RewardedVideoRequest&> onRewardedVideoClosed;
+    engine::Event<const RewardedVideoRequest&> onRewardedVideoFinished;
+    std::function<std::string()> osDescriptionSource;
+};
+AdRun& Run() { return engine::CurrentContext<AdRun>(); }
+} // namespace
+
+engine::Event<bool, const RewardedVideoRequest&>& AdManager::onRewardedVideoClosedCallback() {
+    return Run().onRewardedVideoClosed;
 }
+engine::Event<const RewardedVideoRequest&>& AdManager::onRewardedVideoFinishedCallback() {
+    return Run().onRewardedVideoFinished;
+}
+std::function<std::string()>& AdManager::osDescriptionSource() { return Run().osDescriptionSource; }
 
 void AdManager::Awake() {
-    if (_instance && _instance.get() != this) {
-        if (!gameObject()->GetComponent<GameManager>()) engine::Log::Warning("More than one AdManager in the scene");
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = engine::Ref<AdManager>(this);
-    m_self = _instance;
-    m_isInstance = true;
+    if (!ClaimInstance()) return;
+    m_self = engine::Ref<AdManager>(this);
+    m_levelLoads = CoreEvents::Current().onLevelLoadStarted.Subscribe([this] { HideBanner(); });
     m_mainThread = std::this_thread::get_id();
     if (GameServices* services = GameServices::Find()) m_queue = &services->mainThreadQueue();
     Init();
@@ -67,9 +74,10 @@ engine::Sequence AdManager::SetupRoutine() {
     co_await engine::WaitSeconds{1.0f};
     m_setupPending = false;
     m_setupRunning = false;
-    if (RemoteConfig::noAds) is_ads = false;
+    if (RemoteSettings::Current().noAds) is_ads = false;
 
-    const std::string description = osDescriptionSource ? osDescriptionSource() : OperatingSystemDescription();
+    const std::function<std::string()>& source = osDescriptionSource();
+    const std::string description = source ? source() : OperatingSystemDescription();
     engine::Log::Info(description);
     if (const std::optional<int> apiLevel = ParseApiLevel(description); apiLevel && IsApiLevelTooLow(*apiLevel)) {
         engine::Log::Info(fmt::format("Android API level too low for Ads: {}", *apiLevel));
@@ -119,7 +127,6 @@ void AdManager::OnDestroy() {
         m_listeningSdk->SetRewardedVideoListener(nullptr);
         m_listeningSdk = nullptr;
     }
-    if (m_isInstance && _instance.get() == this) _instance.reset();
 }
 
 std::optional<int> AdManager::ParseApiLevel(std::string_view osDescription) {
@@ -189,7 +196,7 @@ uint64_t AdManager::ShowRewardedVideo(const std::string& placement) {
         // and the one on screen keeps its outcome.
         engine::Log::Warning(fmt::format("Rewarded video \"{}\" asked for while \"{}\" is on screen; not shown",
                                          placement, m_pendingRequest->placement));
-        OnMainThread([request](AdManager&) { onRewardedVideoClosedCallback.Raise(false, request); });
+        OnMainThread([request](AdManager&) { onRewardedVideoClosedCallback().Raise(false, request); });
         return request.token;
     }
     GameAnalytics::OnRewardedStart(placement);
@@ -228,7 +235,7 @@ void AdManager::ReleasePendingAsClosedEarly(std::string_view reason) {
     if (!m_pendingRequest) return; // a video nobody waits for any more: only the level is released
     const RewardedVideoRequest request = std::move(*m_pendingRequest);
     m_pendingRequest.reset();
-    onRewardedVideoClosedCallback.Raise(false, request);
+    onRewardedVideoClosedCallback().Raise(false, request);
 }
 
 void AdManager::HandleRewardedShowFailed() {
@@ -254,7 +261,7 @@ void AdManager::HandleRewardedFinished(double amount, const std::string& name) {
     }
     m_pendingPaid = true;
     const RewardedVideoRequest request = *m_pendingRequest; // a subscriber may start the next video
-    onRewardedVideoFinishedCallback.Raise(request);
+    onRewardedVideoFinishedCallback().Raise(request);
     GameAnalytics::OnRewardedEnd();
 }
 
@@ -268,7 +275,7 @@ void AdManager::HandleRewardedClosed(bool isFinished) {
     }
     const RewardedVideoRequest request = std::move(*m_pendingRequest);
     m_pendingRequest.reset();
-    onRewardedVideoClosedCallback.Raise(isFinished, request);
+    onRewardedVideoClosedCallback().Raise(isFinished, request);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,17 +348,4 @@ void AdManager::onRewardedVideoExpired() {
 }
 void AdManager::onRewardedVideoClicked() {
     OnMainThread([](AdManager& m) { engine::Log::Info(m.SdkName() + ". Video clicked"); });
-}
-
-// ---------------------------------------------------------------------------------------------
-// ShowADBanner
-
-void ShowADBanner::Start() {
-    if (timesCalled >= 1) StartSequence(ShowBannerLater());
-    ++timesCalled;
-}
-
-engine::Sequence ShowADBanner::ShowBannerLater() {
-    co_await engine::WaitSeconds{2.0f};
-    if (AdManager* manager = AdManager::Instance()) manager->ShowBanner();
 }

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <thread>
 
+#include "core/class_instance.h"
+#include "core/core_seams.h"
 #include "platform/scene/event.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -42,8 +44,12 @@ struct RewardedVideoRequest {
     bool IsFor(std::string_view myPlacement) const { return token != 0 && placement == myPlacement; }
 };
 
-class AdManager final : public engine::Behaviour, public engine::IAdListener {
+class AdManager final : public engine::Behaviour,
+                        public engine::IAdListener,
+                        public IAdEngineInfo,
+                        public ClassInstance<AdManager> {
 public:
+    static constexpr const char* kInstanceName = "AdManager";
     static constexpr const char* kPluginVersion = "2.12.0-Beta";
 
     bool is_ads = true;                    // banners and interstitials are served
@@ -51,16 +57,12 @@ public:
     float interstitialOnLevelWon = 1.0f;   // ... after a won level
     float rewardedVideoTimeout = 180.0f;   // real seconds a shown video may take to close
 
-    // Subscribers add themselves while enabled and keep the Connection; it unsubscribes them.
-    //   m_closed = AdManager::onRewardedVideoClosedCallback.Subscribe(
+    // Subscribers add themselves while enabled and keep the Connection; it unsubscribes them. The
+    // lists are kept per world.
+    //   m_closed = AdManager::onRewardedVideoClosedCallback().Subscribe(
     //       [this](bool isFinished, const RewardedVideoRequest& r) { if (r.IsFor(m_token)) ...; });
-    static inline engine::Event<bool, const RewardedVideoRequest&> onRewardedVideoClosedCallback;
-    static inline engine::Event<const RewardedVideoRequest&> onRewardedVideoFinishedCallback;
-
-    // The manager; logs "AdManager not present in the scene. Please add GameManager object" and
-    // gives nullptr when there is none.
-    static AdManager* Instance();
-    static AdManager* InstanceOrNull() { return _instance.get(); }
+    static engine::Event<bool, const RewardedVideoRequest&>& onRewardedVideoClosedCallback();
+    static engine::Event<const RewardedVideoRequest&>& onRewardedVideoFinishedCallback();
 
     void Init();
 
@@ -74,6 +76,7 @@ public:
     void PauseOnVideo(bool isPause);
     // "<SDK name>_2.12.0-Beta", sent with the level events as "ad_engine".
     static std::string GetVersionString();
+    std::string AdEngineVersion() const override { return GetVersionString(); }
 
     // The rewarded video being waited for, if any.
     const std::optional<RewardedVideoRequest>& pendingRewardedVideo() const { return m_pendingRequest; }
@@ -85,8 +88,9 @@ public:
     // "-" read as a decimal number (surrounding spaces allowed); nullopt when there is none.
     static std::optional<int> ParseApiLevel(std::string_view osDescription);
     static bool IsApiLevelTooLow(int apiLevel) { return apiLevel >= 11 && apiLevel <= 16; }
-    // Where the set-up reads the operating-system description (tests replace it; empty: the system's).
-    static inline std::function<std::string()> osDescriptionSource;
+    // Where the set-up reads the operating-system description (per world; tests replace it; empty:
+    // the system's).
+    static std::function<std::string()>& osDescriptionSource();
 
     // --- SDK listener (any thread; see the file comment). ---
     void onBannerLoaded(int height, bool precache) override;
@@ -137,13 +141,11 @@ private:
     // Ends the pending request as closed early: no reward, the level goes on.
     void ReleasePendingAsClosedEarly(std::string_view reason);
 
-    static inline engine::Ref<AdManager> _instance;
-
     engine::Ref<AdManager> m_self;
+    engine::Connection m_levelLoads; // hides the banner when a scene load starts
     engine::MainThreadQueue* m_queue = nullptr;
     std::thread::id m_mainThread;
     engine::IAdSdk* m_listeningSdk = nullptr;
-    bool m_isInstance = false;
     bool m_setupPending = false; // the set-up has not passed its first wait yet
     bool m_setupRunning = false;
     bool m_sdkInitialized = false;
@@ -154,17 +156,4 @@ private:
     bool m_rewardedOnScreen = false; // "shown" came, no "finished" or "closed" yet: the level is held
     double m_pendingDeadline = 0.0;  // real time since the world began
     uint64_t m_nextToken = 1;
-};
-
-// A scene component that asks for the banner when its scene starts: the first one of a run shows
-// nothing, every later one shows the banner 2 seconds of game time after its scene starts.
-class ShowADBanner final : public engine::Behaviour {
-public:
-    static inline int32_t timesCalled = 0;
-
-protected:
-    void Start() override;
-
-private:
-    engine::Sequence ShowBannerLater();
 };

@@ -5,13 +5,27 @@
 
 #include <fmt/format.h>
 
+#include "core/core_events.h"
 #include "platform/log/log.h"
+#include "platform/scene/world.h"
 
 using ProviderList = std::vector<std::pair<std::string, IGameAnalyticsProvider*>>;
 
+namespace {
+// The hub of one world: its providers, and the core's level reports, which it forwards.
+struct Hub {
+    ProviderList providers;
+    engine::Connection coreReports;
+};
+} // namespace
+
 ProviderList& GameAnalytics::Providers() {
-    static ProviderList providers;
-    return providers;
+    Hub& hub = engine::CurrentContext<Hub>();
+    if (!hub.coreReports.connected()) {
+        hub.coreReports = CoreEvents::Current().onReport.Subscribe(
+            [](const std::string& evt, const engine::AnalyticsParams& eventData) { OnEvent(evt, eventData); });
+    }
+    return hub.providers;
 }
 
 bool GameAnalytics::HookProvider(const std::string& providerId, IGameAnalyticsProvider* provider) {

@@ -1,5 +1,6 @@
 #include "services/game_services.h"
 
+#include "core/core_events.h"
 #include "platform/services/local_ad_network.h"
 #include "platform/services/local_analytics.h"
 #include "platform/services/local_remote_config.h"
@@ -9,7 +10,12 @@ GameServices::GameServices(GameServicesDesc desc)
     : m_adSdk(std::move(desc.adSdk)),
       m_analytics(std::move(desc.analytics)),
       m_remoteConfig(std::move(desc.remoteConfig)),
-      m_urlOpener(std::move(desc.urlOpener)) {}
+      m_urlOpener(std::move(desc.urlOpener)) {
+    m_remoteConfigRequests = CoreEvents::Current().onRemoteConfigRequested.Subscribe(
+        [this](const engine::RemoteConfigUserAttributes& user, const engine::RemoteConfigAppAttributes& app) {
+            m_gameRemoteConfig.Init(user, app);
+        });
+}
 
 GameServices::~GameServices() {
     // The ad network joins its thread here; nothing it still wanted to post is run afterwards.

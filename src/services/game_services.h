@@ -16,12 +16,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/scene/event.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_sdk.h"
 #include "platform/services/analytics_service.h"
 #include "platform/services/main_thread_queue.h"
 #include "platform/services/remote_config_service.h"
 #include "platform/services/url_opener.h"
+#include "services/remote_config.h"
 
 struct GameServicesDesc {
     std::unique_ptr<engine::IAdSdk> adSdk;
@@ -52,6 +54,9 @@ public:
     void SetRemoteConfig(std::unique_ptr<engine::IRemoteConfigService> config) { m_remoteConfig = std::move(config); }
     void SetUrlOpener(std::unique_ptr<engine::IUrlOpener> opener) { m_urlOpener = std::move(opener); }
 
+    // The game's side of the remote configuration in this run (fetched when the saved state asks).
+    RemoteConfig& gameRemoteConfig() { return m_gameRemoteConfig; }
+
     // Any thread may post; the actions run on the main thread in FrameBegin.
     engine::MainThreadQueue& mainThreadQueue() { return m_queue; }
 
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<engine::IAnalyticsService> m_analytics;
     std::unique_ptr<engine::IRemoteConfigService> m_remoteConfig;
     std::unique_ptr<engine::IUrlOpener> m_urlOpener;
+    RemoteConfig m_gameRemoteConfig;
+    engine::Connection m_remoteConfigRequests;
 };
 
 // What the program knows when it builds the local services.

@@ -7,12 +7,15 @@
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "services/game_services.h"
-#include "services/remote_config.h"
+#include "core/remote_settings.h"
 
 engine::IAnalyticsService* KelmarAnalyticsProvider::Service() {
     GameServices* services = GameServices::Find();
     engine::IAnalyticsService* service = services ? services->analytics() : nullptr;
-    static bool missingLogged = false;
+    struct MissingLogged {
+        bool logged = false;
+    };
+    bool& missingLogged = engine::CurrentContext<MissingLogged>().logged;
     if (!service && !missingLogged) {
         missingLogged = true;
         engine::Log::Warning("No analytics service in this run; analytics reports are dropped");
@@ -27,12 +30,7 @@ std::string KelmarAnalyticsProvider::AdNetwork() {
 }
 
 void KelmarAnalyticsProvider::Awake() {
-    if (instance && instance.get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = engine::Ref<KelmarAnalyticsProvider>(this);
-    m_isInstance = true;
+    if (!ClaimInstance()) return;
     engine::DontDestroyOnLoad(gameObject());
     m_hooked = GameAnalytics::HookProvider(providerId, this);
     if (!m_hooked) {
@@ -50,15 +48,14 @@ void KelmarAnalyticsProvider::Awake() {
 }
 
 void KelmarAnalyticsProvider::OnEnable() {
-    if (m_isInstance) StartSequence(MainThreadExecutor());
+    if (IsInstance()) StartSequence(MainThreadExecutor());
 }
 
 void KelmarAnalyticsProvider::OnDestroy() {
-    if (!m_isInstance) return;
+    if (!IsInstance()) return;
     if (m_hooked) GameAnalytics::UnhookProvider(providerId);
     // The services outlive the objects of their world: what is queued still goes out.
     mainThreadActions.RunPending();
-    if (instance.get() == this) instance.reset();
 }
 
 engine::Sequence KelmarAnalyticsProvider::MainThreadExecutor() {
@@ -96,9 +93,9 @@ void KelmarAnalyticsProvider::SendAdComplete(bool isRewarded) {
     engine::IAnalyticsService* service = Service();
     if (!service) return;
     const engine::AnalyticsParams params{
-        {"raptor_old_fb", RemoteConfig::raptorOldFb},
-        {"only_rewarded_fb", RemoteConfig::onlyRewardedFb},
-        {"no_ads", RemoteConfig::noAds},
+        {"raptor_old_fb", RemoteSettings::Current().raptorOldFb},
+        {"only_rewarded_fb", RemoteSettings::Current().onlyRewardedFb},
+        {"no_ads", RemoteSettings::Current().noAds},
     };
     service->SendAdComplete(isRewarded, AdNetwork(), {}, params);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/class_instance.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/services/main_thread_queue.h"
@@ -20,11 +21,15 @@ namespace engine {
 class IAnalyticsService;
 }
 
-class KelmarAnalyticsProvider final : public engine::Behaviour, public IGameAnalyticsProvider {
+class KelmarAnalyticsProvider final : public engine::Behaviour,
+                                      public IGameAnalyticsProvider,
+                                      public ClassInstance<KelmarAnalyticsProvider> {
 public:
+    static constexpr const char* kInstanceName = "KelmarAnalyticsProvider";
     static constexpr const char* providerId = "KelmarAnalytics";
 
-    static inline engine::Ref<KelmarAnalyticsProvider> instance;
+    // Process-wide on purpose: other threads post here and cannot know which world is current. Only
+    // the live instance's executor (main thread) empties it.
     static inline engine::MainThreadQueue mainThreadActions;
 
     const engine::WaitSecondsRealtime executorDelay{1.0f};
@@ -56,6 +61,5 @@ private:
     static engine::IAnalyticsService* Service();
     static std::string AdNetwork();
 
-    bool m_isInstance = false;
     bool m_hooked = false;
 };

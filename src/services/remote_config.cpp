@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/game_manager.h"
+#include "core/remote_settings.h"
 #include "core/settings_records.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
@@ -75,11 +76,8 @@ void RemoteConfig::Init(const engine::RemoteConfigUserAttributes& userAttrs,
     m_userAttributes = userAttrs;
     m_appAttributes = appAttrs;
     m_initialized = true;
-    engine::IRemoteConfigService* source = service;
-    if (!source) {
-        GameServices* services = GameServices::Find();
-        source = services ? services->remoteConfig() : nullptr;
-    }
+    GameServices* services = GameServices::Find();
+    engine::IRemoteConfigService* source = services ? services->remoteConfig() : nullptr;
     if (!source) {
         ApplyRemoteSettings(static_cast<int>(engine::RemoteConfigOrigin::Default), nullptr);
         return;
@@ -100,12 +98,13 @@ void RemoteConfig::ApplyRemoteSettings(int configResponse, const engine::IRemote
     case static_cast<int>(engine::RemoteConfigOrigin::Remote): {
         engine::Log::Info("RemoteConfig: New settings loaded this session; update values accordingly.");
         if (!source) return;
-        noAds = ReadBoolSetting(*source, "no_ads", false);
-        noTimerOnNormal = ReadBoolSetting(*source, "no_timer_on_normal", true);
-        rateUsStars = ReadIntSetting(*source, "rate_us_stars", 8, kRateUsStarsMin, kRateUsStarsMax);
-        raptorOldFb = ReadBoolSetting(*source, "raptor_old_fb", false);
-        onlyRewardedFb = ReadBoolSetting(*source, "only_rewarded_fb", false);
-        adSettings = source->GetJson("ad_settings", "{}");
+        RemoteSettings& settings = RemoteSettings::Current();
+        settings.noAds = ReadBoolSetting(*source, "no_ads", false);
+        settings.noTimerOnNormal = ReadBoolSetting(*source, "no_timer_on_normal", true);
+        settings.rateUsStars = ReadIntSetting(*source, "rate_us_stars", 8, kRateUsStarsMin, kRateUsStarsMax);
+        settings.raptorOldFb = ReadBoolSetting(*source, "raptor_old_fb", false);
+        settings.onlyRewardedFb = ReadBoolSetting(*source, "only_rewarded_fb", false);
+        settings.adSettings = source->GetJson("ad_settings", "{}");
         ApplySaleData(source->GetJson("sale_data", "{}"));
         return;
     }
@@ -140,11 +139,4 @@ bool RemoteConfig::OverwriteSaleData(const std::string& document, SaleData& sale
     return true;
 }
 
-void RemoteConfig::ResetToDefaults() {
-    noAds = false;
-    noTimerOnNormal = true;
-    rateUsStars = 8;
-    raptorOldFb = false;
-    onlyRewardedFb = false;
-    adSettings = "{}";
-}
+void RemoteConfig::ResetToDefaults() { RemoteSettings::Current() = RemoteSettings{}; }

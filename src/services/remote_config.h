@@ -1,7 +1,9 @@
 #pragma once
 // Remote configuration as the game reads it: a few switches and two JSON documents with built-in
-// defaults, readable from anywhere at any time. One instance is made by the saved state, which
-// starts the fetch once per run with the player's level count, stars and days since install.
+// defaults (RemoteSettings, kept per world and readable from anywhere at any time). The run's
+// GameServices owns one RemoteConfig and starts its fetch when the saved state asks for it at its
+// creation (CoreEvents::onRemoteConfigRequested), with the player's level count, stars and days since
+// install.
 //
 // The values change only when a fetch of this run completes with fresh (remote) values; cached
 // and default answers are logged and change nothing. A remote value of the wrong type or out of
@@ -17,23 +19,13 @@ struct SaleData;
 
 class RemoteConfig {
 public:
-    static inline bool noAds = false;
-    static inline bool noTimerOnNormal = true;
-    static inline int rateUsStars = 8;
-    static inline bool raptorOldFb = false;
-    static inline bool onlyRewardedFb = false;
-    static inline std::string adSettings = "{}";
-
     static constexpr size_t kSaleDataMaxLength = 100000;
     // The range a remote "rate_us_stars" must lie in (stars per rating prompt).
     static constexpr int kRateUsStarsMin = 0;
     static constexpr int kRateUsStarsMax = 1000000;
 
-    // The service fetched from when set; otherwise the current world's GameServices.
-    static inline engine::IRemoteConfigService* service = nullptr;
-
-    // Subscribes ApplyRemoteSettings to the service's completion, then fetches with these
-    // attributes. Without a service the defaults stay (logged as the default origin).
+    // Subscribes ApplyRemoteSettings to the current world's service's completion, then fetches with
+    // these attributes. Without a service the defaults stay (logged as the default origin).
     void Init(const engine::RemoteConfigUserAttributes& userAttrs, const engine::RemoteConfigAppAttributes& appAttrs);
 
     // The service's completion; configResponse is its origin: default 0, cached 1, remote 2. The
@@ -44,7 +36,7 @@ public:
     // document is too long, not valid JSON, not an object, or holds a bad field.
     static bool OverwriteSaleData(const std::string& document, SaleData& saleData);
 
-    // The built-in defaults again (tests; a new run in the same process).
+    // The built-in defaults again.
     static void ResetToDefaults();
 
     bool initialized() const { return m_initialized; }

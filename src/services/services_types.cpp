@@ -1,10 +1,10 @@
 #include "services/services_types.h"
 
-#include "core/core_links.h"
 #include "platform/scene/reflect.h"
 #include "services/ad_manager.h"
 #include "services/kelmar_analytics_provider.h"
 #include "services/retention.h"
+#include "services/show_ad_banner.h"
 #include "services/services_settings.h"
 
 void RegisterServicesTypes() {
@@ -19,9 +19,4 @@ void RegisterServicesTypes() {
     engine::RegisterComponent<ShowADBanner>("ShowADBanner");
     engine::RegisterComponent<KelmarAnalyticsProvider>("KelmarAnalyticsProvider");
     engine::RegisterComponent<Retention>("Retention");
-
-    Links().hideBanner = [] {
-        if (AdManager* manager = AdManager::InstanceOrNull()) manager->HideBanner();
-    };
-    Links().adEngineVersion = [] { return AdManager::GetVersionString(); };
 }

@@ -4,14 +4,17 @@
 
 #include <fmt/format.h>
 
+#include "core/core_events.h"
 #include "core/game_manager.h"
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/seam.h"
 #include "platform/scene/world.h"
 #include "platform/time/random.h"
 #include "platform/time/sequence.h"
 #include "sound/sound_impacts.h"
+#include "sound/sound_seams.h"
 
 namespace {
 
@@ -49,10 +52,7 @@ engine::Sequence MuteRefresh(engine::Ref<SoundManager> manager, std::atomic<int>
 
 } // namespace
 
-SoundLinks& GetSoundLinks() {
-    static SoundLinks links;
-    return links;
-}
+const engine::Seam<IPlayerMonsterLocation> kPlayerMonster{"player's monster location"};
 
 void PlaySound(const std::string& soundName) {
     if (SoundManager* sound = SoundManager::Instance()) sound->Play(soundName);
@@ -97,25 +97,17 @@ void BoundSound::PlayMusic() {
 
 // --- SoundManager ---
 
-SoundManager* SoundManager::Instance() {
-    SoundManager* live = _instance.get();
-    if (!live) engine::Log::Error("SoundManager not present in the scene. Please add GameManager object");
-    return live;
-}
-
 void SoundManager::Awake() {
-    if (_instance && _instance.get() != this) {
-        // A copy in a later scene: the game manager's own copy check removes the object quietly.
-        if (!gameObject()->GetComponent<GameManager>()) engine::Log::Warning("More than one SoundManager in the scene");
-        engine::Destroy(gameObject());
-        return;
-    }
-    _instance = engine::Ref<SoundManager>(this);
+    if (!ClaimInstance()) return;
     Init();
+    CoreEvents& core = CoreEvents::Current();
+    m_applySetting = core.onApplySoundSetting.Subscribe([this] { ToggleMute(); });
+    m_music = core.onPlayMusic.Subscribe([this](const std::string& id) { PlayMusic(id); });
+    m_sounds = core.onPlaySound.Subscribe([this](const std::string& id) { Play(id); });
 }
 
 void SoundManager::OnEnable() {
-    if (_instance.get() != this || !inited()) return;
+    if (!IsInstance() || !inited()) return;
     StartSequence(MuteRefresh(engine::Ref<SoundManager>(this), toggledMuteFromAnotherThread));
 }
 
@@ -207,9 +199,9 @@ void SoundManager::ToggleMute() {
 void SoundManager::ToggleMuteFromAnotherThread() { toggledMuteFromAnotherThread.fetch_add(1); }
 
 void SoundManager::PlayFootstepSound(int foot) {
-    const SoundLinks& links = GetSoundLinks();
-    const std::optional<float> height = links.playerMonsterHeight ? links.playerMonsterHeight() : std::nullopt;
-    const bool inWater = height && *height < kWaterHeight;
+    float height = 0.0f;
+    const IPlayerMonsterLocation* monster = kPlayerMonster.Find();
+    const bool inWater = monster && monster->PlayerMonsterHeight(height) && height < kWaterHeight;
     if (inWater) Play(foot != 0 ? "Monster_FootstepWater1" : "Monster_FootstepWater0");
     else Play(foot != 0 ? "Monster_Footstep1" : "Monster_Footstep0");
 }

@@ -17,20 +17,13 @@
 #include "core/settings_records.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "core/class_instance.h"
 #include "platform/audio/audio_source.h"
+#include "platform/scene/event.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "sound/sound_table.h"
-
-// Where the sound manager reaches the monster subsystem, which installs it. Empty = no player's
-// monster in the scene (footsteps then sound as on land).
-struct SoundLinks {
-    // World height (y) of the player's monster; nullopt when there is none.
-    std::function<std::optional<float>()> playerMonsterHeight;
-};
-// The links of this run; tests reset them with `GetSoundLinks() = {}`.
-SoundLinks& GetSoundLinks();
 
 // Plays a sound once through the live manager (Instance() logs when there is none).
 void PlaySound(const std::string& soundName);
@@ -53,16 +46,12 @@ struct BoundSound {
     void PlayMusic();
 };
 
-class SoundManager : public engine::Behaviour {
+class SoundManager : public engine::Behaviour, public ClassInstance<SoundManager> {
 public:
+    static constexpr const char* kInstanceName = "SoundManager";
     std::shared_ptr<engine::AudioMixer> masterMixer;   // exposes "MasterVol" (dB)
     engine::Asset<SoundTable> soundTable;               // held for tools; playing uses `sounds`
     std::vector<Sound> sounds;                          // the game-wide sounds
-
-    // The live manager; logs "SoundManager not present in the scene. Please add GameManager object"
-    // and gives nullptr when there is none.
-    static SoundManager* Instance();
-    static SoundManager* InstanceOrNull() { return _instance.get(); }
 
     // Once, overlapping earlier plays of the same sound.
     void Play(const std::string& soundName);
@@ -77,7 +66,8 @@ public:
     // Safe from any thread (no instance needed): asks for one ToggleMute on the main thread. The live
     // manager takes one pending request every 0.5 s of real time.
     static void ToggleMuteFromAnotherThread();
-    // The monster body's step: foot 0 or another foot; water steps below height -0.2.
+    // The monster body's step: foot 0 or another foot; water steps while the player's monster is below
+    // height -0.2 (asked through IPlayerMonsterLocation; none: land steps).
     void PlayFootstepSound(int foot);
     // The impact sound of a hit object kind, with a fresh random draw.
     void PlayAudioOnHit(LevelTaskType objectType);
@@ -96,7 +86,8 @@ public:
     static void ResetRunState() { toggledMuteFromAnotherThread.store(0); }
 
 protected:
-    // Creation: a duplicate destroys its object; the live one builds the sources and the table.
+    // Creation: a duplicate destroys its object; the live one builds the sources and the table and
+    // listens to the core's sound requests.
     void Awake() override;
     // Starts the mute-refresh sequence (a sequence stops whenever its owner is disabled).
     void OnEnable() override;
@@ -107,8 +98,10 @@ private:
     // the game-wide one. nullptr when nothing may play (logged for unknown ids and before Init).
     BoundSound* Lookup(const std::string& soundName, BoundSound& monsterScratch);
 
-    static inline engine::Ref<SoundManager> _instance;
+    // Process-wide on purpose: another thread increments it and cannot know which world is current;
+    // only the live manager's main-thread sequence takes requests off it.
     static inline std::atomic<int> toggledMuteFromAnotherThread{0};
+    engine::Connection m_applySetting, m_music, m_sounds; // the core's requests
     std::vector<BoundSound> m_bound;                                      // one per entry of `sounds`
     std::optional<std::unordered_map<std::string, size_t>> m_soundsTable; // name -> index of m_bound
     std::string m_lastMusic;

@@ -1,6 +1,5 @@
 #include "sound/sound_types.h"
 
-#include "core/core_links.h"
 #include "platform/audio/audio_codecs.h"
 #include "platform/scene/reflect.h"
 #include "sound/sound_manager.h"
@@ -34,12 +33,4 @@ void RegisterSoundTypes() {
         .Operation("PlayAudioOnHit", [](SoundManager& sound, const engine::OperationArgs& a) {
             sound.PlayAudioOnHit(static_cast<LevelTaskType>(a.intParameter));
         });
-
-    // The game manager's first frame applies the saved mute flag and starts the music through these.
-    Links().applySoundSetting = [] {
-        if (SoundManager* sound = SoundManager::Instance()) sound->ToggleMute();
-    };
-    Links().playMusic = [](const std::string& soundName) {
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlayMusic(soundName);
-    };
 }

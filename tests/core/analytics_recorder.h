@@ -1,5 +1,6 @@
 #pragma once
-// Records the custom events sent through the analytics hub while it lives.
+// Records the custom events sent through the current world's analytics hub while it lives (Hook()
+// again after a new world is made).
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ public:
         std::string name;
         engine::AnalyticsParams params;
     };
-    AnalyticsRecorder() { GameAnalytics::HookProvider("TestRecorder", this); }
+    AnalyticsRecorder() { Hook(); }
+    void Hook() { GameAnalytics::HookProvider("TestRecorder", this); }
     ~AnalyticsRecorder() override { GameAnalytics::UnhookProvider("TestRecorder"); }
     void OnRewardedStart(const std::string&) override {}
     void OnRewardedEnd() override {}

@@ -21,7 +21,6 @@ struct CoreContentTest : CoreFixture {
     // One run of the program: a fresh world (and fresh class-wide values) starting on "LoadingScene".
     void StartRun() {
         world.reset();
-        ResetCoreRunState();
         world = std::make_unique<engine::World>();
         engine::InstallSceneFileLoader(*world);
         RegisterCoreScenes(world->sceneManager());
@@ -59,7 +58,7 @@ TEST_F(CoreContentTest, RosterLevelsAndCatalogueAreComplete) {
     }
 
     engine::LogCapture cap;
-    UpgradesManager& upgrades = *UpgradesManager::instance;
+    UpgradesManager& upgrades = *UpgradesManager::InstanceOrNull();
     for (int t = 1; t < 16; ++t) {
         const auto type = static_cast<UpgradeType>(t);
         const Upgrade* upgrade = upgrades.FindUpgrade(type);
@@ -79,6 +78,7 @@ TEST_F(CoreContentTest, RosterLevelsAndCatalogueAreComplete) {
 TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheMap) {
     AnalyticsRecorder analytics;
     StartRun();
+    analytics.Hook(); // the run's world has a hub of its own
     EXPECT_EQ(world->activeScene().name(), "LoadingScene");
     EXPECT_FALSE(std::filesystem::exists(StatePath()));
     EXPECT_EQ(Data().timesLaunched, 0);
@@ -86,7 +86,7 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     EXPECT_EQ(Data().selectedMonster, 0);
     RunUntilScene("Level01");
     ASSERT_EQ(world->activeScene().name(), "Level01");
-    EXPECT_EQ(LevelDataClass::levelMode, LevelModeEnum::normal);
+    EXPECT_EQ(LevelDataClass::levelMode(), LevelModeEnum::normal);
     ASSERT_EQ(analytics.events.size(), 1u);
     EXPECT_EQ(analytics.events[0].name, "level_start");
     EXPECT_EQ(std::get<int64_t>(analytics.events[0].params[1].value), 1);
@@ -100,13 +100,15 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     PersistentDataManager::OnApplicationQuit();
 
     StartRun();
+    analytics.Hook();
     std::vector<std::string> music;
-    Links().playMusic = [&](const std::string& id) { music.push_back(id); };
+    const engine::Connection listening =
+        CoreEvents::Current().onPlayMusic.Subscribe([&](const std::string& id) { music.push_back(id); });
     EXPECT_EQ(Data().timesLaunched, 1);
     EXPECT_EQ(Data().coinCount, 35);
     Frame(2);
     EXPECT_EQ(world->activeScene().name(), "MenuMap");
-    EXPECT_TRUE(LevelLoader::levelToLoad.empty());
+    EXPECT_TRUE(LevelLoader::levelToLoad().empty());
     EXPECT_EQ(engine::FindObjectsOfType<GameManager>().size(), 1u);
     EXPECT_NE(engine::FindObjectOfType<DailyRewardController>(), nullptr);
     EXPECT_EQ(analytics.events.size(), 1u); // the map opens without a level start
@@ -127,7 +129,7 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     Data().coinCount = 100000;
     first->buyButton->Press();
     EXPECT_EQ(Data().coinCount, 100000 - bought->prices[0]);
-    EXPECT_EQ(UpgradesManager::instance->GetUpgradeLevel(bought->type), 1);
+    EXPECT_EQ(UpgradesManager::InstanceOrNull()->GetUpgradeLevel(bought->type), 1);
     EXPECT_EQ(first->levelText->text, "Level: 1/" + std::to_string(bought->PriceCount()));
 
     UIDailyReward* calendar = engine::FindObjectOfType<UIDailyReward>(true);

@@ -1,6 +1,7 @@
 #pragma once
-// A small world for game-core tests: fresh data folder and assets folder, links and class-wide values
-// reset, and a game-manager object built in code from settings files the test writes.
+// A small world for game-core tests: fresh data folder and assets folder, a fresh world (which holds
+// every class-wide value of a run), and a game-manager object built in code from settings files the
+// test writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "core/core_links.h"
 #include "core/core_types.h"
 #include "core/game_manager.h"
 #include "core/level_loader.h"
@@ -25,7 +25,9 @@
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_types.h"
-#include "services/remote_config.h"
+#include "core/level_controller.h"
+#include "core/remote_settings.h"
+#include "support/seam_fakes.h"
 
 struct ManagerSetup {
     std::vector<std::string> levels;   // asset names
@@ -36,18 +38,6 @@ struct ManagerSetup {
     int initialCoinCount = 0;
 };
 
-inline void ResetCoreRunState() {
-    Links() = {};
-    LevelDataClass::levelMode = LevelModeEnum::normal;
-    LevelDataClass::enemiesCount = 0;
-    LevelDataClass::enemiesDestroyed = 0;
-    LevelDataClass::radCollected = 0;
-    LevelLoader::levelToLoad.clear();
-    GameManager::ResetRunState();
-    RemoteConfig::ResetToDefaults();
-    RemoteConfig::service = nullptr;
-}
-
 class CoreFixture : public ::testing::Test {
 protected:
     std::filesystem::path root;
@@ -57,7 +47,6 @@ protected:
         engine::Log::SetConsoleEnabled(false);
         RegisterCoreTypes();
         engine::RegisterUiTypes();
-        ResetCoreRunState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /
                ("stomp_core_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
@@ -73,7 +62,6 @@ protected:
         engine::Clock::UseRealTime();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::SetPersistentDataPath("");
-        ResetCoreRunState();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

@@ -9,16 +9,13 @@ struct DailyRewardsTest : CoreFixture {
     DailyRewardController* controller = nullptr;
     UIDailyReward* window = nullptr;
     std::vector<UIDailyRewardWidget*> days;
-    std::vector<bool> exclamation;
-    std::vector<std::string> infos;
+    FakeMapScreen* mapScreen = nullptr;
 
     void SetUp() override {
         CoreFixture::SetUp();
         setenv("TZ", "UTC", 1); // local time = UTC, so the day boundaries below are exact
         tzset();
         MakeManagers(SimpleContent(1, {{0, 0}}));
-        Links().setDailyExclamation = [this](engine::Component&, bool shown) { exclamation.push_back(shown); };
-        Links().showInfo = [this](engine::Component&, const std::string& text) { infos.push_back(text); };
     }
     void TearDown() override {
         unsetenv("TZ");
@@ -27,7 +24,7 @@ struct DailyRewardsTest : CoreFixture {
     }
     void BuildMap() {
         engine::GameObject* map = world->CreateGameObject("Map");
-        engine::Component* mapScreen = map->AddComponent<engine::Behaviour>();
+        mapScreen = map->AddComponent<FakeMapScreen>();
         engine::GameObject* button = world->CreateGameObject("DailyButton", map);
         controller = button->AddComponent<DailyRewardController>();
         controller->_uiMapScreen = engine::Ref<engine::Component>(mapScreen);
@@ -71,7 +68,7 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     BuildMap();
     // Fresh state: available at once, day 1 is today.
     EXPECT_FALSE(lock->activeSelf());
-    EXPECT_EQ(exclamation.back(), true);
+    EXPECT_EQ(mapScreen->exclamation.back(), true);
     EXPECT_EQ(Today(), 0);
     EXPECT_EQ(days[0]->dayText->text, "Day 1");
     EXPECT_EQ(days[0]->dayText->color, days[0]->colorCurrent);
@@ -81,7 +78,7 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     Data().coinCount = 10;
     window->OnCollectPressed();
     EXPECT_EQ(Data().coinCount, 10 + UIDailyReward::kFirstDayRads);
-    EXPECT_EQ(infos.back(), "Added +" + std::to_string(UIDailyReward::kFirstDayRads) + " rads");
+    EXPECT_EQ(mapScreen->infos.back(), "Added +" + std::to_string(UIDailyReward::kFirstDayRads) + " rads");
     EXPECT_FALSE(window->gameObject()->activeSelf());
     EXPECT_EQ(Data().dailyReward.daysRewarded, 1);
     EXPECT_EQ(Data().dailyReward.rewardsInRow, 1);
@@ -101,7 +98,7 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     Frame(51); // just over a second of game time
     EXPECT_EQ(controller->secondsLeft(), 0);
     EXPECT_FALSE(lock->activeSelf());
-    EXPECT_EQ(exclamation.back(), true);
+    EXPECT_EQ(mapScreen->exclamation.back(), true);
 
     // A clock moved back by a day frees the reward too.
     clock.Set(start - engine::TimeSpan::FromHours(30));
@@ -132,7 +129,7 @@ TEST_F(DailyRewardsTest, ASavedTextThatIsNoDateCountsAsNeverCollected) {
     BuildMap();
     EXPECT_EQ(controller->secondsLeft(), 0);
     EXPECT_FALSE(lock->activeSelf());
-    EXPECT_EQ(exclamation.back(), true);
+    EXPECT_EQ(mapScreen->exclamation.back(), true);
 }
 
 TEST(DailyRewardFormat, SecondsToTimeFormat) {

@@ -22,8 +22,8 @@ TEST_F(GameManagerTest, NoTimerModeTable) {
         SCOPED_TRACE(std::to_string(c.level) + " " + std::string(engine::EnumToString(c.mode)) +
                      (c.remoteSwitch ? " switch on" : " switch off"));
         Session().currentLevel = c.level;
-        LevelDataClass::levelMode = c.mode;
-        RemoteConfig::noTimerOnNormal = c.remoteSwitch;
+        LevelDataClass::levelMode() = c.mode;
+        RemoteSettings::Current().noTimerOnNormal = c.remoteSwitch;
         EXPECT_EQ(Game().noTimerMode(), c.expected);
     }
 }
@@ -58,9 +58,12 @@ TEST_F(GameManagerTest, UnlockingMonstersByStars) {
 
 TEST_F(GameManagerTest, ChangeMonsterSavesRebindsAndAnnounces) {
     MakeManagers(SimpleContent(1, {{0, 0}, {0, 0}}));
-    int reselections = 0, announcements = 0;
-    Links().updateActivePlayer = [&] { ++reselections; };
-    engine::Connection c = GameManager::onMonsterChanged.Subscribe([&] { ++announcements; });
+    int announcements = 0;
+    FakeMonsterSelector* selector = world->CreateGameObject("Selector")->AddComponent<FakeMonsterSelector>();
+    engine::Connection c = GameManager::onMonsterChanged().Subscribe([&] {
+        EXPECT_EQ(selector->reselections, 1) << "the selector re-selects before the others rebind";
+        ++announcements;
+    });
     LogCapture cap;
     Game().ChangeMonster(2);
     Game().ChangeMonster(-1);
@@ -70,14 +73,15 @@ TEST_F(GameManagerTest, ChangeMonsterSavesRebindsAndAnnounces) {
     Game().ChangeMonster(1);
     EXPECT_EQ(Data().selectedMonster, 1);
     EXPECT_NE(ReadState().find(R"("selectedMonster":1)"), std::string::npos);
-    EXPECT_EQ(reselections, 1);
+    EXPECT_EQ(selector->reselections, 1);
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(Game().GetPlayerMonster(), Game().GetMonster(1));
 }
 
 TEST_F(GameManagerTest, ADuplicateObjectGoesWholeAndTheMusicStartsOncePerRun) {
     std::vector<std::string> music;
-    Links().playMusic = [&](const std::string& id) { music.push_back(id); };
+    const engine::Connection listening =
+        CoreEvents::Current().onPlayMusic.Subscribe([&](const std::string& id) { music.push_back(id); });
     const ManagerSetup setup = SimpleContent(1, {{0, 0}});
     engine::GameObject* first = MakeManagers(setup);
     Frame();
@@ -98,10 +102,9 @@ TEST_F(GameManagerTest, IngameUIIsCachedAndMissingOneIsReported) {
     EXPECT_EQ(Game().IngameUI(), nullptr);
     EXPECT_TRUE(cap.Contains("Bad ingame UI"));
     engine::GameObject* hud = world->CreateGameObject("Hud");
-    engine::Component* controller = hud->AddComponent<engine::Behaviour>();
-    int lookups = 0;
-    Links().findIngameUI = [&]() -> engine::Component* { ++lookups; return controller; };
+    FakeIngameUI* controller = hud->AddComponent<FakeIngameUI>();
     EXPECT_EQ(Game().IngameUI(), controller);
+    // Cached: a second HUD made later is not picked up while the first lives.
+    world->CreateGameObject("Hud2")->AddComponent<FakeIngameUI>();
     EXPECT_EQ(Game().IngameUI(), controller);
-    EXPECT_EQ(lookups, 1);
 }

@@ -52,10 +52,10 @@ TEST_F(LevelLoaderTest, FirstEntryStartsTheFirstLevelForANewPlayer) {
     Game().adVideoInProgress = true;
     engine::Time::SetTimeScale(0.0f); // the previous scene left game time stopped
     int bannersHidden = 0;
-    Links().hideBanner = [&] { ++bannersHidden; };
+    const engine::Connection banners = CoreEvents::Current().onLevelLoadStarted.Subscribe([&] { ++bannersHidden; });
     LevelLoader* loader = MakeLoader();
     Frame();
-    EXPECT_EQ(LevelLoader::levelToLoad, "Scene0");
+    EXPECT_EQ(LevelLoader::levelToLoad(), "Scene0");
     EXPECT_FALSE(Game().adVideoInProgress);
     EXPECT_EQ(bannersHidden, 1);
     ASSERT_EQ(analytics.events.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(LevelLoaderTest, FirstEntryGoesToTheMapWhenTwoLevelsAreOpen) {
     Data().levelData[1].unlocked = true;
     MakeLoader();
     Frame();
-    EXPECT_TRUE(LevelLoader::levelToLoad.empty());
+    EXPECT_TRUE(LevelLoader::levelToLoad().empty());
     EXPECT_EQ(world->sceneManager().pendingScene(), ""); // switched at the frame's flush
     EXPECT_EQ(world->activeScene().name(), "MenuMap");
 }

@@ -7,10 +7,6 @@
 using engine::LogCapture;
 
 namespace {
-class FakeSpawnPoint : public engine::Behaviour {
-public:
-    SpawnPointFlags flags;
-};
 } // namespace
 
 struct LevelSessionTest : CoreFixture {
@@ -31,12 +27,12 @@ TEST_F(LevelSessionTest, LoadLevelResetsTheSessionReportsAndGoesThroughTheLoadin
     EXPECT_TRUE(analytics.events.empty());
 
     session.stats[2] = 5;
-    LevelDataClass::levelMode = LevelModeEnum::hard1;
+    LevelDataClass::levelMode() = LevelModeEnum::hard1;
     ASSERT_TRUE(session.LoadLevel(1));
     EXPECT_EQ(session.currentLevel, 1);
     EXPECT_EQ(session.stats, std::vector<int>(16, 0));
-    EXPECT_EQ(LevelDataClass::levelMode, LevelModeEnum::hard1);
-    EXPECT_EQ(LevelLoader::levelToLoad, "Scene1");
+    EXPECT_EQ(LevelDataClass::levelMode(), LevelModeEnum::hard1);
+    EXPECT_EQ(LevelLoader::levelToLoad(), "Scene1");
     EXPECT_EQ(world->sceneManager().pendingScene(), "LoadingScene");
     ASSERT_EQ(analytics.events.size(), 1u);
     EXPECT_EQ(analytics.events[0].name, "level_start");
@@ -87,32 +83,28 @@ TEST_F(LevelSessionTest, ALevelWhoseRecordIsMissingIsNotStarted) {
 }
 
 TEST_F(LevelSessionTest, CountersFreezeAtTimeOutButEnemiesStillCount) {
-    float timeLeft = 10.0f;
-    Links().levelTimeLeft = [&]() -> std::optional<float> { return timeLeft; };
+    FakeLevelClock* clock = world->CreateGameObject("Clock")->AddComponent<FakeLevelClock>();
+    clock->timeLeft = 10.0f;
     std::vector<std::pair<int, LevelTaskType>> heard;
-    engine::Connection c = LevelManager::onLevelStatsChanged.Subscribe(
+    engine::Connection c = LevelManager::onLevelStatsChanged().Subscribe(
         [&](const std::vector<int>& stats, LevelTaskType type) { heard.emplace_back(stats[static_cast<int>(type)], type); });
     LevelManager& session = Session();
     session.OnCrashed(LevelTaskType::Buildings);
     session.OnCrashed(LevelTaskType::Enemies);
     EXPECT_EQ(session.GetStat(LevelTaskType::Buildings), 1);
-    EXPECT_EQ(LevelDataClass::enemiesDestroyed, 1);
+    EXPECT_EQ(LevelDataClass::enemiesDestroyed(), 1);
     EXPECT_EQ(heard, (std::vector<std::pair<int, LevelTaskType>>{{1, LevelTaskType::Buildings}, {1, LevelTaskType::Enemies}}));
 
-    timeLeft = 0.0f;
+    clock->timeLeft = 0.0f;
     session.OnCrashed(LevelTaskType::Buildings);
     session.OnCrashed(LevelTaskType::Enemies);
     EXPECT_EQ(session.GetStat(LevelTaskType::Buildings), 1);
     EXPECT_EQ(session.GetStat(LevelTaskType::Enemies), 1);
-    EXPECT_EQ(LevelDataClass::enemiesDestroyed, 2);
+    EXPECT_EQ(LevelDataClass::enemiesDestroyed(), 2);
     EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST_F(LevelSessionTest, CalculateEnemiesCountsTakingPartSpawnPoints) {
-    Links().spawnPointFlags = [](engine::Component& c) -> std::optional<SpawnPointFlags> {
-        if (auto* point = dynamic_cast<FakeSpawnPoint*>(&c)) return point->flags;
-        return std::nullopt;
-    };
     engine::GameObject* points = world->CreateGameObject("EnemySpawnPoints");
     auto add = [&](SpawnPointFlags flags) {
         world->CreateGameObject("Point", points)->AddComponent<FakeSpawnPoint>()->flags = flags;
@@ -135,19 +127,19 @@ TEST_F(LevelSessionTest, CalculateEnemiesCountsTakingPartSpawnPoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(engine::EnumToString(c.mode)) + " " + std::string(engine::EnumToString(c.time)) +
                      " -" + std::to_string(c.subtract));
-        LevelDataClass::levelMode = c.mode;
+        LevelDataClass::levelMode() = c.mode;
         Session().GetCurrentLevel()->dayTime = c.time;
         Session().enemiesSubtract = c.subtract;
-        LevelDataClass::enemiesDestroyed = 4;
+        LevelDataClass::enemiesDestroyed() = 4;
         Session().CalculateEnemies();
-        EXPECT_EQ(LevelDataClass::enemiesCount, c.expected);
-        EXPECT_EQ(LevelDataClass::enemiesDestroyed, 0);
+        EXPECT_EQ(LevelDataClass::enemiesCount(), c.expected);
+        EXPECT_EQ(LevelDataClass::enemiesDestroyed(), 0);
     }
     points->SetName("Elsewhere"); // no spawn-point root: nothing to count
-    LevelDataClass::levelMode = LevelModeEnum::hard2;
+    LevelDataClass::levelMode() = LevelModeEnum::hard2;
     Session().enemiesSubtract = 0;
     Session().CalculateEnemies();
-    EXPECT_EQ(LevelDataClass::enemiesCount, 0);
+    EXPECT_EQ(LevelDataClass::enemiesCount(), 0);
 }
 
 TEST_F(LevelSessionTest, TasksDoneSkipsEmptySlotsAndHoldsInFreeMode) {
@@ -158,38 +150,38 @@ TEST_F(LevelSessionTest, TasksDoneSkipsEmptySlotsAndHoldsInFreeMode) {
     const std::pair<LevelModeEnum, bool> cases[] = {{LevelModeEnum::normal, true}, {LevelModeEnum::hard1, true},
                                                     {LevelModeEnum::hard2, false}, {LevelModeEnum::free, true}};
     for (auto [mode, done] : cases) {
-        LevelDataClass::levelMode = mode;
+        LevelDataClass::levelMode() = mode;
         EXPECT_EQ(Session().IsLevelTasksDone(), done) << engine::EnumToString(mode);
     }
     level.tasks = {{LevelTaskType::None, 5}};
-    LevelDataClass::levelMode = LevelModeEnum::hard2;
+    LevelDataClass::levelMode() = LevelModeEnum::hard2;
     EXPECT_TRUE(Session().IsLevelTasksDone());
 }
 
 TEST_F(LevelSessionTest, StarsAddressTheModesSavedFlags) {
     LevelManager& session = Session();
     PersistentLevelData& saved = Data().levelData[0];
-    LevelDataClass::levelMode = LevelModeEnum::hard1;
+    LevelDataClass::levelMode() = LevelModeEnum::hard1;
     session.SetStarEarned(LevelManager::EnemyTaskIdx, true);
     EXPECT_TRUE(saved.enemyStarEarnedHM1);
     EXPECT_FALSE(saved.enemyStarEarned || saved.enemyStarEarnedHM2);
     EXPECT_EQ(saved.starsEarnedHM1, (std::array<bool, 5>{}));
     EXPECT_TRUE(session.IsEnemyStarEarned());
 
-    LevelDataClass::levelMode = LevelModeEnum::hard2;
+    LevelDataClass::levelMode() = LevelModeEnum::hard2;
     session.SetStarEarned(4, true);
     EXPECT_TRUE(saved.starsEarnedHM2[4]);
     EXPECT_TRUE(session.IsStarEarned(4));
     session.SetStarEarned(5, true); // no sixth star: nothing written, nothing read out of range
     EXPECT_FALSE(session.IsStarEarned(5));
 
-    LevelDataClass::levelMode = LevelModeEnum::free;
+    LevelDataClass::levelMode() = LevelModeEnum::free;
     session.SetStarEarned(0, true);
     EXPECT_FALSE(session.IsStarEarned(0));
     EXPECT_FALSE(saved.starsEarned[0]);
 
     LogCapture cap;
-    LevelDataClass::levelMode = static_cast<LevelModeEnum>(7);
+    LevelDataClass::levelMode() = static_cast<LevelModeEnum>(7);
     session.SetStarEarned(0, true);
     EXPECT_FALSE(session.IsStarEarned(4));
     EXPECT_EQ(cap.Count("Bad level mode"), 2);
@@ -202,12 +194,12 @@ TEST_F(LevelSessionTest, TaskTargetsAndRewardsFollowTheMode) {
                                                          {LevelModeEnum::hard1, 2, 20}, {LevelModeEnum::hard2, 3, 30}};
     LogCapture cap;
     for (auto [mode, count, reward] : cases) {
-        LevelDataClass::levelMode = mode;
+        LevelDataClass::levelMode() = mode;
         EXPECT_EQ(task.GetCount(), count);
         EXPECT_EQ(task.GetReward(), reward);
     }
     EXPECT_TRUE(cap.lines().empty());
-    LevelDataClass::levelMode = static_cast<LevelModeEnum>(9);
+    LevelDataClass::levelMode() = static_cast<LevelModeEnum>(9);
     EXPECT_EQ(task.GetCount(), 0);
     EXPECT_EQ(task.GetReward(), 0);
     EXPECT_TRUE(cap.Contains("Bad level mode: 9"));

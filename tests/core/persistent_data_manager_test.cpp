@@ -109,7 +109,7 @@ TEST_F(PersistentDataManagerTest, StarTotalsAndRatePrompt) {
     data.levelData[1].enemyStarEarned = data.levelData[1].enemyStarEarnedHM2 = true;
     EXPECT_EQ(data.GetStarsCount(), 13);
 
-    RemoteConfig::rateUsStars = 10;
+    RemoteSettings::Current().rateUsStars = 10;
     data.askedRateUs = false;
     data.askedRateUsCount = 0;
     EXPECT_TRUE(data.MayShowRateUs()); // 13 >= 10, two monsters unlocked
@@ -198,7 +198,7 @@ TEST_F(PersistentDataManagerTest, OddSavedValuesGiveNeutralAnswersNotCrashes) {
     data.SetSpecialAbilityCount(5);
     EXPECT_EQ(Game().GetSprite(UIPlace::IcoProgress), "");
     EXPECT_FALSE(data.IsMonsterAvailable(static_cast<MonsterId>(-1)));
-    EXPECT_EQ(UpgradesManager::instance->GetUpgradeValue(UpgradeType::MonsterHP), 0.0f);
+    EXPECT_EQ(UpgradesManager::InstanceOrNull()->GetUpgradeValue(UpgradeType::MonsterHP), 0.0f);
     data.coinCount = 10;
-    EXPECT_TRUE(UpgradesManager::instance->IsUpgradePossible()); // the bad level reads as level 0
+    EXPECT_TRUE(UpgradesManager::InstanceOrNull()->IsUpgradePossible()); // the bad level reads as level 0
 }

@@ -45,10 +45,10 @@ TEST_F(SettingsRecordsTest, MonsterSoundsPicturesAndBossStrength) {
 
     EXPECT_EQ(monster.GetBossSettings(), nullptr);
     monster.bossSettings.difficultySettings = {{LevelModeEnum::normal, 100, 1, 2}, {LevelModeEnum::hard2, 300, 3, 6}};
-    LevelDataClass::levelMode = LevelModeEnum::hard2;
+    LevelDataClass::levelMode() = LevelModeEnum::hard2;
     EXPECT_EQ(monster.GetBossSettings()->hp, 300);
     cap.Clear();
-    LevelDataClass::levelMode = LevelModeEnum::hard1;
+    LevelDataClass::levelMode() = LevelModeEnum::hard1;
     EXPECT_EQ(monster.GetBossSettings()->hp, 100);
     EXPECT_TRUE(cap.Contains("No boss settings for hard1, fallback to normal"));
 }

@@ -21,7 +21,7 @@ struct UpgradesTest : CoreFixture {
         setup.upgrades = {"up/HP", "up/HPStart", "up/Rage", "up/Strong", "up/Laser"};
         MakeManagers(setup);
     }
-    UpgradesManager& Upgrades() { return *UpgradesManager::instance; }
+    UpgradesManager& Upgrades() { return *UpgradesManager::InstanceOrNull(); }
 
     // A buy button with every part it draws.
     UIBuyUpgradeWidget* MakeButton(const std::string& upgrade, engine::GameObject* parent = nullptr) {
@@ -147,7 +147,7 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
     EXPECT_EQ(button->priceText->text, "100");
     EXPECT_EQ(button->title->text, "HEALTH");
     EXPECT_TRUE(button->buyButton->gameObject()->activeSelf());
-    EXPECT_TRUE(UpgradesManager::instance->IsUpgradePossible());
+    EXPECT_TRUE(UpgradesManager::InstanceOrNull()->IsUpgradePossible());
 
     button->OnBuyPressed();
     EXPECT_EQ(Data().coinCount, 150);
@@ -156,16 +156,15 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
     EXPECT_NEAR(button->progressImage->fillAmount(), 0.2f, 1e-6);
     EXPECT_EQ(button->progressImage->color, engine::Colors::white);
 
-    int notEnough = 0;
-    Links().showNotEnoughRads = [&](engine::Component&) { ++notEnough; };
     engine::GameObject* map = world->CreateGameObject("Map");
-    button->uiMapScreen = engine::Ref<engine::Component>(map->AddComponent<engine::Behaviour>());
+    FakeMapScreen* mapScreen = map->AddComponent<FakeMapScreen>();
+    button->uiMapScreen = engine::Ref<engine::Component>(mapScreen);
     button->OnBuyPressed(); // 150 < 200
-    EXPECT_EQ(notEnough, 1);
+    EXPECT_EQ(mapScreen->notEnoughRads, 1);
     EXPECT_EQ(Data().coinCount, 150);
     Data().coinCount = 100; // the rage upgrade costs 60, health 200: nothing affordable beyond that check
     Data().gorlaxStats.rageLevel = 2;
-    EXPECT_FALSE(UpgradesManager::instance->IsUpgradePossible());
+    EXPECT_FALSE(UpgradesManager::InstanceOrNull()->IsUpgradePossible());
 
     // Complete (and past the prices, as an old save may hold): full yellow bar, no buy button, price 0.
     for (int saved : {5, 8}) {
@@ -178,10 +177,9 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
         EXPECT_FALSE(button->buyButton->gameObject()->activeSelf());
         EXPECT_EQ(button->progressImage->fillAmount(), 1.0f);
         EXPECT_EQ(button->progressImage->color, engine::Colors::yellow);
-        int radsRefreshed = 0;
-        Links().updateMapRads = [&](engine::Component&) { ++radsRefreshed; };
+        const int radsRefreshed = mapScreen->radsUpdates;
         button->OnBuyPressed();
-        EXPECT_EQ(radsRefreshed, 1);
+        EXPECT_EQ(mapScreen->radsUpdates, radsRefreshed + 1);
         EXPECT_EQ(Data().coinCount, 100);
         EXPECT_EQ(Data().gorlaxStats.hpLevel, saved);
     }

@@ -1,14 +1,14 @@
 #pragma once
 // A level HUD built in code on top of the game-core fixture: managers with levels written by the
 // test, the HUD controller with its widgets and windows, and the task display with its slots.
-// The monster body, boss and input are stand-ins installed through HudHooks().
+// The monster body, boss and input are stand-ins that answer the HUD's seams from the fixture's values.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../core/core_fixture.h"
-#include "hud/hud_links.h"
 #include "hud/hud_types.h"
+#include "screens/screen_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
 #include "platform/anim/anim_types.h"
@@ -18,13 +18,23 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 
-// What the player's input component would hold; the HUD reaches it only through the hooks.
-class FakeUserControl : public engine::Behaviour {
+// The monster folder as the HUD sees it: the player's body and the boss read the fixture's values
+// when asked (none while the value is empty), the controls are whatever the fixture points at.
+class StandInMonsters : public engine::Behaviour,
+                        public IPlayerMonsterProvider,
+                        public IBossProvider,
+                        public IPlayerControlsProvider {
 public:
-    bool leftButtonPressed = false;
-    bool rightButtonPressed = false;
-    int rageClicks = 0;
-    int fireBreathClicks = 0;
+    struct Body : IMonsterBodyStatus {
+        const std::optional<MonsterBodyStatus>* value = nullptr;
+        MonsterBodyStatus BodyStatus() const override { return **value; }
+    };
+    Body player, boss;
+    IPlayerButtons* controls = nullptr;
+
+    IMonsterBodyStatus* PlayerBody() override { return player.value && *player.value ? &player : nullptr; }
+    IMonsterBodyStatus* Boss() override { return boss.value && *boss.value ? &boss : nullptr; }
+    IPlayerButtons* PlayerControls() override { return controls; }
 };
 
 struct HudScene {
@@ -40,18 +50,18 @@ struct HudScene {
 
 class HudFixture : public CoreFixture {
 protected:
-    std::optional<HudBodyStatus> playerBody = HudBodyStatus{10.0f, 10.0f, 0};
-    std::optional<HudBodyStatus> boss;
+    std::optional<MonsterBodyStatus> playerBody = MonsterBodyStatus{10.0f, 10.0f, 0};
+    std::optional<MonsterBodyStatus> boss;
     FakeUserControl* control = nullptr;
+    StandInMonsters* monsters = nullptr;
     HudScene scene;
 
     void SetUp() override {
         CoreFixture::SetUp();
         engine::RegisterAnimTypes();
+        RegisterScreenTypes();
         RegisterHudTypes();
         world->AddSystem<engine::AnimatorSystem>();
-        HudHooks() = {};
-        UIBaseWindow::timeStoppedCount = 0;
         using engine::AnimatorControllers::AddFromText;
         AddFromText("test_button", R"({"format_version": 1, "layers": [{"name": "Base Layer", "states": [
             {"name": "ControlButton_Shown", "length": 1, "loop": true}, {"name": "ControlButton_Hide", "length": 0.3}]}]})");
@@ -63,8 +73,6 @@ protected:
             "transitions": [{"from": "TextTaskNew_Show", "to": "Idle", "duration": 0, "hasExitTime": true, "exitTime": 1}]}]})");
     }
     void TearDown() override {
-        HudHooks() = {};
-        UIBaseWindow::timeStoppedCount = 0;
         engine::AnimatorControllers::ClearCache();
         CoreFixture::TearDown();
     }
@@ -93,22 +101,15 @@ protected:
     // Plays level `index` in `mode`; not a first play unless asked (a second level is unlocked).
     void PlayLevel(int index, LevelModeEnum mode, bool firstPlay = false) {
         Session().currentLevel = index;
-        LevelDataClass::levelMode = mode;
+        LevelDataClass::levelMode() = mode;
         Data().levelData.back().unlocked = !firstPlay; // two levels open: not a first play
     }
 
+    // The stand-in monster folder; its controls are the input component BuildHud makes.
     void InstallMonsterHooks() {
-        HudHooks().playerBody = [this] { return playerBody; };
-        HudHooks().boss = [this] { return boss; };
-        HudHooks().playerControl = [this]() -> engine::Component* { return control; };
-        HudHooks().setLeftButtonPressed = [](engine::Component& c, bool on) {
-            static_cast<FakeUserControl&>(c).leftButtonPressed = on;
-        };
-        HudHooks().setRightButtonPressed = [](engine::Component& c, bool on) {
-            static_cast<FakeUserControl&>(c).rightButtonPressed = on;
-        };
-        HudHooks().rageButtonClick = [](engine::Component& c) { ++static_cast<FakeUserControl&>(c).rageClicks; };
-        HudHooks().fireBreathButtonClick = [](engine::Component& c) { ++static_cast<FakeUserControl&>(c).fireBreathClicks; };
+        monsters = Add<StandInMonsters>("Monsters", nullptr);
+        monsters->player.value = &playerBody;
+        monsters->boss.value = &boss;
     }
 
     template <class T> T* Add(const char* name, engine::GameObject* parent) {
@@ -129,6 +130,7 @@ protected:
         engine::CreationBatch batch(*world);
         engine::GameObject* canvas = world->CreateGameObject("IngameUI");
         control = Add<FakeUserControl>("MonsterSelector", nullptr);
+        if (monsters) monsters->controls = control;
         UIIngameController* hud = canvas->AddComponent<UIIngameController>();
         scene.hud = hud;
 

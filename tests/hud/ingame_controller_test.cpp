@@ -41,7 +41,7 @@ TEST_F(IngameControllerTest, HealthBarTextAndColourFollowTheBody) {
     Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        playerBody = HudBodyStatus{c.hp, c.max, 0};
+        playerBody = MonsterBodyStatus{c.hp, c.max, 0};
         scene.hud->UpdateHP();
         EXPECT_EQ(scene.hud->hpText->text, c.text);
         EXPECT_NEAR(scene.hud->hpBar->fillAmount(), c.fill, 1e-5f);
@@ -54,7 +54,7 @@ TEST_F(IngameControllerTest, MissingHealthWidgetsAreLoggedAndSkipped) {
     scene.hud->hpText.reset();
     LogCapture cap;
     scene.hud->bossHpBar->SetFillAmount(0.7f);
-    boss = HudBodyStatus{1, 4, 0};
+    boss = MonsterBodyStatus{1, 4, 0};
     scene.hud->UpdateHP();
     EXPECT_TRUE(cap.Contains("No HP bar"));
     EXPECT_FLOAT_EQ(scene.hud->bossHpBar->fillAmount(), 0.7f); // the whole health display is skipped
@@ -81,7 +81,7 @@ TEST_F(IngameControllerTest, CountsShowTheSavedChargesOrAPlus) {
 TEST_F(IngameControllerTest, RefreshDrawsRadsAndScoreAndSkipsMissingTexts) {
     Start();
     Data().coinCount = 1234;
-    playerBody = HudBodyStatus{4, 8, 560};
+    playerBody = MonsterBodyStatus{4, 8, 560};
     scene.hud->RefreshUI();
     EXPECT_EQ(scene.hud->coinsText->text, "1234");
     EXPECT_EQ(scene.hud->scoreText->text, "Score: 560");
@@ -95,7 +95,7 @@ TEST_F(IngameControllerTest, RefreshDrawsRadsAndScoreAndSkipsMissingTexts) {
     EXPECT_TRUE(cap.lines().empty());
 
     // Without a monster body the numbers stay as they were.
-    HudHooks().playerBody = nullptr;
+    playerBody.reset();
     scene.hud->RefreshUI();
     EXPECT_EQ(scene.hud->hpText->text, "4/8");
 }
@@ -150,7 +150,7 @@ TEST_F(IngameControllerTest, AbilityButtonsForwardToTheInputThroughBindings) {
     EXPECT_EQ(control->fireBreathClicks, 2);
 
     // No input component (or no input subsystem): the clicks do nothing.
-    HudHooks() = {};
+    monsters->SetEnabled(false);
     scene.hud->UpdateUserControl();
     scene.hud->OnRageButtonClick();
     scene.hud->OnLeftButtonDown();
@@ -161,7 +161,7 @@ TEST_F(IngameControllerTest, AbilityButtonsForwardToTheInputThroughBindings) {
 TEST_F(IngameControllerTest, BossBarShowsAfterATenthOfASecondExactlyWhenABossExists) {
     for (bool withBoss : {false, true}) {
         SCOPED_TRACE(withBoss ? "boss" : "no boss");
-        boss = withBoss ? std::optional<HudBodyStatus>(HudBodyStatus{30, 40, 0}) : std::nullopt;
+        boss = withBoss ? std::optional<MonsterBodyStatus>(MonsterBodyStatus{30, 40, 0}) : std::nullopt;
         Start();
         Frame(3); // 0.06 s of game time after the start
         EXPECT_TRUE(scene.bossBarParent->activeSelf());
@@ -176,10 +176,11 @@ TEST_F(IngameControllerTest, BossBarShowsAfterATenthOfASecondExactlyWhenABossExi
 }
 
 TEST_F(IngameControllerTest, StartReleasesAClockLeftStoppedByTheLastScene) {
-    UIBaseWindow::timeStoppedCount = 2;
-    engine::Time::SetTimeScale(0.0f);
+    // Two windows of the last scene left open: the count stands at 2 and the clock is stopped.
+    for (const char* name : {"Stale1", "Stale2"}) Add<UIBaseWindow>(name, nullptr)->Show();
+    ASSERT_EQ(UIBaseWindow::TimeStoppedCount(), 2);
     Start();
-    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -196,21 +197,26 @@ TEST_F(IngameControllerTest, FrameCounterShowsInCheatModeOrADevelopmentBuild) {
 
 TEST_F(IngameControllerTest, MonsterChangeRebindsWhileEnabled) {
     std::vector<std::string> pictured;
-    HudHooks().updateMonsterPictures = [&](engine::GameObject& button) { pictured.push_back(button.name()); };
-    Start();
+    InstallMonsterHooks();
+    BuildHud();
+    for (engine::Button* button : {scene.hud->rageButton.get(), scene.hud->fireBreathButton.get()})
+        button->gameObject()->AddComponent<FakePictureSwitcher>()->onShow = [&pictured, name = button->gameObject()->name()] {
+            pictured.push_back(name);
+        };
+    Frame();
     EXPECT_EQ(pictured, (std::vector<std::string>{"RageButton", "FireBreathButton"}));
     EXPECT_EQ(scene.hud->playerControl(), control);
 
     FakeUserControl* other = Add<FakeUserControl>("OtherSelector", nullptr);
-    HudHooks().playerControl = [other]() -> engine::Component* { return other; };
+    monsters->controls = other;
     Data().meteorCount = 9;
-    GameManager::onMonsterChanged.Raise();
+    GameManager::onMonsterChanged().Raise();
     EXPECT_EQ(scene.hud->playerControl(), other);
     EXPECT_EQ(scene.specialCount->text, "9");
     EXPECT_EQ(pictured.size(), 4u);
 
     scene.hud->SetEnabled(false);
-    GameManager::onMonsterChanged.Raise();
+    GameManager::onMonsterChanged().Raise();
     EXPECT_EQ(pictured.size(), 4u);
 }
 

@@ -26,7 +26,7 @@ struct LevelTaskTextTest : HudFixture {
         MakeLevels({Tasks({kRads, kBuildings}), Tasks({kBuildings, kNone, kCars, kRads, kBoss}),
                     Tasks({R"({"type": "Cars", "count": 2, "countHM1": 3, "countHM2": 3})",
                            R"({"type": "Trucks", "count": 1, "countHM1": 1, "countHM2": 1})"})});
-        Links().levelTimeLeft = [] { return std::optional<float>(100.0f); };
+        world->CreateGameObject("Clock")->AddComponent<FakeLevelClock>()->timeLeft = 100.0f;
     }
     void Start(int level, LevelModeEnum mode, bool firstPlay = false) {
         PlayLevel(level, mode, firstPlay);
@@ -148,7 +148,7 @@ TEST_F(LevelTaskTextTest, FirstPlayShowsNoSentenceButCounts) {
 }
 
 TEST_F(LevelTaskTextTest, EnemyTaskReplacesTheSentencesForTheRestOfTheLevel) {
-    LevelDataClass::enemiesCount = 7;
+    LevelDataClass::enemiesCount() = 7;
     for (bool firstPlay : {true, false}) {
         SCOPED_TRACE(firstPlay ? "first play" : "later play");
         Start(1, LevelModeEnum::normal, firstPlay);

@@ -17,7 +17,7 @@ protected:
         WriteAsset("L1", fmt::format(R"({{"scene": "S1", "levelTime": {}, "tasks": [{{"type": "Cars", "count": 2}}]}})", levelTime));
         WriteAsset("LevelTimer", fmt::format(R"({{"type": "LevelTimer", "masterUpgrade": true, "values": [{}, 60], "prices": [0, 100]}})", bonus));
         MakeManagers({"L0", "L1"}, {"LevelTimer"});
-        LevelDataClass::levelMode = mode;
+        LevelDataClass::levelMode() = mode;
         Session().currentLevel = 1;
         Session().ResetStats();
         if (withWindow) win = MakeWinWindow(4);
@@ -40,7 +40,9 @@ TEST_F(LevelTimerTest, ShowsTheLevelTimePlusTheUpgradeAtTheStart) {
     EXPECT_EQ(text->text, "02:30");
     Run(5.5);
     EXPECT_EQ(text->text, "02:24");
-    EXPECT_EQ(Links().levelTimeLeft(), timer->timerTime);
+    // The level session reads the same clock through its seam.
+    EXPECT_EQ(UITimerController::instance(), timer);
+    EXPECT_EQ(timer->LevelTimeLeft(), timer->timerTime);
 }
 
 // Hurry from 21 s left on: the colour, the blink and the tick sound. Ticks come a second apart from
@@ -80,14 +82,14 @@ TEST_F(LevelTimerTest, ALevelWithoutEnemiesEndsAtTheFirstTickAfterTimeOut) {
 TEST_F(LevelTimerTest, AfterTimeOutTheTextCountsEnemiesAndTheLastOneEndsTheLevel) {
     StartLevel(2, 0.0f);
     Frame();
-    LevelDataClass::enemiesCount = 5; // the assault's enemies
-    LevelDataClass::enemiesDestroyed = 3;
+    LevelDataClass::enemiesCount() = 5; // the assault's enemies
+    LevelDataClass::enemiesDestroyed() = 3;
     Run(2.5);
     EXPECT_TRUE(timer->endTimeShown());
     EXPECT_EQ(text->text, "3 / 5");
     EXPECT_EQ(text->color, engine::Colors::white);
     EXPECT_FALSE(win.window->IsActive());
-    LevelDataClass::enemiesDestroyed = 5;
+    LevelDataClass::enemiesDestroyed() = 5;
     Run(1.0);
     EXPECT_TRUE(win.window->IsActive());
     EXPECT_EQ(text->text, "5 / 5");

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hud_fixture.h"
-#include "hud/task_stat_widget.h"
+#include "screens/task_stat_widget.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/type_registry.h"
 #include "platform/time/time.h"

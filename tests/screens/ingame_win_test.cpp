@@ -21,7 +21,7 @@ protected:
         Frame();
     }
     void Play(int level, LevelModeEnum mode, std::vector<std::pair<LevelTaskType, int>> counts) {
-        LevelDataClass::levelMode = mode;
+        LevelDataClass::levelMode() = mode;
         Session().currentLevel = level;
         Session().ResetStats();
         for (auto [type, n] : counts) Session().stats[static_cast<size_t>(type)] = n;
@@ -39,8 +39,8 @@ protected:
 TEST_F(WinWindowTest, AllTasksMetInHardModePaysTheHardRewardsTheEnemiesTaskAndTheBonus) {
     SetUpLevels();
     Play(1, LevelModeEnum::hard1, {{LevelTaskType::Buildings, 31}, {LevelTaskType::Cars, 8}});
-    LevelDataClass::enemiesCount = 4;
-    LevelDataClass::enemiesDestroyed = 4;
+    LevelDataClass::enemiesCount() = 4;
+    LevelDataClass::enemiesDestroyed() = 4;
     Data().coinCount = 1000;
 
     win.window->Show("Timer");
@@ -65,8 +65,8 @@ TEST_F(WinWindowTest, MissedTasksPayNothingButKeepAStarEarnedBeforeAndSpareRowsH
     SetUpLevels();
     Play(1, LevelModeEnum::normal, {{LevelTaskType::Buildings, 3}});
     Session().SetStarEarned(1, true); // the cars task was met in an earlier play
-    LevelDataClass::enemiesCount = 4;
-    LevelDataClass::enemiesDestroyed = 1;
+    LevelDataClass::enemiesCount() = 4;
+    LevelDataClass::enemiesDestroyed() = 1;
 
     win.window->Show("DoDamage Player");
     EXPECT_FALSE(win.window->isWin);
@@ -78,7 +78,7 @@ TEST_F(WinWindowTest, MissedTasksPayNothingButKeepAStarEarnedBeforeAndSpareRowsH
 TEST_F(WinWindowTest, BossLevelShowsNeitherTheEnemiesRowNorTheBonus) {
     SetUpLevels();
     Play(2, LevelModeEnum::normal, {{LevelTaskType::Boss, 1}});
-    HudHooks().boss = [] { return std::optional<HudBodyStatus>(HudBodyStatus{0.0f, 500.0f, 0}); };
+    SetBoss(0.0f, 500.0f);
 
     win.window->Show("DoDamage Boss");
     EXPECT_TRUE(win.window->isWin);
@@ -140,11 +140,11 @@ TEST_F(WinWindowTest, RatingPromptNeedsMoreThanTwentyRadsAndIsAskedOnce) {
     SetUpLevels();
     Data().persistentMonsterData.resize(2);
     for (auto& m : Data().persistentMonsterData) m.unlocked = true;
-    RemoteConfig::rateUsStars = 1;
+    RemoteSettings::Current().rateUsStars = 1;
     Play(1, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}}); // one star
 
     for (const int rads : {20, 21, 21}) {
-        LevelDataClass::radCollected = rads;
+        LevelDataClass::radCollected() = rads;
         win.window->Show("Timer");
         win.window->Hide();
     }
@@ -166,7 +166,7 @@ protected:
         SetUpLevels();
         RunFor(1.1); // the ad SDK is set up
         Play(1, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}});
-        LevelDataClass::enemiesCount = 1; // not destroyed: only the buildings task pays
+        LevelDataClass::enemiesCount() = 1; // not destroyed: only the buildings task pays
         Data().coinCount = 0;
         win.window->Show("Timer"); // pays 10; the offer is worth 20 more
         ASSERT_EQ(Data().coinCount, 10);

@@ -13,16 +13,16 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
-#include "hud/hud_links.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
-#include "hud/task_stat_widget.h"
 #include "platform/io/data_folder.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/time/random.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_types.h"
-#include "screens/base_window.h"
+#include "screens/ingame_end.h"
+#include "screens/task_stat_widget.h"
+#include "support/seam_fakes.h"
 #include "screens/ingame_win.h"
 #include "screens/screen_types.h"
 #include "services/services_fixture.h"
@@ -37,7 +37,6 @@ public:
         RegisterScreenTypes();
         RegisterHudTypes();
         RegisterLevelTimerTypes();
-        ResetLevelRunState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /
                ("stomp_level_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
@@ -52,19 +51,21 @@ public:
         ServicesFixture::TearDown();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::SetPersistentDataPath("");
-        ResetLevelRunState();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    static void ResetLevelRunState() {
-        HudHooks() = {};
-        UIBaseWindow::timeStoppedCount = 0;
-        LevelDataClass::levelMode = LevelModeEnum::normal;
-        LevelDataClass::enemiesCount = 0;
-        LevelDataClass::enemiesDestroyed = 0;
-        LevelDataClass::radCollected = 0;
-        GameManager::ResetRunState();
+    // The level's boss as the windows ask for it: none, or a body with this much health.
+    void SetBoss(std::optional<float> hp, float hpMax = 100.0f) {
+        if (!bossManager) {
+            engine::GameObject* object = world->CreateGameObject("BossManager");
+            bossManager = object->AddComponent<FakeBossManager>();
+            bossBody = object->AddComponent<FakeMonsterBody>();
+        }
+        bossManager->boss = hp ? bossBody : nullptr;
+        if (hp) bossBody->status = {*hp, hpMax, 0};
     }
+    FakeBossManager* bossManager = nullptr;
+    FakeMonsterBody* bossBody = nullptr;
 
     void WriteAsset(const std::string& name, const std::string& json) {
         const auto path = root / "assets" / "settings" / (name + ".json");

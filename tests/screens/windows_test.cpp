@@ -40,7 +40,7 @@ TEST_F(WindowsTest, StackedAndRepeatedOpensHoldTheClockUntilTheLastClose) {
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];
         s.show ? s.window->Show() : s.window->Hide();
-        EXPECT_EQ(UIBaseWindow::timeStoppedCount, s.count) << "step " << i;
+        EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), s.count) << "step " << i;
         EXPECT_EQ(engine::Time::timeScale(), s.timeScale) << "step " << i;
         EXPECT_EQ(s.window->IsActive(), s.show) << "step " << i;
     }
@@ -55,7 +55,7 @@ TEST_F(WindowsTest, ResetRepairsALeftOverCountWithItsWarningAndIsSilentOtherwise
     MakeWindow("Also open")->Show();
     UIBaseWindow::ResetTimeStoppedCounter();
     EXPECT_TRUE(log.Contains("Wrong times stopped count during reset: 2"));
-    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -79,12 +79,9 @@ TEST_F(WindowsTest, LevelEndSettlesWinOrLossAndShowsTheMatchingFrame) {
         {5, 5, 10.0f, false},       {5, 0, 0.0f, true},          {5, 0, -3.0f, true},
     };
     for (const Case& c : cases) {
-        LevelDataClass::enemiesCount = c.count;
-        LevelDataClass::enemiesDestroyed = c.destroyed;
-        HudHooks().boss = [hp = c.bossHp]() -> std::optional<HudBodyStatus> {
-            if (!hp) return std::nullopt;
-            return HudBodyStatus{*hp, 100.0f, 0};
-        };
+        LevelDataClass::enemiesCount() = c.count;
+        LevelDataClass::enemiesDestroyed() = c.destroyed;
+        SetBoss(c.bossHp);
         end->skipInterstitialOnce = true;
         engine::LogCapture log;
         end->Show("DoDamage Player");
@@ -133,9 +130,9 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
     Ads().interstitialOnLevelWon = Ads().interstitialOnLevelLost = 0.0f;
 
     end->LevelRestart();
-    EXPECT_EQ(LevelLoader::levelToLoad, "S0");
+    EXPECT_EQ(LevelLoader::levelToLoad(), "S0");
     end->OnContinue();
-    EXPECT_EQ(LevelLoader::levelToLoad, "S1");
+    EXPECT_EQ(LevelLoader::levelToLoad(), "S1");
     EXPECT_EQ(Session().currentLevel, 1);
     // Leaving for the map from the open window: the map starts with the clock running.
     RegisterCoreScenes(world->sceneManager());
@@ -146,7 +143,7 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
     Frame();
     EXPECT_EQ(world->activeScene().name(), "MenuMap");
     EXPECT_TRUE(log.Contains("Wrong times stopped count during reset: 1"));
-    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -164,14 +161,14 @@ TEST_F(WindowsTest, MapWindowsOpenAndCloseThroughTheBase) {
 
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*upgrades, "Show"));
     EXPECT_TRUE(upgrades->IsActive());
-    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 1);
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Show"));
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Hide"));
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*upgrades, "Hide"));
     EXPECT_FALSE(upgrades->IsActive());
-    EXPECT_EQ(UIBaseWindow::timeStoppedCount, 0);
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 

@@ -28,11 +28,11 @@ struct RewardWindow {
     engine::Connection closed, finished;
 
     explicit RewardWindow(std::string p) : placement(std::move(p)) {
-        closed = AdManager::onRewardedVideoClosedCallback.Subscribe([this](bool isFinished, const RewardedVideoRequest& r) {
+        closed = AdManager::onRewardedVideoClosedCallback().Subscribe([this](bool isFinished, const RewardedVideoRequest& r) {
             heard.push_back(fmt::format("closed {} {}", isFinished, r.placement));
             threads.push_back(std::this_thread::get_id());
         });
-        finished = AdManager::onRewardedVideoFinishedCallback.Subscribe([this](const RewardedVideoRequest& r) {
+        finished = AdManager::onRewardedVideoFinishedCallback().Subscribe([this](const RewardedVideoRequest& r) {
             heard.push_back("finished " + r.placement);
             threads.push_back(std::this_thread::get_id());
             if (r.IsFor(token)) ++rewardsPaid;
@@ -67,8 +67,8 @@ TEST_F(AdManagerTest, SetUpWaitsOneSecondThenConfiguresInOrderAndInitialisesWith
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        RemoteConfig::noAds = c.noAds;
-        AdManager::osDescriptionSource = [os = std::string(c.os)] { return os; };
+        RemoteSettings::Current().noAds = c.noAds;
+        AdManager::osDescriptionSource() = [os = std::string(c.os)] { return os; };
         engine::LogCapture log;
         MakeGameManager();
         EXPECT_TRUE(log.Contains("is_ads == True"));
@@ -125,7 +125,7 @@ TEST_F(AdManagerTest, TheFirstBannerComponentShowsNothingAndLaterOnesShowTheBann
     EXPECT_TRUE(sdk->bannerViews.empty());
     RunFor(0.2);
     EXPECT_EQ(sdk->bannerViews, std::vector<std::string>{"8 -2 banner_view"});
-    EXPECT_EQ(ShowADBanner::timesCalled, 2);
+    EXPECT_EQ(ShowADBanner::timesCalled(), 2);
 }
 
 TEST_F(AdManagerTest, RewardedOutcomesReachEverySubscriberAndPayOnlyTheRequester) {

@@ -81,8 +81,8 @@ TEST_F(GameAnalyticsTest, ProviderForwardsEventsAndAdvertStartsAtOnce) {
 
 TEST_F(GameAnalyticsTest, QueuedAdvertEndsFromAnotherThreadGoOutInOrderWithinASecond) {
     MakeGameManager();
-    RemoteConfig::raptorOldFb = true;
-    RemoteConfig::noAds = true;
+    RemoteSettings::Current().raptorOldFb = true;
+    RemoteSettings::Current().noAds = true;
     Frame(5); // the executor has run once: the next run is one second of real time after it
     std::thread([] {
         GameAnalytics::OnRewardedEnd();
@@ -130,10 +130,10 @@ TEST_F(GameAnalyticsTest, LevelEventsReachTheAnalyticsFileWithTheirParametersInO
     services_test::TempFolder folder;
     services->SetAnalytics(std::make_unique<engine::LocalAnalytics>(folder.path()));
     MakeGameManager();
-    LevelDataClass::levelMode = LevelModeEnum::hard1;
+    LevelDataClass::levelMode() = LevelModeEnum::hard1;
     GameManager::Instance()->OnLevelStart();
     GameManager::Instance()->OnLevelEnd();
-    LevelDataClass::levelMode = LevelModeEnum::normal;
+    LevelDataClass::levelMode() = LevelModeEnum::normal;
 
     std::ifstream in(folder.path() / engine::LocalAnalytics::kFileName);
     std::vector<std::string> lines;

@@ -24,8 +24,8 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 Values Current() {
-    return {RemoteConfig::noAds,       RemoteConfig::noTimerOnNormal, RemoteConfig::rateUsStars,
-            RemoteConfig::raptorOldFb, RemoteConfig::onlyRewardedFb,  RemoteConfig::adSettings};
+    return {RemoteSettings::Current().noAds,       RemoteSettings::Current().noTimerOnNormal, RemoteSettings::Current().rateUsStars,
+            RemoteSettings::Current().raptorOldFb, RemoteSettings::Current().onlyRewardedFb,  RemoteSettings::Current().adSettings};
 }
 const Values kDefaults{false, true, 8, false, false, "{}"};
 
@@ -178,7 +178,7 @@ TEST_F(RemoteConfigTest, SaleDataIsAppliedOnlyWhenValidAndWithinTheLengthLimit) 
     engine::LogCapture log;
     Fetch();
     EXPECT_TRUE(log.Contains("Bad sale data"));
-    EXPECT_EQ(RemoteConfig::rateUsStars, 3);
+    EXPECT_EQ(RemoteSettings::Current().rateUsStars, 3);
     EXPECT_EQ(Sale().GetMonsterDiscount(MonsterId::Kong), 20);
 }
 
@@ -188,10 +188,10 @@ TEST_F(RemoteConfigTest, NoAdsArrivingWithinTheFirstSecondLimitsTheSdkToRewarded
     config = static_cast<engine::LocalRemoteConfig*>(services->remoteConfig());
     WriteDocument(R"({"no_ads": true})");
     Fetch(); // answers at the next frame, as a real service would answer later
-    EXPECT_FALSE(RemoteConfig::noAds);
+    EXPECT_FALSE(RemoteSettings::Current().noAds);
     SetAdAppKeyOverride(std::string(48, 'a')); // this test's assets folder has no services settings
     GameManager::Instance()->gameObject()->AddComponent<AdManager>();
     RunFor(1.1);
-    EXPECT_TRUE(RemoteConfig::noAds);
+    EXPECT_TRUE(RemoteSettings::Current().noAds);
     EXPECT_EQ(sdk->adTypes, engine::AdType::RewardedVideo);
 }

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include "core/core_links.h"
+#include "core/remote_settings.h"
 #include "core/core_types.h"
 #include "core/game_manager.h"
 #include "platform/log/log.h"
@@ -27,6 +27,7 @@
 #include "services/remote_config.h"
 #include "services/services_settings.h"
 #include "services/services_types.h"
+#include "services/show_ad_banner.h"
 
 // Records every call the game makes; adverts are "loaded" as the test says.
 class FakeAdSdk final : public engine::IAdSdk {
@@ -113,12 +114,8 @@ public:
     }
 };
 
-inline void ResetServicesRunState() {
-    Links() = {};
-    RemoteConfig::ResetToDefaults();
-    RemoteConfig::service = nullptr;
-    ShowADBanner::timesCalled = 0;
-    AdManager::osDescriptionSource = [] { return std::string("Android OS 9 / API-28 (PKQ1)"); };
+// What outlives a world: the configured app key and the cross-thread queue of the analytics provider.
+inline void ResetServicesProcessState() {
     SetAdAppKeyOverride("");
     KelmarAnalyticsProvider::mainThreadActions.Clear();
 }
@@ -132,10 +129,11 @@ public:
 
     void SetUp() override {
         engine::Log::SetConsoleEnabled(false);
-        ResetServicesRunState();
+        ResetServicesProcessState();
         RegisterCoreTypes();
-        RegisterServicesTypes(); // also installs the ad manager's links into the core
+        RegisterServicesTypes();
         world = std::make_unique<engine::World>();
+        AdManager::osDescriptionSource() = [] { return std::string("Android OS 9 / API-28 (PKQ1)"); };
         GameServicesDesc desc;
         desc.adSdk = std::make_unique<FakeAdSdk>();
         desc.analytics = std::make_unique<FakeAnalytics>();
@@ -145,8 +143,7 @@ public:
     }
     void TearDown() override {
         world.reset();
-        ResetServicesRunState();
-        AdManager::osDescriptionSource = nullptr;
+        ResetServicesProcessState();
     }
 
     // The game-manager object as a scene load brings it: GameManager, AdManager and the provider.

@@ -22,8 +22,7 @@ protected:
 
     void SetUp() override {
         CoreFixture::SetUp();
-        RegisterSoundTypes(); // after the core fixture cleared the links
-        GetSoundLinks() = {};
+        RegisterSoundTypes();
         SoundManager::ResetRunState();
         backend = world->AddSystem<engine::AudioSystem>().backendAs<engine::NullAudioBackend>();
         WriteFile(root / "assets" / "sounds" / "Master.mixer.json",
@@ -32,7 +31,6 @@ protected:
         mixer = engine::AudioMixers::Load("Master");
     }
     void TearDown() override {
-        GetSoundLinks() = {};
         SoundManager::ResetRunState();
         CoreFixture::TearDown();
     }

@@ -151,6 +151,7 @@ TEST_F(SoundManagerTest, ImpactSoundsByKindAndDraw) {
 
 TEST_F(SoundManagerTest, FootstepsOnLandAndInWater) {
     SoundManager* sound = MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
+    FakeMonsterSelector* selector = world->CreateGameObject("Selector")->AddComponent<FakeMonsterSelector>();
     Frame();
     struct Case { std::optional<float> height; bool hookInstalled; int foot; const char* expected; };
     const Case cases[] = {
@@ -161,8 +162,8 @@ TEST_F(SoundManagerTest, FootstepsOnLandAndInWater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.expected) + " foot " + std::to_string(c.foot));
-        GetSoundLinks() = {};
-        if (c.hookInstalled) GetSoundLinks().playerMonsterHeight = [h = c.height] { return h; };
+        selector->hasHeight = c.hookInstalled;
+        selector->height = c.height ? *c.height : 0.0f;
         backend->Clear();
         sound->PlayFootstepSound(c.foot);
         EXPECT_EQ(PlayedClips(), std::vector<std::string>{c.expected});

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/core_links.h"
 #include "core/core_types.h"
 #include "platform/audio/audio_system.h"
 #include "platform/log/log.h"
@@ -47,7 +46,6 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        Links() = {};
         engine::Assets::ClearCache();
     }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -204,9 +205,9 @@ private:
 // fresh default value that lives until the next such call (reads see defaults, writes are dropped).
 template <class T> T& CurrentContext() {
     if (World* w = World::Current()) return w->Context<T>();
-    static thread_local T detached;
-    detached = T{};
-    return detached;
+    static thread_local std::optional<T> detached;
+    detached.emplace();
+    return *detached;
 }
 
 // --- Free functions on the current world ---

@@ -20,7 +20,7 @@ public:
 
 TEST(SeamTest, FindsTheEnabledProviderAndFollowsItAcrossEnableAndDestroy) {
     engine::World world;
-    engine::Seam<IAnswer> seam{"answer"};
+    const engine::Seam<IAnswer> seam{"answer"};
     EXPECT_EQ(seam.Find(), nullptr);
 
     engine::GameObject* first = world.CreateGameObject("First");
@@ -43,7 +43,7 @@ TEST(SeamTest, FindsTheEnabledProviderAndFollowsItAcrossEnableAndDestroy) {
 
 TEST(SeamTest, RequireLogsOncePerWorldByName) {
     engine::LogCapture capture;
-    engine::Seam<IAnswer> seam{"answer"};
+    const engine::Seam<IAnswer> seam{"answer"};
     {
         engine::World world;
         EXPECT_EQ(seam.Require(), nullptr);

@@ -1,5 +1,5 @@
 #pragma once
-// One row of the win window's task list. The HUD only defines it; the win window fills it.
+// One row of the win window's task list; the win window fills it.
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"

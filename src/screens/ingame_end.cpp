@@ -1,59 +1,29 @@
-#include "screens/base_window.h"
-
-#include <fmt/format.h>
+#include "screens/ingame_end.h"
 
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
-#include "hud/hud_links.h"
 #include "platform/log/log.h"
-#include "platform/scene/reflect.h"
+#include "platform/scene/seam.h"
+#include "platform/scene/world.h"
 #include "platform/time/random.h"
-#include "platform/time/time.h"
-#include "sound/sound_manager.h"
+#include "screens/screen_seams.h"
 #include "services/ad_manager.h"
+#include "sound/sound_manager.h"
 
-int UIBaseWindow::timeStoppedCount = 0;
+namespace {
+struct LevelEndEvents {
+    engine::Event<const UIIngameEnd&> onShown;
+};
+const engine::Seam<IBossProvider> kBoss{"boss manager"};
+} // namespace
 
-bool UIBaseWindow::IsActive() const { return gameObject()->activeSelf(); }
-
-void UIBaseWindow::Show() {
-    ++timeStoppedCount;
-    ++m_openCount;
-    engine::Time::SetTimeScale(0.0f);
-    gameObject()->SetActive(true);
-}
-
-void UIBaseWindow::Hide() {
-    // A close without an open of this window would leave the counter one short and the clock stopped
-    // at the next close; it only hides the window.
-    if (m_openCount > 0) {
-        --m_openCount;
-        if (--timeStoppedCount == 0) engine::Time::SetTimeScale(1.0f);
-    }
-    gameObject()->SetActive(false);
-}
-
-void UIBaseWindow::OnClick() { PlaySound("Click"); }
-
-void UIBaseWindow::ResetTimeStoppedCounter() {
-    if (timeStoppedCount == 0) return;
-    engine::Log::Warning(fmt::format("Wrong times stopped count during reset: {}", timeStoppedCount));
-    engine::Time::SetTimeScale(1.0f);
-    timeStoppedCount = 0;
-}
-
-void RegisterWindowBaseType() {
-    engine::RegisterComponent<UIBaseWindow>("UIBaseWindow")
-        .Operation("Show", static_cast<void (UIBaseWindow::*)()>(&UIBaseWindow::Show))
-        .Operation("Hide", &UIBaseWindow::Hide)
-        .Operation("OnClick", &UIBaseWindow::OnClick);
-}
+engine::Event<const UIIngameEnd&>& UIIngameEnd::onShown() { return engine::CurrentContext<LevelEndEvents>().onShown; }
 
 void UIIngameEnd::SettleResult(const std::string& source) {
     engine::Log::Info("UIGameEnd from " + source);
-    isWin = LevelDataClass::enemiesDestroyed >= LevelDataClass::enemiesCount;
-    if (HudHooks().boss) {
-        if (const std::optional<HudBodyStatus> boss = HudHooks().boss()) isWin = boss->hpAmount <= 0.0f;
+    isWin = LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount();
+    if (IBossProvider* bosses = kBoss.Find()) {
+        if (const IMonsterBodyStatus* boss = bosses->Boss()) isWin = boss->BodyStatus().hpAmount <= 0.0f;
     }
     if (engine::GameObject* lose = frameLose.get()) lose->SetActive(!isWin);
     if (engine::GameObject* win = frameWin.get()) win->SetActive(isWin);
@@ -64,7 +34,7 @@ void UIIngameEnd::SettleResult(const std::string& source) {
 void UIIngameEnd::Show(const std::string& source) {
     SettleResult(source);
     UIBaseWindow::Show();
-    onShown.Raise(*this);
+    onShown().Raise(*this);
 }
 
 void UIIngameEnd::OnLevelFinish(bool hasWon) {

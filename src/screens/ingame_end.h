@@ -1,0 +1,36 @@
+#pragma once
+// The window that closes a level, won or lost, and the no-video notice.
+#include <string>
+
+#include "core/base_window.h"
+#include "platform/scene/event.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+
+class UIIngameEnd : public UIBaseWindow {
+public:
+    engine::Ref<engine::GameObject> frameWin;  // optional
+    engine::Ref<engine::GameObject> frameLose; // optional
+
+    using UIBaseWindow::Show;
+    virtual void Show(const std::string& source);
+
+    void OnLevelFinish(bool hasWon);
+    void LevelRestart();
+    void LevelEnd();
+    void OnContinue();
+
+    bool isWin = false;
+    bool skipInterstitialOnce = false;
+
+    // Raised (per world) each time a level-end window opens, after the result is settled; the headless
+    // runner ends its run there.
+    static engine::Event<const UIIngameEnd&>& onShown();
+
+protected:
+    // Steps shared with the win window: log, settle the result, frames, sound, clear the skip flag.
+    void SettleResult(const std::string& source);
+};
+
+// Tells the player that no rewarded video is available; its button closes it.
+class UINoVideo : public UIBaseWindow {};
