@@ -31,7 +31,9 @@ TEST_F(LevelContentTest, EveryLevelSceneBringsAWiredInterface) {
         const std::set<std::string> missingSeams = {"Nothing provides the player's monster in this scene",
                                                     "Nothing provides the player's controls in this scene"};
         for (const engine::LogLine& line : log.lines())
-            if (!missingSeams.count(line.text)) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+            if (!missingSeams.count(line.text)) {
+                EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+            }
 
         auto* hud = engine::FindObjectOfType<UIIngameController>();
         auto* timer = UITimerController::instance();
