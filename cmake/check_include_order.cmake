@@ -1,0 +1,48 @@
+# Fails when a source file includes against the order of the game's folders, or when the engine layer
+# includes game code. Run as a test: cmake -DSOURCE_DIR=<src> -P check_include_order.cmake
+#
+# A folder may include itself, the engine layer and the folders before it in this list. docs/ARCHITECTURE.md
+# explains the order; keep the two in step.
+set(GAME_FOLDER_ORDER core services sound screens hud city monster abilities enemies loot app)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+set(violations "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(folder STREQUAL "platform")
+    set(rank -1)
+  else()
+    list(FIND GAME_FOLDER_ORDER "${folder}" rank)
+    if(rank EQUAL -1)
+      string(APPEND violations "  ${source}: folder '${folder}' has no place in the order\n")
+      continue()
+    endif()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
+    string(REGEX MATCH "^[^/]+" targetFolder "${target}")
+    if(targetFolder STREQUAL folder OR targetFolder STREQUAL "platform" OR NOT target MATCHES "/")
+      continue()
+    endif()
+    list(FIND GAME_FOLDER_ORDER "${targetFolder}" targetRank)
+    if(targetRank EQUAL -1)
+      continue() # not one of ours (a library header in quotes)
+    endif()
+    if(rank EQUAL -1)
+      string(APPEND violations "  ${source}: the engine layer includes game code (${target})\n")
+    elseif(targetRank GREATER rank)
+      string(APPEND violations "  ${source}: ${folder} includes ${target}, which sits above it\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Includes against the folder order:\n${violations}")
+endif()
+message(STATUS "Include order: ${CMAKE_CURRENT_LIST_FILE} found no violation")
