@@ -205,10 +205,3 @@ TEST_F(LevelSessionTest, TaskTargetsAndRewardsFollowTheMode) {
     EXPECT_TRUE(cap.Contains("Bad level mode: 9"));
 }
 
-TEST_F(LevelSessionTest, DuplicateLevelManagerWarnsOnlyOutsideAGameManagerObject) {
-    LogCapture cap;
-    world->CreateGameObject("Stray")->AddComponent<LevelManager>();
-    EXPECT_TRUE(cap.Contains("More than one LevelManager in the scene"));
-    Frame();
-    EXPECT_EQ(engine::FindObjectsOfType<LevelManager>().size(), 1u);
-}

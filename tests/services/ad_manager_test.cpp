@@ -312,22 +312,3 @@ TEST_F(AdManagerTest, ListenerOperationsWriteTheirLines) {
     EXPECT_EQ(AdManager::GetVersionString(), "FakeAds_2.12.0-Beta");
 }
 
-TEST_F(AdManagerTest, ASecondManagerDestroysItsObjectAndWarnsOnlyWhenNotOnAGameManagerObject) {
-    MakeGameManager();
-    AdManager* first = AdManager::InstanceOrNull();
-    engine::LogCapture log;
-    engine::GameObject* loose = world->CreateGameObject("Stray");
-    loose->AddComponent<AdManager>();
-    EXPECT_EQ(log.Count("More than one AdManager in the scene"), 1);
-    engine::GameObject* copy = MakeGameManager();
-    EXPECT_EQ(log.Count("More than one AdManager in the scene"), 1);
-    EXPECT_TRUE(loose->isDestroyScheduled());
-    EXPECT_TRUE(copy->isDestroyScheduled());
-    EXPECT_EQ(AdManager::InstanceOrNull(), first);
-
-    Frame();
-    engine::Destroy(first->gameObject());
-    Frame();
-    EXPECT_EQ(AdManager::Instance(), nullptr);
-    EXPECT_TRUE(log.Contains("AdManager not present in the scene. Please add GameManager object"));
-}

@@ -275,22 +275,15 @@ TEST_F(SoundManagerTest, UseBeforeStartAndMissingInstanceAreReported) {
     EXPECT_EQ(SoundManager::InstanceOrNull(), nullptr);
 }
 
-TEST_F(SoundManagerTest, DuplicateManagersRemoveTheirObjects) {
+// (The copy rule itself is the class-wide instance test's.) A later scene's copy of the game-manager
+// object and a stray manager build no sources of their own and never restart the music.
+TEST_F(SoundManagerTest, CopiesOfTheManagerNeitherPlayNorRestartTheMusic) {
     SoundManager* live = MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
     Frame();
-    LogCapture cap;
-    // A stray manager on an object of its own: warned and removed.
-    engine::GameObject* stray = world->CreateGameObject("Stray");
-    stray->AddComponent<SoundManager>()->sounds = {MakeSound("Click")};
-    EXPECT_TRUE(cap.Contains("More than one SoundManager in the scene"));
-    // A later scene's copy of the game-manager object: removed without a warning.
-    cap.Clear();
-    engine::GameObject* copy = MakeGame(SimpleContent(1, {{0, 0}}), GameSounds())->gameObject();
-    EXPECT_FALSE(cap.Contains("More than one SoundManager in the scene"));
-    engine::Ref<engine::GameObject> strayRef(stray), copyRef(copy);
+    world->CreateGameObject("Stray")->AddComponent<SoundManager>()->sounds = {MakeSound("Click")};
+    MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
     Frame();
-    EXPECT_FALSE(strayRef);
-    EXPECT_FALSE(copyRef);
     EXPECT_EQ(SoundManager::Instance(), live);
+    EXPECT_EQ(engine::FindObjectsOfType<SoundManager>().size(), 1u);
     EXPECT_EQ(backend->CountPlays("music"), 1);
 }
