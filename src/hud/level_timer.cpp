@@ -83,7 +83,6 @@ void UITimerController::DoUpdateTimer() {
     }
 
     timerTime = m_levelTime - elapsed;
-    UpdateTimerText(timerTime);
 
     if (timerTime <= kHurrySeconds && !m_endTimeShown && !m_simplifiedNoTimer) {
         if (engine::Text* text = m_timerText.get()) text->color = hurryColor;
@@ -100,6 +99,10 @@ void UITimerController::DoUpdateTimer() {
         if (SoundManager* sound = SoundManager::Instance()) sound->Stop("ClockTick");
         m_endTimeShown = true;
     }
+
+    // Last: the text of the time-up tick may open the level-end window, and the hurry and time-out
+    // steps above must have run by then (the tick stopped, the enemy sentence shown).
+    UpdateTimerText(timerTime);
 }
 
 void UITimerController::UpdateTimerText(float time) {

@@ -1,5 +1,13 @@
 #include "screens/level_fixture.h"
 
+#include "platform/anim/anim_types.h"
+#include "platform/anim/animator.h"
+#include "platform/anim/animator_controller.h"
+#include "platform/anim/animator_system.h"
+#include "platform/audio/audio_system.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_types.h"
+
 namespace {
 
 // The level clock in a level built in code: the timer text under a canvas group, the win window.
@@ -24,6 +32,7 @@ protected:
         engine::CreationBatch batch(*world);
         engine::GameObject* area = world->CreateGameObject("Timer");
         group = area->AddComponent<engine::CanvasGroup>();
+        if (withLooks) AddClockLooks(area);
         engine::GameObject* object = Child(area, "TimerText");
         text = object->AddComponent<engine::Text>();
         timer = object->AddComponent<UITimerController>();
@@ -31,6 +40,40 @@ protected:
     }
     // Frames of 0.02 s until `seconds` of game time have passed.
     void Run(double seconds) { RunFor(seconds); }
+
+    // The clock area's blink animation and a sound manager that plays "ClockTick" as the clip "tick".
+    engine::NullAudioBackend* audio = nullptr;
+    bool withLooks = false;
+    void WithClockLooks() { withLooks = true; }
+    void AddClockLooks(engine::GameObject* area) {
+        engine::RegisterAnimTypes();
+        RegisterSoundTypes();
+        world->AddSystem<engine::AnimatorSystem>();
+        audio = world->AddSystem<engine::AudioSystem>().backendAs<engine::NullAudioBackend>();
+        engine::AnimatorControllers::AddFromText("test_timer", R"({"format_version": 1, "layers": [{"name": "Base Layer",
+            "states": [{"name": "Timer_Idle", "length": 1, "loop": true}, {"name": "Timer_Blink", "length": 1, "loop": true}]}]})");
+        area->AddComponent<engine::Animator>()->controller = "test_timer";
+        std::string wav = "RIFF";
+        auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+        auto put16 = [&](uint16_t v) { wav.push_back(static_cast<char>(v)); wav.push_back(static_cast<char>(v >> 8)); };
+        put32(36 + 1600);
+        wav += "WAVEfmt ";
+        put32(16); put16(1); put16(1); put32(8000); put32(16000); put16(2); put16(16);
+        wav += "data";
+        put32(1600);
+        wav.append(1600, '\0');
+        std::filesystem::create_directories(root / "assets" / "sounds");
+        std::ofstream(root / "assets" / "sounds" / "tick.wav", std::ios::binary) << wav;
+        SoundManager* sound = GameManager::Instance()->gameObject()->AddComponent<SoundManager>();
+        Sound tick;
+        tick.name = "ClockTick";
+        tick.clip = "tick";
+        sound->sounds = {tick};
+    }
+    bool Blinking() const {
+        const engine::Animator* anim = group->gameObject()->GetComponent<engine::Animator>();
+        return anim && anim->GetCurrentAnimatorStateInfo(0).IsName("Timer_Blink");
+    }
 };
 
 TEST_F(LevelTimerTest, ShowsTheLevelTimePlusTheUpgradeAtTheStart) {
@@ -45,25 +88,39 @@ TEST_F(LevelTimerTest, ShowsTheLevelTimePlusTheUpgradeAtTheStart) {
     EXPECT_EQ(timer->LevelTimeLeft(), timer->timerTime);
 }
 
-// Hurry from 21 s left on: the colour, the blink and the tick sound. Ticks come a second apart from
-// 22 s (then 21.0 s) or 22.5 s (then 21.5 s) left.
-TEST_F(LevelTimerTest, HurryStartsAtTwentyOneSecondsLeft) {
-    StartLevel(22, 0.0f);
-    Frame();
-    EXPECT_NE(text->color, timer->hurryColor);
-    Run(1.0);
-    EXPECT_NEAR(timer->timerTime, 21.0f, 0.05f);
-    EXPECT_EQ(text->color, timer->hurryColor);
-}
+// Hurry from 21 s left on: the colour, the blink and the tick sound; at time-out all three end. Ticks
+// come a second apart from 22 s (then 21.0 s) or 22.5 s (then 21.5 s: not yet) left.
+TEST_F(LevelTimerTest, HurryColoursBlinksAndTicksFromTwentyOneSecondsLeftUntilTimeOut) {
+    struct Case {
+        float bonus;
+        double firstHurryAfter; // seconds of play until the first hurry tick
+    };
+    for (const Case& c : {Case{0.0f, 1.0}, Case{0.5f, 2.0}}) {
+        SCOPED_TRACE(c.bonus);
+        TearDown();
+        SetUp();
+        WithClockLooks();
+        StartLevel(22, c.bonus);
+        Frame();
+        Run(c.firstHurryAfter - 1.0);
+        Run(1.0 - 0.1);
+        EXPECT_NE(text->color, timer->hurryColor);
+        EXPECT_FALSE(Blinking());
+        EXPECT_EQ(audio->CountPlays("tick"), 0);
+        Run(0.2);
+        EXPECT_LE(timer->timerTime, UITimerController::kHurrySeconds);
+        EXPECT_EQ(text->color, timer->hurryColor);
+        EXPECT_TRUE(Blinking());
+        EXPECT_EQ(audio->CountPlays("tick"), 1);
+        Run(1.0);
+        EXPECT_EQ(audio->CountPlays("tick"), 2) << "one tick a second";
 
-TEST_F(LevelTimerTest, HurryWaitsAtTwentyOneAndAHalfSecondsLeft) {
-    StartLevel(22, 0.5f);
-    Frame();
-    Run(1.0);
-    EXPECT_NEAR(timer->timerTime, 21.5f, 0.05f);
-    EXPECT_NE(text->color, timer->hurryColor);
-    Run(1.0);
-    EXPECT_EQ(text->color, timer->hurryColor);
+        Run(25.0); // past time-out: the enemies' count shows, the hurry is over
+        EXPECT_TRUE(timer->endTimeShown());
+        EXPECT_EQ(text->color, engine::Colors::white);
+        EXPECT_FALSE(Blinking());
+        EXPECT_FALSE(audio->stops.empty()) << "the tick is stopped";
+    }
 }
 
 TEST_F(LevelTimerTest, ALevelWithoutEnemiesEndsAtTheFirstTickAfterTimeOut) {
