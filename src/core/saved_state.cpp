@@ -15,6 +15,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // ---- One field list per record, in file order; used by the writer and the reader ----
+//
+// Why the saved state keeps its own field lists instead of the type registry's: the state file is the
+// only store of the player's progress and has a stricter contract than authored content. The registry's
+// reader logs a bad field and goes on with the rest (right for a scene a person edits); the state file
+// is all or nothing (a bad file must never leave half-overwritten progress), rejects values the
+// registry would coerce (a fraction or a 64-bit number in a 32-bit counter), writes every field with
+// no defaults left out, and keeps fixed-size arrays at their size. These records are plain data that
+// no scene or template holds, so nothing else needs them registered.
 
 template <class R, class T>
 concept RecordOf = std::is_same_v<std::remove_const_t<R>, T>;
