@@ -177,6 +177,8 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
     constexpr int64_t kWarmUpFrames = 5;   // first uploads and shader compiles
     Clock::time_point last = Clock::now();
     bool advertHadInput = false;
+    bool snapshotRequested = false;
+    int snapshots = 0;
     while (options.frames < 0 || result.frames < options.frames) {
         const Clock::time_point start = Clock::now();
         m->advert = m->ads ? m->ads->CurrentShow() : std::nullopt;
@@ -202,6 +204,7 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
                 }
                 continue;
             }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotRequested = true;
             if (m->input) m->translator.Translate(e, *m->input);
         }
         if (result.closed) break;
@@ -218,6 +221,11 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
         const Clock::time_point cpuDone = Clock::now();
         const bool lastFrame = options.frames >= 0 && result.frames >= options.frames;
         if (lastFrame && !options.screenshot.empty()) result.screenshotWritten = WriteFramebufferPng(options.screenshot, m->width, m->height);
+        if (snapshotRequested) {
+            snapshotRequested = false;
+            const std::string name = fmt::format("stompville-{}.png", ++snapshots);
+            if (WriteFramebufferPng(name, m->width, m->height)) Log::Info(fmt::format("Screenshot written to {}", name));
+        }
         if (options.bench) glFinish();
         const Clock::time_point gpuDone = Clock::now();
         SDL_GL_SwapWindow(m->window);

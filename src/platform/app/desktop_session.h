@@ -12,7 +12,7 @@
 //   2. world.Tick(frame time): the game's frame, whose render step draws the 3D pass and then the
 //      interface and the advert panel;
 //   3. the caller's afterFrame hook;
-//   4. a screenshot when asked for, the buffer swap, and frame pacing: vsync when the display
+//   4. a screenshot when asked for (F12 writes stompville-N.png in the working folder), the buffer swap, and frame pacing: vsync when the display
 //      gives it, otherwise a sleep up to the frame cap.
 #include <cstdint>
 #include <functional>
