@@ -2,7 +2,11 @@
 // driver when there is no display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <SDL.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,6 +20,7 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/services/local_ad_network.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -256,4 +261,37 @@ TEST(WindowSize, ParsesWidthByHeight) {
     }
 }
 
+} // namespace
+
+namespace {
+// The advert panel covers the window while a show runs; its close button ends the show early.
+TEST(AdvertPanel, CoversTheWindowAndItsCloseButtonClosesTheShow) {
+    auto session = DesktopSession::Open({.width = kWidth, .height = kHeight, .vsync = false, .resizable = false});
+    ASSERT_TRUE(session);
+    LocalAdNetwork network({.loadDelay = std::chrono::milliseconds(0), .showDuration = std::chrono::milliseconds(60000), .closeWhenPlayed = false});
+    network.Initialize("test-key", AdType::RewardedVideo, true);
+    for (int i = 0; i < 200 && !network.IsLoaded(AdType::RewardedVideo); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(network.Show(AdType::RewardedVideo, "level_end_x2"));
+    {
+        World world;
+        session->InstallDevices(world);
+        world.AddSystem<UISystem>();
+        session->AttachInput(world);
+        session->SetAdNetwork(&network);
+        const std::string path = ::testing::TempDir() + "advert.png";
+        const DesktopRunResult r = session->Run(world, {.frames = 2, .fixedFrameTime = 1.0 / 60.0, .screenshot = path});
+        ASSERT_TRUE(r.screenshotWritten);
+        EXPECT_TRUE(network.CurrentShow().has_value());
+
+        // A left click on the close button (top right, in window points).
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.x = kWidth - 20;
+        click.button.y = 20;
+        SDL_PushEvent(&click);
+        session->Run(world, {.frames = 1, .fixedFrameTime = 1.0 / 60.0, .screenshot = ""});
+        EXPECT_FALSE(network.CurrentShow().has_value()) << "closed early";
+    }
+}
 } // namespace
