@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "platform/app/launch_options.h"
 #include "platform/log/log.h"
@@ -13,9 +14,7 @@ int main(int argc, char** argv) {
         std::fputs(engine::LaunchOptionsHelp().c_str(), stdout);
         return 0;
     }
-    if (!options.headless) {
-        engine::Log::Warning("This build has no desktop window yet; running headless");
-    }
+    if (!options.headless) return RunDesktop(options).exitCode;
     const HeadlessResult result = RunHeadless(options);
     std::printf("%s\n", result.summary.c_str());
     return result.exitCode;

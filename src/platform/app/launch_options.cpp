@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/app/desktop_session.h"
 #include "platform/log/log.h"
 
 namespace engine {
@@ -74,6 +75,14 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
                 if (value == "fill" || value == "nofill" || value == "fail" || value == "skip") o.ads = value;
                 else bad(arg);
             }
+        } else if (arg == "--window") {
+            if (takeValue(arg) && !ParseWindowSize(std::string(value), o.windowWidth, o.windowHeight)) bad(arg);
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--screenshot") {
+            if (takeValue(arg)) o.screenshot = value;
+        } else if (arg == "--bench-frames") {
+            if (takeValue(arg) && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) { o.benchFrames = 0; bad(arg); }
         } else {
             // Only an option's name is echoed: a mistyped option may carry a secret as its value.
             if (arg.starts_with("-")) Log::Warning("Unknown argument '" + std::string(arg) + "' ignored (see --help)");
@@ -97,7 +106,11 @@ std::string LaunchOptionsHelp() {
            "  --mode MODE          with --level: normal|hard1|hard2|free (default normal)\n"
            "  --ads MODE           local adverts: fill|nofill|fail|skip\n"
            "  --remote-config FILE remote configuration document\n"
-           "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n";
+           "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"
+           "  --window WxH         window size in pixels (default 1280x720)\n"
+           "  --fullscreen         fill the whole display\n"
+           "  --screenshot FILE    render --frames frames (default 1) and write the last as a PNG\n"
+           "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n";
 }
 
 } // namespace engine

@@ -20,6 +20,11 @@ struct LaunchOptions {
     std::string ads;              // local ad network behaviour: fill|nofill|fail|skip
     std::string remoteConfig;     // remote configuration document
     std::string adAppKey;         // overrides the ad SDK's application key setting (never logged)
+    int windowWidth = 1280;       // desktop: --window WxH
+    int windowHeight = 720;
+    bool fullscreen = false;      // desktop: the whole display
+    std::string screenshot;       // desktop: write the last of --frames frames (default 1) as a PNG
+    int64_t benchFrames = 0;      // desktop: play this many frames and print the frame times
     bool showHelp = false;
     std::vector<std::string> extra; // unknown arguments (logged)
 };

@@ -1,0 +1,89 @@
+#include "app/desktop_run.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "app/game_setup.h"
+#include "core/persistent_data_manager.h"
+#include "hud/ingame_controller.h"
+#include "platform/app/desktop_session.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+#include "platform/services/local_ad_network.h"
+#include "services/game_services.h"
+
+namespace {
+// Escape: the level's pause window opens, or closes when it is open. Other open windows (the level
+// end) keep the key from pausing.
+void HandlePauseKey(engine::World& world) {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    UIIngamePause* pause = world.FindObjectOfType<UIIngamePause>(true);
+    if (!pause) return;
+    if (pause->IsActive()) {
+        pause->OnClick();
+        pause->Hide();
+    } else if (UIBaseWindow::timeStoppedCount == 0) {
+        pause->OnClick();
+        pause->Show();
+    }
+}
+} // namespace
+
+DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks) {
+    DesktopRunSummary summary;
+    std::unique_ptr<engine::DesktopSession> session = engine::DesktopSession::Open(
+        {.width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen});
+    if (!session) {
+        engine::Log::Warning("No window could be opened; running headless");
+        engine::LaunchOptions headless = options;
+        headless.headless = true;
+        const HeadlessResult r = RunHeadless(headless);
+        std::printf("%s\n", r.summary.c_str());
+        summary.exitCode = r.exitCode;
+        return summary;
+    }
+    summary.windowOpened = true;
+    ConfigureGame(options);
+    {
+        engine::World world;
+        session->InstallDevices(world);
+        StartGame(world, options);
+        session->AttachInput(world);
+        if (GameServices* services = world.GetSystem<GameServices>())
+            session->SetAdNetwork(dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()));
+
+        engine::DesktopRunOptions run;
+        if (options.benchFrames > 0) {
+            run.bench = true;
+            run.frames = options.benchFrames;
+        } else if (!options.screenshot.empty()) {
+            run.screenshot = options.screenshot;
+            run.frames = options.frames > 0 ? options.frames : 1;
+            run.fixedFrameTime = options.frameTime;
+        } else {
+            run.frames = options.frames;
+        }
+        const engine::DesktopRunResult r = session->Run(world, run, [&](engine::World& w) {
+            HandlePauseKey(w);
+            if (hooks.afterFrame) hooks.afterFrame(w, w.time().frameCount);
+        });
+        summary.frames = r.frames;
+        summary.screenshotWritten = r.screenshotWritten;
+        summary.medianMs = r.medianMs;
+        summary.p99Ms = r.p99Ms;
+        summary.cpuMedianMs = r.cpuMedianMs;
+        summary.gpuWaitMedianMs = r.gpuWaitMedianMs;
+        summary.scene = world.activeScene().name();
+        PersistentDataManager::OnApplicationQuit();
+        if (!run.screenshot.empty() && !r.screenshotWritten) summary.exitCode = 1;
+        if (run.bench)
+            std::printf("%s\n", fmt::format("Frame time over {} frames at {}x{} in scene \"{}\": median {:.2f} ms, p99 {:.2f} ms "
+                                            "(cpu median {:.2f} ms, gpu wait median {:.2f} ms)",
+                                            r.frames, session->surfaceWidth(), session->surfaceHeight(), summary.scene, r.medianMs, r.p99Ms,
+                                            r.cpuMedianMs, r.gpuWaitMedianMs)
+                                    .c_str());
+    }
+    return summary;
+}

@@ -1,0 +1,66 @@
+#include "platform/render/gl/gl_texture_cache.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+#include <stb/stb_image.h>
+
+#include "platform/log/log.h"
+#include "platform/render/material.h"
+#include "platform/scene/assets.h"
+
+namespace engine {
+namespace {
+unsigned Upload(int width, int height, const unsigned char* rgba) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+} // namespace
+
+GlTextureCache::~GlTextureCache() {
+    for (auto& [name, id] : m_textures)
+        if (id) glDeleteTextures(1, &id);
+    if (m_white) glDeleteTextures(1, &m_white);
+}
+
+unsigned GlTextureCache::White() {
+    if (!m_white) {
+        const unsigned char white[4] = {255, 255, 255, 255};
+        m_white = Upload(1, 1, white);
+    }
+    return m_white;
+}
+
+unsigned GlTextureCache::Get(std::string_view name) {
+    if (name.empty()) return 0;
+    if (auto it = m_textures.find(std::string(name)); it != m_textures.end()) return it->second;
+    unsigned id = 0;
+    if (!IsSafeRenderAssetName(name)) {
+        Log::Warning(fmt::format("Texture '{}': not a plain asset name; drawn untextured", name));
+    } else {
+        stbi_set_flip_vertically_on_load(1);
+        for (const char* folder : {"textures/", "sprites/"}) {
+            const std::string path = Assets::PathOf(std::string(folder) + std::string(name) + ".png");
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+            if (!pixels) continue;
+            id = Upload(w, h, pixels);
+            stbi_image_free(pixels);
+            break;
+        }
+        if (!id) Log::Warning(fmt::format("Texture '{}': no readable textures/{}.png or sprites/{}.png; drawn untextured", name, name, name));
+    }
+    m_textures.emplace(std::string(name), id);
+    return id;
+}
+
+} // namespace engine

@@ -1,0 +1,461 @@
+#include "platform/ui/imgui/imgui_ui_drawer.h"
+
+// [SECTION] index: set-up, conversions, graphics (meshes, radial fills), texts, widget looks, the
+// advert panel, the frame.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include "platform/log/log.h"
+#include "platform/render/gl/gl_render_backend.h"
+#include "platform/render/gl/gl_texture_cache.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+#include "platform/services/local_ad_network.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
+
+namespace engine {
+namespace {
+constexpr float kAtlasFontSize = 40.0f;   // glyphs are rasterised once at this size and scaled
+
+ImU32 ToImColor(const Color& c) {
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); };
+    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const glm::vec2 lo = glm::max(a.min(), b.min()), hi = glm::min(a.max(), b.max());
+    if (hi.x <= lo.x || hi.y <= lo.y) return Rect{lo.x, lo.y, 0.0f, 0.0f};
+    return Rect::MinMax(lo, hi);
+}
+
+// Where a ray from `centre` in direction `dir` leaves the rectangle.
+glm::vec2 RayToEdge(const Rect& r, glm::vec2 centre, glm::vec2 dir) {
+    float t = FLT_MAX;
+    if (dir.x > 1e-6f) t = std::min(t, (r.xMax() - centre.x) / dir.x);
+    if (dir.x < -1e-6f) t = std::min(t, (r.xMin() - centre.x) / dir.x);
+    if (dir.y > 1e-6f) t = std::min(t, (r.yMax() - centre.y) / dir.y);
+    if (dir.y < -1e-6f) t = std::min(t, (r.yMin() - centre.y) / dir.y);
+    if (t == FLT_MAX || t < 0.0f) t = 0.0f;
+    return centre + dir * t;
+}
+
+struct Piece {
+    const TextRun* run = nullptr;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    float width = 0.0f, size = 0.0f;
+    ImFont* font = nullptr;
+    bool space = false, newline = false;
+};
+struct Line {
+    size_t first = 0, count = 0;
+    float width = 0.0f, height = 0.0f;
+};
+} // namespace
+
+// [SECTION] Set-up
+
+struct ImGuiUiDrawer::Impl {
+    GlRenderBackend& backend;
+    ImGuiContext* context = nullptr;
+    ImFont* fonts[4] = {};   // regular, bold, oblique, bold oblique
+    float surfaceHeight = 720.0f;
+    ImDrawList* list = nullptr;
+    VertexHelper vertices;
+    std::vector<TextRun> runs;
+    std::vector<Piece> pieces;
+    std::vector<Line> lines;
+    std::vector<ImVec2> polygon;
+    // Slider fill rectangles by object, for the frame.
+    struct FillOf {
+        const GameObject* object;
+        const Slider* slider;
+    };
+    std::vector<FillOf> sliderFills;
+
+    explicit Impl(GlRenderBackend& b) : backend(b) {}
+
+    ImVec2 ToWindow(glm::vec2 pixel) const { return ImVec2(pixel.x, surfaceHeight - pixel.y); }
+    void PushClip(const Rect& r) { list->PushClipRect(ToWindow({r.xMin(), r.yMax()}), ToWindow({r.xMax(), r.yMin()}), false); }
+
+    Rect ClipFor(const GameObject* o, const Rect& screen) const;
+    void DrawGraphic(const Graphic& g);
+    void DrawMesh(const Graphic& g, const UiLayout& layout, ImTextureID texture, const Rect& uvRect, Color tint, float alpha);
+    void DrawRadial(const Image& image, const Rect& r, ImTextureID texture, Color color);
+    void DrawText(const Text& text, const UiLayout& layout);
+    void DrawPlainSlider(const Slider& slider, const Rect& r, float alpha);
+    void DrawCheckMark(const Rect& r, float alpha);
+    Rect DrawAdvert(const LocalAdShow& show, float width, float height);
+    ImFont* FontFor(bool bold, bool italic) const { return fonts[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
+};
+
+ImGuiUiDrawer::ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir) : m(std::make_unique<Impl>(backend)) {
+    IMGUI_CHECKVERSION();
+    m->context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0x2605, 0x2606, 0x2713, 0x2717, 0};
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = fontDir + "/" + files[i];
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) m->fonts[i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasFontSize, nullptr, kRanges);
+    }
+    if (!m->fonts[0]) {
+        Log::Warning(fmt::format("Interface font: no DejaVuSans.ttf in '{}'; using ImGui's built-in font", fontDir));
+        m->fonts[0] = io.Fonts->AddFontDefault();
+    }
+    for (ImFont*& f : m->fonts)
+        if (!f) f = m->fonts[0];
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+ImGuiUiDrawer::~ImGuiUiDrawer() {
+    ImGui::SetCurrentContext(m->context);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(m->context);
+}
+
+// [SECTION] Graphics
+
+// Scroll views above an object clip it to their viewport.
+Rect ImGuiUiDrawer::Impl::ClipFor(const GameObject* o, const Rect& screen) const {
+    Rect clip = screen;
+    for (const GameObject* p = o; p;) {
+        if (const ScrollRect* s = p->GetComponent<ScrollRect>(); s && s->isActiveAndEnabled()) {
+            const RectTransform* viewport = s->viewport.get();
+            const Rect area = viewport ? viewport->screenRect() : ComputeUiLayout(p) ? ComputeUiLayout(p)->screenRect() : clip;
+            clip = Intersect(clip, area);
+        }
+        const Transform* parent = p->transform().parent();
+        p = parent ? parent->gameObject() : nullptr;
+    }
+    return clip;
+}
+
+void ImGuiUiDrawer::Impl::DrawGraphic(const Graphic& g) {
+    const GameObject* o = g.gameObject();
+    const std::optional<UiLayout> layout = ComputeUiLayout(o);
+    if (!layout) return;
+    const Rect screen{0.0f, 0.0f, static_cast<float>(ImGui::GetIO().DisplaySize.x), surfaceHeight};
+    Rect clip = ClipFor(o, screen);
+    for (const FillOf& f : sliderFills) {
+        if (f.object != o) continue;
+        const Rect r = layout->screenRect();
+        clip = Intersect(clip, Rect{r.x, r.y, r.width * f.slider->normalizedValue(), r.height});
+    }
+    if (clip.width <= 0.0f || clip.height <= 0.0f) return;
+    PushClip(clip);
+    if (const auto* text = dynamic_cast<const Text*>(&g)) {
+        DrawText(*text, *layout);
+        list->PopClipRect();
+        return;
+    }
+    const float groupAlpha = EvaluateCanvasGroups(o).alpha;
+    Color tint = Colors::white;
+    const Selectable* widget = o->GetComponent<Selectable>();
+    if (widget) {
+        if (!widget->IsInteractable()) tint = Color(0.78f, 0.78f, 0.78f, 0.5f);
+        else if (widget->isPressed()) tint = Color(0.78f, 0.78f, 0.78f, 1.0f);
+    }
+    ImTextureID texture = nullptr;
+    Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+    if (const auto* image = dynamic_cast<const Image*>(&g)) {
+        if (!image->sprite.empty())
+            if (unsigned id = backend.textures().Get(image->sprite)) texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
+        const bool radial = image->type == ImageType::Filled && image->fillMethod != FillMethod::Horizontal &&
+                            image->fillMethod != FillMethod::Vertical;
+        if (radial) {
+            DrawRadial(*image, layout->screenRect(), texture, image->color * tint * Color(1, 1, 1, groupAlpha));
+            list->PopClipRect();
+            return;
+        }
+    } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
+        unsigned id = 0;
+        if (RenderTexture* picture = raw->texture.get()) id = backend.TextureOf(picture);
+        else if (!raw->textureAsset.empty()) id = backend.textures().Get(raw->textureAsset);
+        if (id) texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
+        uvRect = raw->uvRect;
+    }
+    DrawMesh(g, *layout, texture, uvRect, tint, groupAlpha);
+    if (const auto* toggle = dynamic_cast<const Toggle*>(widget); toggle && toggle->isOn()) DrawCheckMark(layout->screenRect(), groupAlpha * g.color.a);
+    list->PopClipRect();
+}
+
+void ImGuiUiDrawer::Impl::DrawMesh(const Graphic& g, const UiLayout& layout, ImTextureID texture, const Rect& uvRect, Color tint,
+                                   float alpha) {
+    g.BuildMesh(vertices);
+    const auto& v = vertices.vertices();
+    const auto& idx = vertices.indices();
+    if (v.empty() || idx.empty()) return;
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    if (texture) list->PushTextureID(texture);
+    list->PrimReserve(static_cast<int>(idx.size()), static_cast<int>(idx.size()));
+    // One vertex per index: ImGui's 16-bit indices then never overflow inside one graphic.
+    for (uint32_t i : idx) {
+        const UIVertex& vertex = v[i];
+        const glm::vec2 pixel = layout.pivotPixels + glm::vec2(vertex.position) * layout.scale;
+        const ImVec2 uv = texture ? ImVec2(uvRect.x + vertex.uv.x * uvRect.width, uvRect.y + vertex.uv.y * uvRect.height) : white;
+        Color c = vertex.color * tint;
+        c.a *= alpha;
+        list->PrimVtx(ToWindow(pixel), uv, ToImColor(c));
+    }
+    if (texture) list->PopTextureID();
+}
+
+// Radial fills: a fan from the fill's centre (the rectangle's centre, an edge's middle or a corner)
+// over fillAmount of the method's angle, starting at fillOrigin, cut at the rectangle's edges.
+void ImGuiUiDrawer::Impl::DrawRadial(const Image& image, const Rect& r, ImTextureID texture, Color color) {
+    const float amount = image.fillAmount();
+    if (amount <= 0.0f) return;
+    glm::vec2 centre = r.center();
+    // Radial360 starts at the origin's direction; the others cover [lowest, lowest + total] and start
+    // at the end a clockwise (or counter-clockwise) sweep begins from. Angles counter-clockwise from +x.
+    float total = 360.0f, start = 0.0f;
+    const int origin = std::clamp(image.fillOrigin, 0, 3);
+    switch (image.fillMethod) {
+    case FillMethod::Radial360: {
+        const float starts[4] = {270.0f, 0.0f, 90.0f, 180.0f};   // bottom, right, top, left
+        start = starts[origin];
+        break;
+    }
+    case FillMethod::Radial180: {
+        total = 180.0f;
+        const glm::vec2 centres[4] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y}, {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
+        const float lowest[4] = {0.0f, 270.0f, 180.0f, 90.0f};   // bottom, left, top, right
+        centre = centres[origin];
+        start = lowest[origin] + (image.fillClockwise ? total : 0.0f);
+        break;
+    }
+    default: {
+        total = 90.0f;
+        const glm::vec2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+        const float lowest[4] = {0.0f, 270.0f, 180.0f, 90.0f};   // bottom left, top left, top right, bottom right
+        centre = corners[origin];
+        start = lowest[origin] + (image.fillClockwise ? total : 0.0f);
+        break;
+    }
+    }
+    // Clockwise on screen (y up) is a falling angle.
+    const float sweep = total * amount * (image.fillClockwise ? -1.0f : 1.0f);
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 4.0f)));
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    auto uvOf = [&](glm::vec2 p) {
+        if (!texture) return white;
+        return ImVec2((p.x - r.x) / std::max(r.width, 1e-3f), (p.y - r.y) / std::max(r.height, 1e-3f));
+    };
+    const ImU32 col = ToImColor(color);
+    if (texture) list->PushTextureID(texture);
+    list->PrimReserve(steps * 3, steps * 3);
+    glm::vec2 previous = RayToEdge(r, centre, {std::cos(glm::radians(start)), std::sin(glm::radians(start))});
+    for (int i = 1; i <= steps; ++i) {
+        const float a = glm::radians(start + sweep * static_cast<float>(i) / static_cast<float>(steps));
+        const glm::vec2 p = RayToEdge(r, centre, {std::cos(a), std::sin(a)});
+        list->PrimVtx(ToWindow(centre), uvOf(centre), col);
+        list->PrimVtx(ToWindow(previous), uvOf(previous), col);
+        list->PrimVtx(ToWindow(p), uvOf(p), col);
+        previous = p;
+    }
+    if (texture) list->PopTextureID();
+}
+
+// [SECTION] Texts
+
+void ImGuiUiDrawer::Impl::DrawText(const Text& text, const UiLayout& layout) {
+    runs = text.runs();
+    if (runs.empty()) return;
+    const Rect r = layout.screenRect();
+    const float scale = std::fabs(layout.scale.y) > 0.0f ? std::fabs(layout.scale.y) : 1.0f;
+    pieces.clear();
+    for (const TextRun& run : runs) {
+        ImFont* font = FontFor(run.bold, run.italic);
+        const float size = static_cast<float>(run.size > 0 ? run.size : text.fontSize) * scale;
+        if (size < 0.5f) continue;
+        const char* p = run.text.data();
+        const char* end = p + run.text.size();
+        while (p < end) {
+            Piece piece{&run, p, p, 0.0f, size, font, false, false};
+            if (*p == '\n') {
+                piece.newline = true;
+                piece.end = p + 1;
+            } else if (*p == ' ') {
+                piece.space = true;
+                while (piece.end < end && *piece.end == ' ') ++piece.end;
+            } else {
+                while (piece.end < end && *piece.end != ' ' && *piece.end != '\n') ++piece.end;
+            }
+            if (!piece.newline) piece.width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.begin, piece.end).x;
+            pieces.push_back(piece);
+            p = piece.end;
+        }
+    }
+    // Lines: wrap at spaces to the rectangle's width (a word wider than the line stands alone).
+    lines.clear();
+    Line line;
+    float lineSizeDefault = static_cast<float>(text.fontSize) * scale;
+    auto finish = [&](size_t next) {
+        // Trailing spaces do not count for alignment.
+        size_t n = line.count;
+        float w = line.width;
+        while (n > 0 && pieces[line.first + n - 1].space) w -= pieces[line.first + --n].width;
+        line.width = w;
+        if (line.height <= 0.0f) line.height = lineSizeDefault;
+        lines.push_back(line);
+        line = Line{next, 0, 0.0f, 0.0f};
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        if (piece.newline) {
+            line.count = i - line.first;
+            finish(i + 1);
+            continue;
+        }
+        if (!piece.space && line.width + piece.width > r.width + 0.5f && line.width > 0.0f) {
+            line.count = i - line.first;
+            finish(i);
+        }
+        if (piece.space && line.width == 0.0f) {
+            line.first = i + 1;   // no leading spaces on a wrapped line
+            continue;
+        }
+        line.width += piece.width;
+        line.height = std::max(line.height, piece.size);
+        line.count = i + 1 - line.first;
+    }
+    finish(pieces.size());
+
+    const float spacing = std::max(0.1f, text.lineSpacing);
+    float total = 0.0f;
+    for (const Line& l : lines) total += l.height * spacing;
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3, row = anchor / 3;   // 0 upper/left, 1 middle/centre, 2 lower/right
+    float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + total * 0.5f : r.yMin() + total;
+    for (const Line& l : lines) {
+        const float x0 = column == 0 ? r.xMin() : column == 1 ? r.center().x - l.width * 0.5f : r.xMax() - l.width;
+        float x = x0;
+        const float lineHeight = l.height * spacing;
+        for (size_t k = 0; k < l.count; ++k) {
+            const Piece& piece = pieces[l.first + k];
+            if (piece.newline) continue;
+            if (!piece.space) {
+                // Pieces share the line's baseline: smaller ones sit lower in the line box.
+                const float y = top - (l.height - piece.size) * 0.8f;
+                list->AddText(piece.font, piece.size, ToWindow({std::floor(x), std::floor(y)}), ToImColor(piece.run->color), piece.begin,
+                              piece.end);
+            }
+            x += piece.width;
+        }
+        top -= lineHeight;
+    }
+}
+
+// [SECTION] Widget looks
+
+void ImGuiUiDrawer::Impl::DrawPlainSlider(const Slider& slider, const Rect& r, float alpha) {
+    const float h = r.height <= 64.0f ? r.height : std::clamp(r.height * 0.05f, 8.0f, 32.0f);
+    const float w = r.height <= 64.0f ? r.width : r.width * 0.8f;
+    const Rect track{r.center().x - w * 0.5f, r.center().y - h * 0.5f, w, h};
+    const Rect fill{track.x, track.y, track.width * slider.normalizedValue(), track.height};
+    list->AddRectFilled(ToWindow({track.xMin(), track.yMax()}), ToWindow({track.xMax(), track.yMin()}),
+                        ToImColor({0.1f, 0.1f, 0.14f, 0.85f * alpha}), h * 0.5f);
+    if (fill.width > 0.5f)
+        list->AddRectFilled(ToWindow({fill.xMin(), fill.yMax()}), ToWindow({fill.xMax(), fill.yMin()}), ToImColor({0.35f, 0.85f, 0.3f, alpha}),
+                            h * 0.5f);
+    list->AddRect(ToWindow({track.xMin(), track.yMax()}), ToWindow({track.xMax(), track.yMin()}), ToImColor({1, 1, 1, 0.6f * alpha}), h * 0.5f,
+                  0, 2.0f);
+}
+
+void ImGuiUiDrawer::Impl::DrawCheckMark(const Rect& r, float alpha) {
+    const float s = std::min(r.width, r.height) * 0.5f;
+    const glm::vec2 c{r.xMin() + std::min(r.width, r.height) * 0.5f, r.center().y};
+    const ImVec2 points[3] = {ToWindow(c + glm::vec2(-0.45f, 0.0f) * s), ToWindow(c + glm::vec2(-0.12f, -0.35f) * s),
+                              ToWindow(c + glm::vec2(0.5f, 0.4f) * s)};
+    list->AddPolyline(points, 3, ToImColor({1.0f, 1.0f, 1.0f, alpha}), 0, std::max(2.0f, s * 0.18f));
+}
+
+// [SECTION] The advert panel
+
+Rect ImGuiUiDrawer::Impl::DrawAdvert(const LocalAdShow& show, float width, float height) {
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), IM_COL32(12, 14, 24, 250));
+    const float unit = std::min(width, height) / 720.0f;
+    auto centred = [&](const std::string& s, float size, float y, ImU32 col, ImFont* font) {
+        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, s.c_str());
+        list->AddText(font, size, ImVec2((width - extent.x) * 0.5f, y), col, s.c_str());
+    };
+    const bool rewarded = show.adType == AdType::RewardedVideo;
+    centred(rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 64.0f * unit, height * 0.3f, IM_COL32(255, 214, 64, 255), fonts[1]);
+    if (!show.placement.empty()) centred(show.placement, 28.0f * unit, height * 0.3f + 80.0f * unit, IM_COL32(200, 200, 210, 255), fonts[0]);
+    const long long seconds = (show.remaining.count() + 999) / 1000;
+    const std::string status = show.played ? std::string(rewarded ? "Reward earned: close the video" : "Close the advert to go on")
+                                           : fmt::format("{} in {} s", rewarded ? "Reward" : "Ends", seconds);
+    centred(status, 36.0f * unit, height * 0.55f, IM_COL32(255, 255, 255, 255), fonts[0]);
+    // The close button, top right.
+    const float size = 72.0f * unit, margin = 24.0f * unit;
+    const ImVec2 a(width - margin - size, margin), b(width - margin, margin + size);
+    list->AddRectFilled(a, b, IM_COL32(60, 60, 72, 255), size * 0.5f);
+    list->AddRect(a, b, IM_COL32(255, 255, 255, 200), size * 0.5f, 0, 2.0f);
+    const float inset = size * 0.3f;
+    list->AddLine(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), IM_COL32(255, 255, 255, 255), 4.0f * unit);
+    list->AddLine(ImVec2(b.x - inset, a.y + inset), ImVec2(a.x + inset, b.y - inset), IM_COL32(255, 255, 255, 255), 4.0f * unit);
+    return Rect{a.x, height - b.y, size, size};
+}
+
+// [SECTION] The frame
+
+void ImGuiUiDrawer::Draw(World& world, int width, int height, float deltaSeconds) {
+    ImGui::SetCurrentContext(m->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height)));
+    io.DeltaTime = std::max(deltaSeconds, 1e-4f);
+    m->surfaceHeight = io.DisplaySize.y;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    m->list = ImGui::GetBackgroundDrawList();
+
+    if (UISystem* ui = world.GetSystem<UISystem>()) {
+        const std::vector<Graphic*> graphics = ui->DrawList();
+        m->sliderFills.clear();
+        for (Graphic* g : graphics)
+            if (const auto* s = g->gameObject()->GetComponent<Slider>(); s && s->fillRect)
+                m->sliderFills.push_back({s->fillRect->gameObject(), s});
+        // Sliders without any graphic of their own (a bare progress bar) get the plain look, in order.
+        std::vector<const Slider*> drawnSliders;
+        for (Graphic* g : graphics) {
+            for (const GameObject* o = g->gameObject(); o;) {
+                if (const Slider* s = o->GetComponent<Slider>()) drawnSliders.push_back(s);
+                const Transform* p = o->transform().parent();
+                o = p ? p->gameObject() : nullptr;
+            }
+        }
+        for (Slider* s : world.FindObjectsOfType<Slider>()) {
+            if (!s->isActiveAndEnabled() || !FindRootCanvas(s->gameObject())) continue;
+            if (std::find(drawnSliders.begin(), drawnSliders.end(), s) != drawnSliders.end()) continue;
+            if (const std::optional<UiLayout> l = ComputeUiLayout(s->gameObject()))
+                m->DrawPlainSlider(*s, l->screenRect(), EvaluateCanvasGroups(s->gameObject()).alpha);
+        }
+        for (Graphic* g : graphics) m->DrawGraphic(*g);
+    }
+    m_closeButton = {};
+    if (m_advert) m_closeButton = m->DrawAdvert(*m_advert, io.DisplaySize.x, io.DisplaySize.y);
+
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace engine

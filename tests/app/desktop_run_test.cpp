@@ -1,0 +1,179 @@
+// The game in its window: screenshots of the loading screen, the map and a level, read back and
+// checked for content. Each run is a child process (class-wide game state starts fresh, as in two
+// launches of the program); SDL's offscreen driver serves when there is no display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/desktop_run.h"
+#include "core/daily_rewards.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    glm::ivec3 At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    // Colours in the box, quantised to 32 levels per channel.
+    size_t DistinctColours(int x0, int y0, int x1, int y1) const {
+        std::set<int> seen;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const glm::ivec3 c = At(x, y) / 8;
+                seen.insert((c.r << 10) | (c.g << 5) | c.b);
+            }
+        return seen.size();
+    }
+};
+
+Picture Load(const fs::path& path) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// Scenery a level will have once the city and the monster exist: a camera, a sun, fog, ground,
+// buildings and a monster-sized sphere.
+void StageScenery(engine::World& world) {
+    using namespace engine;
+    GameObject* cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->transform().SetPosition({0.0f, 9.0f, -16.0f});
+    cameraObject->transform().LookAt({0.0f, 0.0f, 4.0f});
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.55f, 0.7f, 0.9f, 1.0f};
+    GameObject* sun = world.CreateGameObject("Sun");
+    sun->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
+    sun->AddComponent<Light>();
+    RenderSettings& s = RenderSettings::Current();
+    s.fog = true;
+    s.fogColor = {0.55f, 0.7f, 0.9f, 1.0f};
+    s.fogDensity = 0.02f;
+    auto shape = [&](PrimitiveType type, glm::vec3 at, glm::vec3 scale, Color color) {
+        GameObject* o = world.CreateGameObject("Scenery");
+        o->transform().SetPosition(at);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(MakePrimitive(type));
+        auto material = std::make_shared<Material>("Scenery");
+        material->SetColor(color);
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    };
+    shape(PrimitiveType::Plane, {0, 0, 10}, {6, 1, 6}, {0.35f, 0.55f, 0.3f, 1.0f});
+    for (int i = 0; i < 12; ++i)
+        shape(PrimitiveType::Cube, {static_cast<float>(i % 6) * 4.0f - 10.0f, 2.0f, static_cast<float>(i / 6) * 8.0f + 8.0f},
+              {3.0f, 4.0f + static_cast<float>(i % 3), 3.0f}, {0.8f, 0.75f - 0.05f * static_cast<float>(i % 4), 0.65f, 1.0f});
+    shape(PrimitiveType::Sphere, {0, 1.5f, 0}, glm::vec3(3.0f), {0.3f, 0.7f, 0.2f, 1.0f});
+}
+
+class DesktopRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("stompville_desktop_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    // STOMP_SHOT_DIR keeps the screenshots (named after the tests) for a person to look at.
+    void TearDown() override {
+        if (const char* keep = std::getenv("STOMP_SHOT_DIR"); keep && fs::exists(dir / "shot.png")) {
+            std::error_code ec;
+            fs::copy_file(dir / "shot.png", fs::path(keep) / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png"),
+                          fs::copy_options::overwrite_existing, ec);
+        }
+        fs::remove_all(dir);
+    }
+
+    // Runs the game in a child to its screenshot; the child's exit status (0: the PNG was written).
+    int Run(engine::LaunchOptions options, const DesktopRunHooks& hooks = {}) {
+        options.dataDir = (dir / "data").string();
+        options.screenshot = (dir / "shot.png").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const DesktopRunSummary s = RunDesktop(options, hooks);
+            _exit(s.windowOpened && s.screenshotWritten ? s.exitCode : 7);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    }
+    fs::path dir;
+};
+
+TEST_F(DesktopRunTest, LoadingScreenShowsItsBarAndCaption) {
+    engine::LaunchOptions o;
+    o.frames = 3;
+    ASSERT_EQ(Run(o), 0);
+    const Picture p = Load(dir / "shot.png");
+    ASSERT_EQ(p.width, 1280);
+    ASSERT_EQ(p.height, 720);
+    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 3u);
+    EXPECT_GT(p.DistinctColours(100, 330, 1180, 390), 1u) << "the progress bar across the middle";
+    EXPECT_GT(p.DistinctColours(0, 0, 200, 20), 1u) << "the caption, top left";
+}
+
+TEST_F(DesktopRunTest, MapShowsItsDailyCalendar) {
+    engine::LaunchOptions o;
+    o.scene = "MenuMap";
+    o.frames = 6;
+    DesktopRunHooks hooks;
+    hooks.afterFrame = [](engine::World& world, int64_t frame) {
+        if (frame != 2) return;
+        if (UIDailyReward* calendar = world.FindObjectOfType<UIDailyReward>(true)) calendar->Show();
+    };
+    ASSERT_EQ(Run(o, hooks), 0);
+    const Picture p = Load(dir / "shot.png");
+    ASSERT_EQ(p.width, 1280);
+    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 3u) << "the calendar's day texts";
+}
+
+TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
+    engine::LaunchOptions o;
+    o.level = 1;
+    o.frames = 40;
+    DesktopRunHooks hooks;
+    bool staged = false;
+    hooks.afterFrame = [&staged](engine::World& world, int64_t) {
+        if (staged || world.activeScene().name().rfind("Level", 0) != 0) return;
+        StageScenery(world);
+        staged = true;
+    };
+    ASSERT_EQ(Run(o, hooks), 0);
+    const Picture p = Load(dir / "shot.png");
+    ASSERT_EQ(p.width, 1280);
+    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 24u);
+    EXPECT_GE(p.DistinctColours(300, 250, 980, 480), 8u) << "the 3D area: sky, fog, ground, lit and shaded walls";
+    // The pause button (blue, top right) and the ability buttons (orange, bottom right).
+    const glm::ivec3 pause = p.At(1226, 40);
+    EXPECT_GT(pause.b, 180);
+    EXPECT_LT(pause.r, 90);
+    const glm::ivec3 ability = p.At(1160, 600);
+    EXPECT_GT(ability.r, 180);
+    EXPECT_LT(ability.b, 80);
+}
+
+} // namespace
