@@ -6,7 +6,7 @@
 
 #include "app/game_setup.h"
 #include "core/persistent_data_manager.h"
-#include "hud/ingame_controller.h"
+#include "hud/small_widgets.h"
 #include "platform/app/desktop_session.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -24,7 +24,7 @@ void HandlePauseKey(engine::World& world) {
     if (pause->IsActive()) {
         pause->OnClick();
         pause->Hide();
-    } else if (UIBaseWindow::timeStoppedCount == 0) {
+    } else if (UIBaseWindow::TimeStoppedCount() == 0) {
         pause->OnClick();
         pause->Show();
     }
