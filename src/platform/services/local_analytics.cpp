@@ -1,15 +1,13 @@
 #include "platform/services/local_analytics.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/io/files.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
 
@@ -100,12 +98,10 @@ void LocalAnalytics::AppendLine(const std::string& line) {
         if (ec) failure = fmt::format("could not rotate {}: {}", path.string(), ec.message());
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out) {
-        out << line << '\n';
-        out.flush();
-    }
-    if (!out) failure = fmt::format("could not write {}: {}", path.string(), std::strerror(errno));
+    // Never through a link planted at the file's name, never into a FIFO.
+    std::string reason;
+    if (!AppendToFile(path.string(), line + '\n', &reason))
+        failure = fmt::format("could not write {}: {}", path.string(), reason);
 
     if (failure.empty()) {
         m_failureLogged = false;

@@ -74,7 +74,12 @@ void LocalRemoteConfig::Fetch(const RemoteConfigUserAttributes& userAttributes,
 
     RemoteConfigOrigin origin = RemoteConfigOrigin::Default;
     Json values = Json::object();
-    if (LoadObject(m_documentPath, m_settings.maxDocumentBytes, values) == ReadResult::Ok) {
+    const ReadResult document = LoadObject(m_documentPath, m_settings.maxDocumentBytes, values);
+    // A document named on the command line that is not there is a mistake worth a line; the
+    // default document's absence is the normal case.
+    if (document == ReadResult::Missing && !m_settings.documentPath.empty())
+        Log::Warning(fmt::format("Remote config: {} not found; using the cache or the defaults", m_documentPath.string()));
+    if (document == ReadResult::Ok) {
         origin = RemoteConfigOrigin::Remote;
         std::error_code ec;
         fs::create_directories(m_settings.dataFolder, ec);
