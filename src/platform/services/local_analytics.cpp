@@ -89,6 +89,12 @@ void LocalAnalytics::AppendLine(const std::string& line) {
     std::lock_guard lock(m_mutex);
     const fs::path path = FilePath();
     std::string failure;
+    // No data folder: the events are dropped, never written into the working folder.
+    if (m_settings.folder.empty()) {
+        if (!m_failureLogged) Log::Error("Analytics: no data folder; events are not recorded");
+        m_failureLogged = true;
+        return;
+    }
 
     std::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);

@@ -86,3 +86,23 @@ TEST_F(ServiceFilesTest, RemoteConfigCacheIsWrittenFreshAndAFifoDocumentNeverBlo
     config.Fetch({}, {});
     EXPECT_TRUE(cap.ContainsSubstring((dir / "nowhere.json").string() + " not found"));
 }
+
+// With no data folder the services keep nothing, and never write into the working folder.
+TEST_F(ServiceFilesTest, WithoutADataFolderNothingLandsInTheWorkingFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream(LocalRemoteConfig::kDocumentFileName) << R"({"rateUsStars":7})";
+    {
+        LogCapture cap;
+        LocalAnalytics analytics(fs::path{});
+        analytics.SendCustomEvent("level_start", {});
+        analytics.SendCustomEvent("level_end", {});
+        EXPECT_EQ(cap.Count("Analytics: no data folder; events are not recorded"), 1);
+        LocalRemoteConfig config({});
+        config.Fetch({}, {});
+        EXPECT_EQ(config.LastOrigin(), RemoteConfigOrigin::Default);
+    }
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(dir / LocalAnalytics::kFileName));
+    EXPECT_FALSE(fs::exists(dir / LocalRemoteConfig::kCacheFileName));
+}
