@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps play test test-asan bench build build-asan release clean
+.PHONY: deps play test test-asan bench build build-asan release fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -31,6 +31,12 @@ test-asan: build-asan
 
 bench: release
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# libFuzzer targets (clang, tests/fuzz/): each runs FUZZ_SECONDS (default 30) from the shipped assets.
+fuzz: deps
+	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run.sh
 
 clean:
 	rm -rf build

@@ -1,5 +1,7 @@
 // The game's main program: a desktop window when one can be opened, or --headless (no window, no GPU,
 // no sound) on a fixed frame time with a seeded random source, printing the result of the run.
+// Exit status: 0 clean run, 1 a run that could not keep or start the game (see the summary), 2 a bad
+// command line.
 #include <cstdio>
 #include <string>
 
@@ -9,7 +11,12 @@
 #include "platform/log/log.h"
 
 int main(int argc, char** argv) {
-    const engine::LaunchOptions options = engine::ParseLaunchOptions(argc, argv);
+    engine::LaunchOptions options = engine::ParseLaunchOptions(argc, argv);
+    if (options.error.empty() && !options.showHelp) options.error = engine::CheckLaunchOptionPaths(options);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "stompville: %s\n%s", options.error.c_str(), engine::LaunchOptionsHelp().c_str());
+        return 2;
+    }
     if (options.showHelp) {
         std::fputs(engine::LaunchOptionsHelp().c_str(), stdout);
         return 0;

@@ -1,9 +1,13 @@
 #include "app/game_setup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "core/core_seams.h"
 #include "core/core_scenes.h"
 #include "core/core_types.h"
 #include "core/level_session.h"
@@ -13,7 +17,9 @@
 #include "hud/level_timer.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
+#include "platform/io/files.h"
 #include "platform/log/log.h"
+#include "platform/scene/game_object.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
@@ -51,9 +57,25 @@ void StartRequestedLevel(const engine::LaunchOptions& options) {
 struct LevelOutcome {
     bool ended = false;
     bool won = false;
+    bool enemies = false; // the level had an enemy spawn point to fight
     int level = 0; // 1-based
     std::string mode;
 };
+
+// Whether any component of the world answers as an enemy spawn point. Without one a timed level
+// ends at its time-out with nothing to fight, so its result says nothing about play.
+bool AnyEnemySpawnPoint(const engine::World& world) { return !world.FindObjectsOfType<IEnemySpawnPoint>(true).empty(); }
+
+// The rads in the state file as it is on disk after the run, or nullopt when there is none to read.
+std::optional<int32_t> RadsOnDisk(const std::string& folder) {
+    if (folder.empty()) return std::nullopt;
+    std::string text;
+    if (engine::ReadWholeFile(StateFilePath(folder), text, kStateFileMaxBytes) != engine::ReadFileStatus::Ok)
+        return std::nullopt;
+    SavedState onDisk;
+    if (!ReadSavedState(text, onDisk)) return std::nullopt;
+    return onDisk.coinCount;
+}
 } // namespace
 
 void ConfigureGame(const engine::LaunchOptions& options) {
@@ -65,7 +87,7 @@ void ConfigureGame(const engine::LaunchOptions& options) {
     Random::InitState(options.seed);
 }
 
-void StartGame(engine::World& world, const engine::LaunchOptions& options) {
+bool StartGame(engine::World& world, const engine::LaunchOptions& options) {
     using namespace engine;
     // Services first: their frame-begin hook hands the SDK's queued notifications to the main thread
     // before input and gameplay run, and the saved state's creation already asks the remote configuration.
@@ -76,30 +98,37 @@ void StartGame(engine::World& world, const engine::LaunchOptions& options) {
     InstallEngineSystems(world);
     RegisterCoreScenes(world.sceneManager());
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
-    world.sceneManager().LoadNow(firstScene);
+    if (!world.sceneManager().LoadNow(firstScene)) {
+        Log::Error(fmt::format("The first scene \"{}\" could not be loaded", firstScene));
+        return false;
+    }
     if (options.level > 0) StartRequestedLevel(options);
+    return true;
 }
 
 HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
     ConfigureGame(options);
     engine::World world;
-    StartGame(world, options);
+    const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
+    const bool started = StartGame(world, options);
 
     // The run ends with the frame in which a level-end window opens: that is the level's result.
     LevelOutcome outcome;
-    const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([&outcome](const UIIngameEnd& window) {
+    const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([&outcome, &world](const UIIngameEnd& window) {
         outcome.ended = true;
         outcome.won = window.isWin;
+        outcome.enemies = AnyEnemySpawnPoint(world);
         const LevelManager* session = LevelManager::InstanceOrNull();
         outcome.level = session ? session->currentLevel + 1 : 0;
         outcome.mode = std::string(engine::EnumToString(LevelDataClass::levelMode()));
     });
 
+    // Both limits apply: the run stops at whichever comes first.
     const double frameTime = options.frameTime;
-    const int64_t maxFrames = options.frames >= 0 ? options.frames
-                                                  : static_cast<int64_t>(std::ceil(options.maxSeconds / frameTime));
+    int64_t maxFrames = static_cast<int64_t>(std::ceil(options.maxSeconds / frameTime));
+    if (options.frames >= 0) maxFrames = std::min(maxFrames, options.frames);
     int64_t frame = 0;
-    while (frame < maxFrames && !outcome.ended) {
+    while (started && frame < maxFrames && !outcome.ended) {
         world.Tick(frameTime);
         ++frame;
     }
@@ -108,10 +137,25 @@ HeadlessResult RunHeadless(const engine::LaunchOptions& options) {
     PersistentDataManager::OnApplicationQuit();
 
     HeadlessResult result;
-    PersistentDataManager* data = PersistentDataManager::Instance();
-    result.summary = fmt::format("Headless run: {} frames, {:.2f} s of game time, scene \"{}\", rads {}", frame,
-                                 world.time().gameTime, world.activeScene().name(), data ? data->coinCount : 0);
-    if (outcome.ended)
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const std::string folder = data ? data->dataFolder() : engine::PersistentDataPath();
+    const std::optional<int32_t> rads = RadsOnDisk(folder);
+    result.summary = fmt::format("Headless run: {} frames, {:.2f} s of game time, scene \"{}\", {}", frame,
+                                 world.time().gameTime, world.activeScene().name(),
+                                 rads ? fmt::format("rads on disk {}", *rads) : std::string("rads not saved"));
+    if (outcome.ended) {
         result.summary += fmt::format(", level {} ({}) {}", outcome.level, outcome.mode, outcome.won ? "won" : "lost");
+        if (!outcome.enemies) result.summary += " (no enemies in this build: result not meaningful)";
+    }
+
+    // Whatever kept the run from starting or from keeping the progress makes the exit status 1.
+    std::vector<std::string> problems;
+    if (!started) problems.push_back(fmt::format("first scene \"{}\" could not be loaded", firstScene));
+    if (folder.empty()) problems.emplace_back("data folder unusable, progress not saved");
+    else if (data && !data->saveRefusal().empty()) problems.push_back("progress not saved: " + data->saveRefusal());
+    else if (data && data->failedSaves() > 0)
+        problems.push_back(fmt::format("{} save(s) failed, progress not saved", data->failedSaves()));
+    for (const std::string& problem : problems) result.summary += "; " + problem;
+    result.exitCode = problems.empty() ? 0 : 1;
     return result;
 }

@@ -8,15 +8,16 @@ class World;
 }
 
 struct HeadlessResult {
-    int exitCode = 0;
-    std::string summary;
+    int exitCode = 0;    // 1 when saves failed, the data folder was unusable or the first scene did not load
+    std::string summary; // one line: frames, game time, scene, the rads on disk, the level's result, problems
 };
 
 // Registers every engine and game type and applies the options' folders, key and seed.
 void ConfigureGame(const engine::LaunchOptions& options);
 // Builds the game into an empty world: services, engine systems, the built-in scenes, the first scene
-// and, with --level, the requested level.
-void StartGame(engine::World& world, const engine::LaunchOptions& options);
+// and, with --level, the requested level. False (logged) when the first scene could not be loaded.
+bool StartGame(engine::World& world, const engine::LaunchOptions& options);
 
-// ConfigureGame, StartGame, then frames until a level ends or the frame or time budget runs out.
+// ConfigureGame, StartGame, then frames until a level ends or the frame or time limit (whichever
+// comes first) runs out, then the quit save.
 HeadlessResult RunHeadless(const engine::LaunchOptions& options);

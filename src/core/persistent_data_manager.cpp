@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "core/core_events.h"
 #include "core/game_manager.h"
 #include "core/remote_settings.h"
 #include "core/level_session.h"
 #include "platform/io/clock.h"
 #include "platform/io/data_folder.h"
+#include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -33,20 +36,34 @@ LevelManager* PersistentDataManager::FindLevelManager() const {
 }
 
 bool PersistentDataManager::Save() {
+    bool saved = false;
     if (m_folder.empty()) {
         engine::Log::Error("Persistent data not saved: no data folder");
-        return false;
+    } else if (!m_saveRefusal.empty()) {
+        engine::Log::Error(fmt::format("Progress not saved: {}", m_saveRefusal));
+    } else {
+        saved = SaveStateFile(m_folder, static_cast<const SavedState&>(*this));
     }
-    return SaveStateFile(m_folder, static_cast<const SavedState&>(*this));
+    if (!saved && m_failedSaves < std::numeric_limits<int>::max()) ++m_failedSaves;
+    return saved;
 }
 
 void PersistentDataManager::Load() {
     if (m_folder.empty()) return;
     // Missing / corrupted messages, the backup and the move-aside are the file policy's.
-    LoadStateFile(m_folder, static_cast<SavedState&>(*this));
+    m_load = LoadStateFile(m_folder, static_cast<SavedState&>(*this));
+    if (m_load.outcome == LoadOutcome::Unreadable)
+        m_saveRefusal = fmt::format("{} cannot be read; fix it and start again", m_load.unreadable);
 }
 
-bool PersistentDataManager::IsDataSaved() const { return !m_folder.empty() && StateFileExists(m_folder); }
+bool PersistentDataManager::IsDataSaved() const {
+    if (m_folder.empty()) return false;
+    // While an unreadable state file is there, the saved progress is what the backup gave, if anything.
+    if (m_load.outcome == LoadOutcome::Unreadable && engine::FileExists(m_load.unreadable)) return m_load.fromBackup;
+    // A backup without state.json is saved progress too (its restore may have failed).
+    const std::string path = StateFilePath(m_folder);
+    return engine::FileExists(path) || engine::FileExists(engine::BackupPathFor(path));
+}
 
 void PersistentDataManager::ResetSavedData() {
     if (!m_folder.empty()) DeleteStateFile(m_folder);

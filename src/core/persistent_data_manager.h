@@ -19,7 +19,8 @@ public:
     static constexpr const char* kInstanceName = "PersistentDataManager";
 
     // Writes the saved fields over the whole file (atomically, keeping the previous one as backup).
-    // False when the file could not be written (logged); the next save tries again.
+    // False when the file could not be written (logged "Progress not saved: ..."); the next save
+    // tries again. Refused for the whole run when start-up found a state file it could not read.
     bool Save();
     void SaveOperation() { Save(); } // for UI bindings
     void Load();
@@ -45,6 +46,10 @@ public:
     const std::string& fileName() const { return m_fileName; }
     // The folder the state file lives in ("" when there is none: saves are then skipped).
     const std::string& dataFolder() const { return m_folder; }
+    // Saves of this run that did not reach the disk.
+    int failedSaves() const { return m_failedSaves; }
+    // Why every save of this run is refused; empty when saves may run.
+    const std::string& saveRefusal() const { return m_saveRefusal; }
 
     // The program is quitting normally (window closed, end of a headless run): keep the progress.
     static void OnApplicationQuit();
@@ -59,4 +64,7 @@ private:
 
     std::string m_folder;
     std::string m_fileName;
+    LoadResult m_load;
+    std::string m_saveRefusal;
+    int m_failedSaves = 0;
 };

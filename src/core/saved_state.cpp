@@ -239,22 +239,63 @@ LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
     LoadResult result;
     if (folder.empty()) return result; // no data folder: already reported by whoever looked it up
     const std::string path = StateFilePath(folder);
-    if (!engine::FileExists(path)) return result;
+    const std::string backupPath = engine::BackupPathFor(path);
 
     SavedState parsed;
     std::string text, detail;
     const FileCheck primary = CheckStateFile(path, state, parsed, text, detail);
-    if (primary == FileCheck::Missing) return result;
     if (primary == FileCheck::Good) {
         state = std::move(parsed);
         result.outcome = LoadOutcome::Loaded;
         return result;
     }
-    ReportBadFile(primary, path, detail);
 
-    const std::string backupPath = engine::BackupPathFor(path);
-    std::string backupText;
-    const FileCheck backup = CheckStateFile(backupPath, state, parsed, backupText, detail);
+    // A file that cannot be read may still hold the progress (wrong owner, a disk error): it is
+    // never moved or overwritten. The backup, when readable, is used for this run only.
+    auto refuseSaves = [&](const std::string& unreadable, const std::string& why) {
+        engine::Log::Error(fmt::format("Progress will not be saved until {} can be read ({})", unreadable, why));
+        result.outcome = LoadOutcome::Unreadable;
+        result.unreadable = unreadable;
+    };
+    if (primary == FileCheck::Unreadable) {
+        ReportBadFile(primary, path, detail);
+        refuseSaves(path, detail);
+        std::string backupText;
+        if (CheckStateFile(backupPath, state, parsed, backupText, detail) == FileCheck::Good) {
+            engine::Log::Warning(fmt::format("Loaded the backup {} for this run", backupPath));
+            state = std::move(parsed);
+            result.fromBackup = true;
+        }
+        return result;
+    }
+
+    std::string backupText, backupDetail;
+    const FileCheck backup = CheckStateFile(backupPath, state, parsed, backupText, backupDetail);
+    if (primary == FileCheck::Missing) {
+        // No state.json (deleted, or a dangling link) beside a good backup is lost progress, not a
+        // first run: a first run's saves would rotate the good backup away.
+        if (backup == FileCheck::Missing) return result;
+        if (backup == FileCheck::Good) {
+            engine::Log::Error("Persistent data missing");
+            if (!engine::WriteFileAtomic(path, backupText))
+                engine::Log::Error(fmt::format("Could not restore {} from its backup", path));
+            engine::Log::Warning(fmt::format("{} is missing; loaded the backup {} and put it back", path, backupPath));
+            state = std::move(parsed);
+            result.outcome = LoadOutcome::LoadedBackup;
+            return result;
+        }
+        ReportBadFile(backup, backupPath, backupDetail);
+        if (backup == FileCheck::Unreadable) {
+            refuseSaves(backupPath, backupDetail);
+            return result;
+        }
+        result.movedAside = engine::MoveAside(backupPath);
+        result.outcome = LoadOutcome::Unusable;
+        return result;
+    }
+
+    // Corrupted.
+    ReportBadFile(primary, path, detail);
     if (backup == FileCheck::Good) {
         // Keep the bad file for inspection, then put the backup in its place in one rename, so
         // there is never a moment without a state.json (which would read as a first run).
@@ -266,32 +307,53 @@ LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
         result.outcome = LoadOutcome::LoadedBackup;
         return result;
     }
+    result.movedAside = engine::MoveAside(path);
+    if (backup == FileCheck::Unreadable) {
+        ReportBadFile(backup, backupPath, backupDetail);
+        refuseSaves(backupPath, backupDetail);
+        return result;
+    }
     if (backup != FileCheck::Missing) {
-        ReportBadFile(backup, backupPath, detail);
+        ReportBadFile(backup, backupPath, backupDetail);
         engine::MoveAside(backupPath);
     }
-    result.movedAside = engine::MoveAside(path);
     result.outcome = LoadOutcome::Unusable;
     return result;
 }
 
 bool SaveStateFile(const std::string& folder, const SavedState& state) {
+    auto notSaved = [](const std::string& why) {
+        engine::Log::Error(fmt::format("Progress not saved: {}", why));
+        return false;
+    };
     if (folder.empty()) {
         engine::Log::Error("Save failed: no data folder");
-        return false;
+        return notSaved("no data folder");
     }
     const std::string path = StateFilePath(folder);
     const std::string text = WriteSavedState(state);
-    if (text.empty()) return false; // the dump already logged why
-    if (!engine::FileExists(path)) return engine::WriteFileAtomic(path, text);
+    if (text.empty()) return notSaved("the state could not be written as text"); // the dump logged why
 
-    // Only a valid file may become the backup; a bad one is moved aside, never overwritten.
     SavedState scratch;
     std::string current, detail;
-    if (CheckStateFile(path, scratch, scratch, current, detail) == FileCheck::Good)
-        return engine::SaveFileAtomic(path, text);
-    engine::MoveAside(path);
-    return engine::WriteFileAtomic(path, text);
+    // A file that cannot be read is never overwritten or rotated away: it may hold the progress.
+    const std::string backupPath = engine::BackupPathFor(path);
+    if (CheckStateFile(backupPath, scratch, scratch, current, detail) == FileCheck::Unreadable)
+        return notSaved(fmt::format("{} cannot be read ({})", backupPath, detail));
+    const FileCheck check = CheckStateFile(path, scratch, scratch, current, detail);
+    bool saved = false;
+    if (check == FileCheck::Unreadable) return notSaved(fmt::format("{} cannot be read ({})", path, detail));
+    if (check == FileCheck::Missing) {
+        saved = engine::WriteFileAtomic(path, text);
+    } else if (check == FileCheck::Good) {
+        // Only a valid file may become the backup.
+        saved = engine::SaveFileAtomic(path, text);
+    } else {
+        // A bad one is moved aside, never overwritten.
+        engine::MoveAside(path);
+        saved = engine::WriteFileAtomic(path, text);
+    }
+    return saved || notSaved(fmt::format("could not write {}", path));
 }
 
 bool DeleteStateFile(const std::string& folder) {

@@ -112,26 +112,36 @@ bool StateFileExists(const std::string& folder);
 enum class LoadOutcome {
     NoFile,       // first run (or after a reset): nothing read, no message
     Loaded,       // state.json read
-    LoadedBackup, // state.json was unreadable or corrupted; state.json.bak read and put back in its place
-    Unusable,     // state.json and its backup both bad: both moved aside, `state` untouched
+    LoadedBackup, // state.json was missing or corrupted; state.json.bak read and put back in its place
+    Unusable,     // state.json and its backup both bad (or only a bad backup): moved aside, `state` untouched
+    Unreadable,   // a state file exists but cannot be read: left in place, saves must not run this run
 };
 
 struct LoadResult {
     LoadOutcome outcome = LoadOutcome::NoFile;
     std::string movedAside; // where a bad state.json went, if anywhere
+    std::string unreadable; // Unreadable: the file that could not be read
+    bool fromBackup = false; // Unreadable: `state` holds the backup (read-only, not put back)
     // Whether saved progress was found, for the "file exists" branch of the first-run setup.
-    bool HasSavedData() const { return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::LoadedBackup; }
+    bool HasSavedData() const {
+        return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::LoadedBackup || fromBackup;
+    }
 };
 
-// Loads folder/state.json into `state`. An unreadable file logs "Persistent data missing", a
-// corrupted one (including an empty file) "Persistent data corrupted"; either way the bad file is
-// kept under a .corrupt-<time> name and the backup state.json.bak is loaded instead and restored
-// as state.json. When the backup is bad too, both are moved aside so the next start is a clean
-// first run rather than a broken state.
+// Loads folder/state.json into `state`.
+// - Corrupted (including an empty file): "Persistent data corrupted"; the file is kept under a
+//   .corrupt-<time> name and the backup state.json.bak loaded and restored as state.json.
+// - Missing (or a dangling link) beside a good backup: "Persistent data missing"; the backup is
+//   loaded and put back. With no backup either it is a first run (no message).
+// - Cannot be read (permissions, an I/O error, not a regular file): "Persistent data missing" and
+//   "Progress will not be saved until ... can be read"; nothing is moved or written, the backup
+//   (when readable) fills `state` for this run.
+// When the backup is bad too, both are moved aside so the next start is a clean first run.
 LoadResult LoadStateFile(const std::string& folder, SavedState& state);
 
 // Saves atomically: the previous state.json (when it is a valid state) becomes state.json.bak, a
-// corrupted one is moved aside instead. False (logged, old file kept) on any error.
+// corrupted one is moved aside instead. False (logged, old files kept) on any error, and when
+// state.json or its backup exists but cannot be read; every failure logs "Progress not saved: ...".
 bool SaveStateFile(const std::string& folder, const SavedState& state);
 
 // The progress reset: removes state.json and its backup, so the backup cannot bring back

@@ -56,6 +56,7 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
 
     const std::string first = RunInChild(options);
     EXPECT_EQ(first.rfind("0 Headless run:", 0), 0u) << first;
+    EXPECT_NE(first.find("rads on disk 0"), std::string::npos) << first;
     EXPECT_NE(first.find("scene \"Level01\""), std::string::npos) << first;
     const std::string state = ReadAll(dir / "state.json");
     ASSERT_FALSE(state.empty());
@@ -96,7 +97,9 @@ TEST(HeadlessRun, ALevelPlayedByTheClockEndsWithItsResultAndTheLevelEndEvent) {
     const std::string out = RunInChild(options);
     EXPECT_EQ(out.rfind("0 Headless run:", 0), 0u) << out;
     EXPECT_NE(out.find("scene \"Level02\""), std::string::npos) << out;
-    EXPECT_NE(out.find("level 2 (hard1) won"), std::string::npos) << out;
+    // With no enemy to fight the time-out "wins" every timed level; the summary says so.
+    EXPECT_NE(out.find("level 2 (hard1) won (no enemies in this build: result not meaningful)"), std::string::npos)
+        << out;
     const std::string analytics = ReadAll(dir / "analytics.jsonl");
     EXPECT_NE(analytics.find(R"("name":"level_start","params":{"mode":"hard1","level":2,"monster":0,)"), std::string::npos)
         << analytics;
@@ -105,6 +108,54 @@ TEST(HeadlessRun, ALevelPlayedByTheClockEndsWithItsResultAndTheLevelEndEvent) {
     EXPECT_NE(analytics.find(R"(","ad_engine":"LocalAds_2.12.0-Beta"}})", end), std::string::npos) << analytics;
     // The enemies task's reward was paid and saved.
     EXPECT_EQ(ReadAll(dir / "state.json").find("\"coinCount\":0,"), std::string::npos);
+    std::filesystem::remove_all(dir);
+    engine::Log::SetConsoleEnabled(true);
+}
+
+// A run that could not start or keep the game exits with 1 and says why; the rads shown are the
+// ones on disk, not the ones in memory. --frames and --max-seconds both apply.
+TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
+    engine::Log::SetConsoleEnabled(false);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stompville_headless_exit_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.frames = 30;
+
+    // A data folder that is a file: nothing can be saved.
+    std::ofstream(dir / "file") << "x";
+    options.dataDir = (dir / "file").string();
+    std::string out = RunInChild(options);
+    EXPECT_EQ(out.rfind("1 Headless run:", 0), 0u) << out;
+    EXPECT_NE(out.find("rads not saved"), std::string::npos) << out;
+    EXPECT_NE(out.find("; data folder unusable, progress not saved"), std::string::npos) << out;
+
+    // A state file that cannot be read: left alone, and the run says the progress was not saved.
+    options.dataDir = (dir / "data").string();
+    std::filesystem::create_directories(dir / "data" / "state.json");
+    out = RunInChild(options);
+    EXPECT_EQ(out.rfind("1 Headless run:", 0), 0u) << out;
+    EXPECT_NE(out.find("rads not saved; progress not saved: "), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "state.json"));
+    std::filesystem::remove(dir / "data" / "state.json");
+
+    // A first scene that does not exist.
+    options.scene = "NoSuchScene";
+    out = RunInChild(options);
+    EXPECT_EQ(out.rfind("1 Headless run: 0 frames", 0), 0u) << out;
+    EXPECT_NE(out.find("; first scene \"NoSuchScene\" could not be loaded"), std::string::npos) << out;
+    options.scene.clear();
+
+    // Whichever limit comes first ends the run.
+    options.frames = 600;
+    options.maxSeconds = 0.5;
+    out = RunInChild(options);
+    EXPECT_EQ(out.rfind("0 Headless run: 30 frames, 0.50 s", 0), 0u) << out;
+    options.frames = 12;
+    options.maxSeconds = 600;
+    out = RunInChild(options);
+    EXPECT_EQ(out.rfind("0 Headless run: 12 frames", 0), 0u) << out;
     std::filesystem::remove_all(dir);
     engine::Log::SetConsoleEnabled(true);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core_fixture.h"
+#include "platform/io/file_faults.h"
+#include "platform/io/files.h"
 
 using engine::LogCapture;
 
@@ -201,4 +205,93 @@ TEST_F(PersistentDataManagerTest, OddSavedValuesGiveNeutralAnswersNotCrashes) {
     EXPECT_EQ(UpgradesManager::InstanceOrNull()->GetUpgradeValue(UpgradeType::MonsterHP), 0.0f);
     data.coinCount = 10;
     EXPECT_TRUE(UpgradesManager::InstanceOrNull()->IsUpgradePossible()); // the bad level reads as level 0
+}
+
+// A lost state.json (deleted, or a link to nowhere) beside a good backup is not a first run: the
+// backup is loaded and put back, and later saves never rotate it away for first-run values.
+TEST_F(PersistentDataManagerTest, AMissingStateFileBesideItsBackupLoadsTheBackup) {
+    for (const bool danglingLink : {false, true}) {
+        SCOPED_TRACE(danglingLink ? "dangling link" : "deleted");
+        std::filesystem::remove_all(root / "data");
+        std::filesystem::create_directories(root / "data");
+        world = std::make_unique<engine::World>();
+        MakeManagers(SimpleContent(1, {{0, 0}}));
+        Data().coinCount = 5000;
+        ASSERT_TRUE(Data().Save());
+        ASSERT_TRUE(Data().Save()); // the backup now holds 5000 too
+        std::filesystem::remove(StatePath());
+        if (danglingLink) std::filesystem::create_symlink(root / "data" / "gone.json", StatePath());
+
+        world = std::make_unique<engine::World>();
+        LogCapture cap;
+        MakeManagers(SimpleContent(1, {{0, 0}}));
+        EXPECT_TRUE(cap.Contains("Persistent data missing"));
+        EXPECT_TRUE(cap.ContainsSubstring("loaded the backup"));
+        EXPECT_EQ(Data().coinCount, 5000);
+        EXPECT_EQ(Data().timesLaunched, 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(StatePath())));
+        ASSERT_TRUE(Data().Save());
+        ASSERT_TRUE(Data().Save());
+        SavedState onDisk;
+        ASSERT_EQ(LoadStateFile((root / "data").string(), onDisk).outcome, LoadOutcome::Loaded);
+        EXPECT_EQ(onDisk.coinCount, 5000);
+    }
+}
+
+// A state file that cannot be read (here: a folder or a FIFO in its place) is left alone for the
+// whole run, the player is told, and the backup serves the run without being put back.
+TEST_F(PersistentDataManagerTest, AnUnreadableStateFileIsLeftInPlaceAndNeverOverwritten) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        std::filesystem::remove_all(root / "data");
+        std::filesystem::create_directories(root / "data");
+        world = std::make_unique<engine::World>();
+        MakeManagers(SimpleContent(1, {{0, 0}}));
+        Data().coinCount = 700;
+        ASSERT_TRUE(Data().Save());
+        ASSERT_TRUE(Data().Save());
+        const std::string backup = engine::BackupPathFor(StatePath().string());
+        std::string backupText;
+        ASSERT_EQ(engine::ReadWholeFile(backup, backupText), engine::ReadFileStatus::Ok);
+        std::filesystem::remove(StatePath());
+        if (fifo) ASSERT_EQ(::mkfifo(StatePath().c_str(), 0600), 0);
+        else std::filesystem::create_directory(StatePath());
+
+        world = std::make_unique<engine::World>();
+        LogCapture cap;
+        EXPECT_TRUE(test_faults::ReturnsWithoutWaiting([&] { MakeManagers(SimpleContent(1, {{0, 0}})); },
+                                                       StatePath().string()));
+        EXPECT_TRUE(cap.Contains("Persistent data missing"));
+        EXPECT_TRUE(cap.ContainsSubstring("Progress will not be saved until " + StatePath().string() + " can be read"));
+        EXPECT_EQ(Data().coinCount, 700); // from the backup, for this run
+        EXPECT_FALSE(Data().saveRefusal().empty());
+        EXPECT_FALSE(Data().Save());
+        EXPECT_TRUE(cap.ContainsSubstring("Progress not saved: "));
+        EXPECT_EQ(Data().failedSaves(), 1);
+        const auto status = std::filesystem::symlink_status(StatePath());
+        EXPECT_EQ(status.type(), fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+        std::string text;
+        ASSERT_EQ(engine::ReadWholeFile(backup, text), engine::ReadFileStatus::Ok);
+        EXPECT_EQ(text, backupText);
+        for (const auto& entry : std::filesystem::directory_iterator(root / "data"))
+            EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
+        // The file layer refuses too, whoever asks.
+        EXPECT_FALSE(SaveStateFile((root / "data").string(), Data()));
+    }
+}
+
+TEST_F(PersistentDataManagerTest, AFailedSaveSaysTheProgressWasNotSaved) {
+    MakeManagers(SimpleContent(1, {{0, 0}}));
+    ASSERT_TRUE(Data().Save());
+    LogCapture cap;
+    bool saved = true;
+    {
+        test_faults::FullDiskScope full;
+        saved = Data().Save();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(cap.Contains("Progress not saved: could not write " + StatePath().string()));
+    EXPECT_EQ(Data().failedSaves(), 1);
+    EXPECT_TRUE(Data().saveRefusal().empty()); // the next save tries again
+    EXPECT_TRUE(Data().Save());
 }

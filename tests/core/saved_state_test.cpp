@@ -233,12 +233,11 @@ TEST_F(StateFileTest, FirstRunThenSaveAndLoad) {
 }
 
 TEST_F(StateFileTest, BadFileIsSetAsideAndTheBackupLoaded) {
-    struct Case { const char* name; bool asFolder; std::string text; const char* message; };
+    struct Case { const char* name; std::string text; const char* message; };
     const Case cases[] = {
-        {"syntax", false, "{\"coinCount\":12", "Persistent data corrupted"},
-        {"wrong type", false, R"({"coinCount":"12"})", "Persistent data corrupted"},
-        {"empty", false, "", "Persistent data corrupted"},
-        {"unreadable", true, "", "Persistent data missing"},
+        {"syntax", "{\"coinCount\":12", "Persistent data corrupted"},
+        {"wrong type", R"({"coinCount":"12"})", "Persistent data corrupted"},
+        {"empty", "", "Persistent data corrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,12 +245,7 @@ TEST_F(StateFileTest, BadFileIsSetAsideAndTheBackupLoaded) {
         for (const std::string& aside : AsideFiles()) fs::remove_all(aside);
         ASSERT_TRUE(SaveStateFile(folder, WithCoins(10)));
         ASSERT_TRUE(SaveStateFile(folder, WithCoins(20))); // the backup now holds 10
-        if (c.asFolder) {
-            fs::remove(path);
-            fs::create_directory(path);
-        } else {
-            WriteRaw(path, c.text);
-        }
+        WriteRaw(path, c.text);
 
         LogCapture cap;
         SavedState state = WithCoins(99);
@@ -264,9 +258,7 @@ TEST_F(StateFileTest, BadFileIsSetAsideAndTheBackupLoaded) {
         EXPECT_EQ(ReadRaw(path), WriteSavedState(WithCoins(10)));
         ASSERT_EQ(AsideFiles().size(), 1u);
         EXPECT_EQ(result.movedAside, AsideFiles()[0]);
-        if (!c.asFolder) {
-            EXPECT_EQ(ReadRaw(result.movedAside), c.text);
-        }
+        EXPECT_EQ(ReadRaw(result.movedAside), c.text);
     }
 }
 

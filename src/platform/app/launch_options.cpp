@@ -2,13 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "platform/app/desktop_session.h"
-#include "platform/log/log.h"
 
 namespace engine {
 namespace {
+
 template <class T> bool ParseNumber(std::string_view text, T& out) {
     T value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -16,88 +20,131 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
     out = value;
     return true;
 }
+
+// Echoed text is cut, and control characters are shown as '?', so that one line stays one line.
+std::string Shown(std::string_view text) {
+    constexpr size_t kMax = 40;
+    std::string shown;
+    for (char c : text.substr(0, kMax)) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (text.size() > kMax) shown += "...";
+    return shown;
+}
+
+bool OneOf(std::string_view value, std::initializer_list<std::string_view> allowed) {
+    for (std::string_view a : allowed)
+        if (value == a) return true;
+    return false;
+}
+
 } // namespace
 
 LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
     LaunchOptions o;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && o.error.empty(); ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
         std::string_view value;
-        bool hasValue = false;
+        bool inlineValue = false;
         if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
-            hasValue = true;
+            inlineValue = true;
         }
-        auto takeValue = [&](std::string_view name) -> bool {
-            if (hasValue) return true;
-            if (i + 1 < argc) {
+        const std::string name(arg);
+        auto fail = [&](std::string message) { o.error = std::move(message); };
+        // The next word is the value unless the option carried one; a following option is no value.
+        auto takeValue = [&]() -> bool {
+            if (!inlineValue) {
+                if (i + 1 >= argc || !argv[i + 1] || std::string_view(argv[i + 1]).starts_with("--")) {
+                    fail(fmt::format("option {} needs a value", name));
+                    return false;
+                }
                 value = argv[++i];
-                return true;
             }
-            Log::Warning("Argument " + std::string(name) + " needs a value; ignored");
-            return false;
+            if (value.empty()) {
+                fail(fmt::format("option {} needs a value", name));
+                return false;
+            }
+            return true;
         };
-        auto bad = [&](std::string_view name) {
-            Log::Warning("Bad value '" + std::string(value) + "' for " + std::string(name) + "; using the default");
+        auto bad = [&](std::string_view expected) {
+            fail(fmt::format("bad value '{}' for {} ({})", Shown(value), name, expected));
         };
-        if (arg == "--headless") o.headless = true;
-        else if (arg == "--help" || arg == "-h") o.showHelp = true;
+        auto flag = [&](bool& target) {
+            if (inlineValue) fail(fmt::format("option {} takes no value", name));
+            else target = true;
+        };
+
+        if (arg == "--headless") flag(o.headless);
+        else if (arg == "--help" || arg == "-h") flag(o.showHelp);
         else if (arg == "--frames") {
-            if (takeValue(arg) && (!ParseNumber(value, o.frames) || o.frames < 0)) { o.frames = -1; bad(arg); }
+            if (takeValue() && (!ParseNumber(value, o.frames) || o.frames < 0)) bad("a whole number, 0 or more");
         } else if (arg == "--seed") {
-            if (takeValue(arg) && !ParseNumber(value, o.seed)) bad(arg);
+            if (takeValue() && !ParseNumber(value, o.seed)) bad("a whole number, 0 or more");
         } else if (arg == "--max-seconds") {
             double s = 0;
-            if (takeValue(arg)) {
+            if (takeValue()) {
                 if (ParseNumber(value, s) && s > 0 && std::isfinite(s)) o.maxSeconds = s;
-                else bad(arg);
+                else bad("seconds, more than 0");
             }
         } else if (arg == "--data-dir") {
-            if (takeValue(arg)) o.dataDir = value;
+            if (takeValue()) o.dataDir = value;
         } else if (arg == "--assets") {
-            if (takeValue(arg)) o.assetsDir = value;
+            if (takeValue()) o.assetsDir = value;
         } else if (arg == "--scene") {
-            if (takeValue(arg)) o.scene = value;
+            if (takeValue()) o.scene = value;
         } else if (arg == "--level") {
-            if (takeValue(arg) && (!ParseNumber(value, o.level) || o.level < 1)) { o.level = 0; bad(arg); }
+            if (takeValue() && (!ParseNumber(value, o.level) || o.level < 1)) bad("a level number, 1 or more");
         } else if (arg == "--mode") {
-            if (takeValue(arg)) {
-                if (value == "normal" || value == "hard1" || value == "hard2" || value == "free") o.mode = value;
-                else bad(arg);
+            if (takeValue()) {
+                if (OneOf(value, {"normal", "hard1", "hard2", "free"})) o.mode = value;
+                else bad("normal, hard1, hard2 or free");
             }
         } else if (arg == "--remote-config") {
-            if (takeValue(arg)) o.remoteConfig = value;
+            if (takeValue()) o.remoteConfig = value;
         } else if (arg == "--ad-app-key") {
-            if (takeValue(arg)) o.adAppKey = value;
+            if (takeValue()) o.adAppKey = value;
         } else if (arg == "--ads") {
-            if (takeValue(arg)) {
-                if (value == "fill" || value == "nofill" || value == "fail" || value == "skip") o.ads = value;
-                else bad(arg);
+            if (takeValue()) {
+                if (OneOf(value, {"fill", "nofill", "fail", "skip"})) o.ads = value;
+                else bad("fill, nofill, fail or skip");
             }
         } else if (arg == "--window") {
-            if (takeValue(arg) && !ParseWindowSize(std::string(value), o.windowWidth, o.windowHeight)) bad(arg);
+            if (takeValue() && !ParseWindowSize(std::string(value), o.windowWidth, o.windowHeight))
+                bad("WIDTHxHEIGHT in pixels");
         } else if (arg == "--fullscreen") {
-            o.fullscreen = true;
+            flag(o.fullscreen);
         } else if (arg == "--screenshot") {
-            if (takeValue(arg)) o.screenshot = value;
+            if (takeValue()) o.screenshot = value;
         } else if (arg == "--bench-frames") {
-            if (takeValue(arg) && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) { o.benchFrames = 0; bad(arg); }
+            if (takeValue() && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) bad("a whole number, 1 or more");
+        } else if (arg.starts_with("-")) {
+            // Only the name: a mistyped option may carry a secret as its value.
+            fail(fmt::format("unknown option {}", Shown(arg)));
         } else {
-            // Only an option's name is echoed: a mistyped option may carry a secret as its value.
-            if (arg.starts_with("-")) Log::Warning("Unknown argument '" + std::string(arg) + "' ignored (see --help)");
-            else Log::Warning("An argument without an option was ignored (see --help)");
-            o.extra.emplace_back(argv[i] ? argv[i] : "");
+            fail("unexpected argument without an option");
         }
     }
     return o;
 }
 
+std::string CheckLaunchOptionPaths(const LaunchOptions& options) {
+    namespace fs = std::filesystem;
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(options.assetsDir, ec))
+            return fmt::format("option --assets: no folder '{}'", Shown(options.assetsDir));
+        if (fs::is_empty(options.assetsDir, ec) || ec)
+            return fmt::format("option --assets: folder '{}' is empty", Shown(options.assetsDir));
+    }
+    return {};
+}
+
 std::string LaunchOptionsHelp() {
-    return "stompville [options]\n"
+    return "usage: stompville [options]\n"
            "  --headless           no window, no GPU, no sound; prints the result of the run\n"
-           "  --frames N           headless: run N frames\n"
-           "  --max-seconds S      headless: stop after S simulated seconds (default 600)\n"
+           "  --frames N           headless: stop after N frames\n"
+           "  --max-seconds S      headless: stop after S seconds of game time (default 600);\n"
+           "                       with --frames the run stops at whichever limit comes first\n"
            "  --seed S             seed of the random source (default 1)\n"
            "  --data-dir DIR       folder for the saved state and the service files\n"
            "  --assets DIR         folder of the game's assets\n"
@@ -110,7 +157,10 @@ std::string LaunchOptionsHelp() {
            "  --window WxH         window size in pixels (default 1280x720)\n"
            "  --fullscreen         fill the whole display\n"
            "  --screenshot FILE    render --frames frames (default 1) and write the last as a PNG\n"
-           "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n";
+           "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n"
+           "  --help               this text\n"
+           "Exit status: 0 after a clean run, 1 when saves failed, the data folder was unusable or the\n"
+           "first scene could not be loaded, 2 for a bad command line.\n";
 }
 
 } // namespace engine

@@ -1,18 +1,18 @@
 #pragma once
-// The program's command line. A wrong argument gets a log line and its default; it never stops the game.
+// The program's command line, by the usual convention: an unknown option, a missing or bad value
+// is an error (the caller prints it with the usage and exits with status 2); nothing is guessed.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 struct LaunchOptions {
     bool headless = false;
-    int64_t frames = -1;          // headless: frames to run (-1: until the game ends, capped by maxSeconds)
-    double maxSeconds = 600.0;    // headless safety cap in simulated seconds
+    int64_t frames = -1;          // headless: frames to run (-1: no frame limit; maxSeconds still applies)
+    double maxSeconds = 600.0;    // headless: game-time limit in seconds; the run stops at whichever limit comes first
     uint64_t seed = 1;
     double frameTime = 1.0 / 60.0; // headless fixed frame time
-    std::string dataDir;          // persistent data folder override
+    std::string dataDir;          // persistent data folder override (never empty when given)
     std::string assetsDir;        // assets folder override
     std::string scene;            // first scene override
     int level = 0;                // play this level (1-based, map order) straight after start-up; 0: the usual start
@@ -26,11 +26,18 @@ struct LaunchOptions {
     std::string screenshot;       // desktop: write the last of --frames frames (default 1) as a PNG
     int64_t benchFrames = 0;      // desktop: play this many frames and print the frame times
     bool showHelp = false;
-    std::vector<std::string> extra; // unknown arguments (logged)
+    // The first problem of the command line as one line naming the option; empty when there is none.
+    // An unknown option's value and the key's value are never repeated in it.
+    std::string error;
 };
 
-// Parses argv (argv[0] skipped). Writes a warning per bad or unknown argument.
+// Parses argv (argv[0] skipped); stops at the first error. Both "--name value" and "--name=value".
 LaunchOptions ParseLaunchOptions(int argc, const char* const* argv);
+
+// The checks that need the file system: --assets must name a folder that holds something.
+// The one-line error, or "" when the paths are usable.
+std::string CheckLaunchOptionPaths(const LaunchOptions& options);
+
 std::string LaunchOptionsHelp();
 
 } // namespace engine

@@ -1,15 +1,13 @@
 #include "platform/services/local_analytics.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/io/files.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
 
@@ -91,6 +89,12 @@ void LocalAnalytics::AppendLine(const std::string& line) {
     std::lock_guard lock(m_mutex);
     const fs::path path = FilePath();
     std::string failure;
+    // No data folder: the events are dropped, never written into the working folder.
+    if (m_settings.folder.empty()) {
+        if (!m_failureLogged) Log::Error("Analytics: no data folder; events are not recorded");
+        m_failureLogged = true;
+        return;
+    }
 
     std::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
@@ -100,12 +104,10 @@ void LocalAnalytics::AppendLine(const std::string& line) {
         if (ec) failure = fmt::format("could not rotate {}: {}", path.string(), ec.message());
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out) {
-        out << line << '\n';
-        out.flush();
-    }
-    if (!out) failure = fmt::format("could not write {}: {}", path.string(), std::strerror(errno));
+    // Never through a link planted at the file's name, never into a FIFO.
+    std::string reason;
+    if (!AppendToFile(path.string(), line + '\n', &reason))
+        failure = fmt::format("could not write {}: {}", path.string(), reason);
 
     if (failure.empty()) {
         m_failureLogged = false;

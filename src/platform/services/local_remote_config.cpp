@@ -49,8 +49,10 @@ ReadResult LoadObject(const fs::path& path, size_t maxBytes, Json& out) {
 
 LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings)
     : m_settings(std::move(settings)), m_values(std::make_unique<Json>(Json::object())) {
-    m_documentPath = m_settings.documentPath.empty() ? m_settings.dataFolder / kDocumentFileName
-                                                     : m_settings.documentPath;
+    // Without a data folder there is no default document and no cache (never the working folder).
+    m_documentPath = !m_settings.documentPath.empty() ? m_settings.documentPath
+                     : m_settings.dataFolder.empty()  ? fs::path()
+                                                      : m_settings.dataFolder / kDocumentFileName;
 }
 
 LocalRemoteConfig::~LocalRemoteConfig() = default;
@@ -74,15 +76,22 @@ void LocalRemoteConfig::Fetch(const RemoteConfigUserAttributes& userAttributes,
 
     RemoteConfigOrigin origin = RemoteConfigOrigin::Default;
     Json values = Json::object();
-    if (LoadObject(m_documentPath, m_settings.maxDocumentBytes, values) == ReadResult::Ok) {
+    const ReadResult document = m_documentPath.empty() ? ReadResult::Missing
+                                                       : LoadObject(m_documentPath, m_settings.maxDocumentBytes, values);
+    const bool cached = !m_settings.dataFolder.empty();
+    // A document named on the command line that is not there is a mistake worth a line; the
+    // default document's absence is the normal case.
+    if (document == ReadResult::Missing && !m_settings.documentPath.empty())
+        Log::Warning(fmt::format("Remote config: {} not found; using the cache or the defaults", m_documentPath.string()));
+    if (document == ReadResult::Ok) {
         origin = RemoteConfigOrigin::Remote;
         std::error_code ec;
-        fs::create_directories(m_settings.dataFolder, ec);
-        if (!WriteFileAtomic(CachePath().string(), DumpJson(values, 2)))
+        if (cached) fs::create_directories(m_settings.dataFolder, ec);
+        if (cached && !WriteFileAtomic(CachePath().string(), DumpJson(values, 2)))
             Log::Warning("Remote config: cannot store the cache");
     } else {
         values = Json::object();
-        if (LoadObject(CachePath(), m_settings.maxDocumentBytes, values) == ReadResult::Ok)
+        if (cached && LoadObject(CachePath(), m_settings.maxDocumentBytes, values) == ReadResult::Ok)
             origin = RemoteConfigOrigin::Cached;
         else
             values = Json::object();

@@ -1,30 +1,86 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "platform/app/launch_options.h"
-#include "platform/log/log.h"
 
 using namespace engine;
 
-TEST(LaunchOptions, ParsesBothFormsAndFallsBackOnBadValues) {
-    LogCapture log;
-    const char* argv[] = {"stompville", "--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d",
-                          "--ads=skip", "--frames=-3", "--seed", "x", "--bogus", "--ad-appkey=SECRET", "SECRET2",
-                          "--level", "3", "--mode=hard1", "--mode", "hard9", "--level=0", "--scene"};
-    LaunchOptions o = ParseLaunchOptions(21, argv);
+namespace {
+LaunchOptions Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "stompville");
+    return ParseLaunchOptions(static_cast<int>(args.size()), args.data());
+}
+} // namespace
+
+TEST(LaunchOptions, ParsesBothForms) {
+    const LaunchOptions o = Parse({"--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d", "--ads=skip",
+                                   "--level", "3", "--mode=hard1", "--max-seconds", "2.5", "--scene", "MenuMap",
+                                   "--ad-app-key=K", "--remote-config", "rc.json", "--assets=/a"});
+    EXPECT_EQ(o.error, "");
     EXPECT_TRUE(o.headless);
-    EXPECT_EQ(o.frames, -1); // the later bad value falls back to the default
+    EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.ads, "skip");
-    EXPECT_TRUE(o.scene.empty());
-    EXPECT_EQ(o.level, 0); // 0 is no level: the usual start
+    EXPECT_EQ(o.level, 3);
     EXPECT_EQ(o.mode, "hard1");
-    EXPECT_TRUE(log.Contains("Bad value 'hard9' for --mode; using the default"));
-    EXPECT_TRUE(log.Contains("Bad value '0' for --level; using the default"));
-    EXPECT_TRUE(log.Contains("Bad value '-3' for --frames; using the default"));
-    EXPECT_TRUE(log.Contains("Bad value 'x' for --seed; using the default"));
-    EXPECT_TRUE(log.Contains("Unknown argument '--bogus' ignored (see --help)"));
-    EXPECT_TRUE(log.Contains("Argument --scene needs a value; ignored"));
-    EXPECT_TRUE(log.Contains("Unknown argument '--ad-appkey' ignored (see --help)"));
-    EXPECT_FALSE(log.ContainsSubstring("SECRET")); // a mistyped option's value never reaches the log
+    EXPECT_DOUBLE_EQ(o.maxSeconds, 2.5);
+    EXPECT_EQ(o.scene, "MenuMap");
+    EXPECT_EQ(o.adAppKey, "K");
+    EXPECT_EQ(o.remoteConfig, "rc.json");
+    EXPECT_EQ(o.assetsDir, "/a");
+    EXPECT_TRUE(Parse({"--help"}).showHelp);
+    EXPECT_TRUE(Parse({"-h"}).error.empty());
+}
+
+// Every mistake is an error naming the option; nothing falls back to a default or the real data folder.
+TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
+    struct Case { std::vector<const char*> args; std::string error; };
+    const Case cases[] = {
+        {{"--levle", "3"}, "unknown option --levle"},
+        {{"--ad-appkey=SECRET"}, "unknown option --ad-appkey"}, // the value (maybe a secret) is not repeated
+        {{"SECRET2"}, "unexpected argument without an option"},
+        {{"--mode", "junk"}, "bad value 'junk' for --mode (normal, hard1, hard2 or free)"},
+        {{"--level=0"}, "bad value '0' for --level (a level number, 1 or more)"},
+        {{"--frames=-3"}, "bad value '-3' for --frames (a whole number, 0 or more)"},
+        {{"--seed", "x"}, "bad value 'x' for --seed (a whole number, 0 or more)"},
+        {{"--max-seconds", "inf"}, "bad value 'inf' for --max-seconds (seconds, more than 0)"},
+        {{"--ads", "maybe"}, "bad value 'maybe' for --ads (fill, nofill, fail or skip)"},
+        {{"--data-dir="}, "option --data-dir needs a value"},
+        {{"--data-dir"}, "option --data-dir needs a value"},
+        {{"--data-dir", "--headless"}, "option --data-dir needs a value"},
+        {{"--scene"}, "option --scene needs a value"},
+        {{"--headless=yes"}, "option --headless takes no value"},
+        {{"--mode", "a\nvery long value that goes on and on and on and on"},
+         "bad value 'a?very long value that goes on and on an...' for --mode (normal, hard1, hard2 or free)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const LaunchOptions o = Parse(c.args);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.error.find('\n'), std::string::npos);
+        EXPECT_TRUE(o.dataDir.empty());
+    }
+    // The first mistake is the one reported.
+    EXPECT_EQ(Parse({"--frames", "x", "--bogus"}).error, "bad value 'x' for --frames (a whole number, 0 or more)");
+}
+
+TEST(LaunchOptions, AssetsMustNameAFolderWithSomethingInIt) {
+    char pattern[] = "/tmp/stomp_launch_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    LaunchOptions o;
+    EXPECT_EQ(CheckLaunchOptionPaths(o), "");
+    o.assetsDir = (dir / "missing").string();
+    EXPECT_EQ(CheckLaunchOptionPaths(o), "option --assets: no folder '" + o.assetsDir + "'");
+    o.assetsDir = dir.string();
+    EXPECT_EQ(CheckLaunchOptionPaths(o), "option --assets: folder '" + o.assetsDir + "' is empty");
+    std::ofstream(dir / "settings.json") << "{}";
+    EXPECT_EQ(CheckLaunchOptionPaths(o), "");
+    std::filesystem::remove_all(dir);
 }

@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/io/clock.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
+
+#include "file_faults.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -123,4 +128,113 @@ TEST_F(FilesTest, RemoveFileIsQuietWhenNothingIsThere) {
     EXPECT_TRUE(RemoveFile(Path("f")));
     EXPECT_FALSE(FileExists(Path("f")));
     EXPECT_TRUE(cap.lines().empty());
+}
+
+TEST_F(FilesTest, PlantedLinksAreNeverWrittenThrough) {
+    const std::string path = Path("state.json");
+    const std::string victim = Path("victim");
+    std::ofstream(victim) << "precious";
+    ASSERT_TRUE(SaveFileAtomic(path, "one"));
+    for (const std::string& planted : {path + ".tmp", path + ".bak.tmp"}) {
+        SCOPED_TRACE(planted);
+        fs::create_symlink(victim, planted);
+        ASSERT_TRUE(SaveFileAtomic(path, "two"));
+        ASSERT_TRUE(WriteFileAtomic(path, "three"));
+        EXPECT_EQ(Slurp(victim), "precious");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(BackupPathFor(path))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+    }
+
+    // Appends refuse a link and anything but a regular file.
+    const std::string log = Path("events.jsonl");
+    fs::create_symlink(victim, log);
+    std::string error;
+    EXPECT_FALSE(AppendToFile(log, "line\n", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Slurp(victim), "precious");
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(AppendToFile(Path("pipe"), "line\n"));
+    EXPECT_TRUE(AppendToFile(Path("plain"), "a\n"));
+    EXPECT_TRUE(AppendToFile(Path("plain"), "b\n"));
+    EXPECT_EQ(Slurp(Path("plain")), "a\nb\n");
+}
+
+TEST_F(FilesTest, ReadingAFifoNeverWaitsForAWriter) {
+    const std::string fifo = Path("state.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ReadFileStatus status = ReadFileStatus::Ok;
+    std::string error;
+    EXPECT_TRUE(test_faults::ReturnsWithoutWaiting([&] {
+        std::string text;
+        status = ReadWholeFile(fifo, text, kDefaultMaxFileBytes, &error);
+    }, fifo));
+    EXPECT_EQ(status, ReadFileStatus::Failed);
+    EXPECT_EQ(error, "not a regular file");
+}
+
+// A full disk fails the save; the file and its backup stay two different files with their old texts.
+TEST_F(FilesTest, AFailedSaveNeverLeavesTheBackupAsTheLiveFile) {
+    auto sameFile = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return fs::equivalent(a, b, ec);
+    };
+    const std::string path = Path("state.json");
+    const std::string backup = BackupPathFor(path);
+    ASSERT_TRUE(SaveFileAtomic(path, "one"));
+    ASSERT_TRUE(SaveFileAtomic(path, "two"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool saved = true;
+        {
+            test_faults::FullDiskScope full;
+            saved = SaveFileAtomic(path, "three, longer than the disk has room for");
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(Slurp(path), "two");
+        EXPECT_EQ(Slurp(backup), "one");
+        EXPECT_FALSE(sameFile(path, backup));
+        EXPECT_EQ(EntryCount(), 2); // no temporary file left
+    }
+
+    // A backup left as the live file by an older build is separated by the next save, failed or not.
+    fs::remove(backup);
+    fs::create_hard_link(path, backup);
+    fs::create_hard_link(path, backup + ".tmp");
+    {
+        test_faults::FullDiskScope full(1024);
+        EXPECT_FALSE(SaveFileAtomic(path, std::string(2048, 'x')));
+    }
+    EXPECT_FALSE(sameFile(path, backup));
+    EXPECT_EQ(Slurp(backup), "two");
+    EXPECT_FALSE(FileExists(backup + ".tmp"));
+    ASSERT_TRUE(SaveFileAtomic(path, "four"));
+    EXPECT_EQ(Slurp(backup), "two");
+    EXPECT_EQ(EntryCount(), 2);
+}
+
+TEST_F(FilesTest, SetAsideFilesAreCappedInNumberAndSize) {
+    const std::string path = Path("state.json");
+    std::vector<std::string> asides;
+    for (int i = 0; i < 7; ++i) {
+        FakeClockScope fake(*DateTime::FromUtcParts(2026, 12, 22, 9, 30, i));
+        std::ofstream(path) << "bad " << i;
+        asides.push_back(MoveAside(path));
+        ASSERT_FALSE(asides.back().empty());
+    }
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) kept += entry.path().string().find(".corrupt-") != std::string::npos;
+    EXPECT_EQ(kept, static_cast<int>(kAsideFilesKept));
+    EXPECT_FALSE(FileExists(asides[0]));
+    EXPECT_FALSE(FileExists(asides[1]));
+    EXPECT_EQ(Slurp(asides[6]), "bad 6");
+    EXPECT_EQ(Slurp(asides[2]), "bad 2");
+
+    // A huge bad file is kept as its head; LinkAside leaves the original whole.
+    std::ofstream(path) << std::string(kAsideMaxBytes + 100, 'z');
+    FakeClockScope fake(*DateTime::FromUtcParts(2026, 12, 23));
+    const std::string big = LinkAside(path);
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(fs::file_size(big), kAsideMaxBytes);
+    EXPECT_EQ(fs::file_size(path), kAsideMaxBytes + 100);
+    EXPECT_FALSE(FileExists(asides[2])); // the oldest of the five went
 }
