@@ -11,6 +11,7 @@
 #include "core/settings_records.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
+#include "monster/monster_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
 #include "platform/log/log.h"
@@ -35,6 +36,7 @@ void RegisterAllTypes() {
     RegisterScreenTypes(); // before the HUD: its pause window builds on the window base
     RegisterHudTypes();
     RegisterLevelTimerTypes();
+    RegisterMonsterTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.

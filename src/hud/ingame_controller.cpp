@@ -9,11 +9,14 @@
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
 #include "hud/hud_links.h"
+#include "hud/hud_seams.h"
 #include "hud/level_task_text.h"
 #include "platform/anim/animator.h"
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
+#include "platform/scene/seam.h"
 #include "platform/scene/world.h"
+#include "screens/screen_seams.h"
 #include "platform/time/sequence.h"
 #include "platform/ui/text_format.h"
 
@@ -23,6 +26,23 @@ HudLinks& HudHooks() {
 }
 
 namespace {
+
+// The player's body and input through the seams when no link is installed (per world).
+struct HudSeams {
+    engine::Seam<IPlayerMonsterProvider> body{"player's monster"};
+    engine::Seam<IPlayerControlsProvider> controls{"player's input"};
+};
+
+std::optional<HudBodyStatus> PlayerBodyStatus() {
+    if (HudHooks().playerBody) return HudHooks().playerBody();
+    IPlayerMonsterProvider* provider = engine::CurrentContext<HudSeams>().body.Find();
+    const IMonsterBodyStatus* body = provider ? provider->PlayerBody() : nullptr;
+    if (!body) return std::nullopt;
+    const MonsterBodyStatus status = body->BodyStatus();
+    return HudBodyStatus{status.hpAmount, status.hpMax, status.score};
+}
+
+IPlayerButtons* SeamButtons(engine::Component* control) { return dynamic_cast<IPlayerButtons*>(control); }
 
 std::string CountOrPlus(int count) { return count > 0 ? std::to_string(count) : std::string("+"); }
 
@@ -94,7 +114,7 @@ void UIIngameController::UpdateHP() {
         engine::Log::Info("No HP bar");
         return;
     }
-    if (const auto body = HudHooks().playerBody ? HudHooks().playerBody() : std::nullopt) {
+    if (const auto body = PlayerBodyStatus()) {
         // A body without a maximum reads as empty rather than dividing by zero.
         const float fill = body->hpMax > 0.0f ? body->hpAmount / body->hpMax : 0.0f;
         bar->SetFillAmount(fill);
@@ -130,12 +150,18 @@ void UIIngameController::UpdateSpecialAbilityButton() {
 void UIIngameController::UpdateScore() {
     engine::Text* text = scoreText.get();
     if (!text) return;
-    if (const auto body = HudHooks().playerBody ? HudHooks().playerBody() : std::nullopt)
+    if (const auto body = PlayerBodyStatus())
         text->text = "Score: " + std::to_string(body->score);
 }
 
 void UIIngameController::UpdateUserControl() {
-    m_playerControl = engine::Ref<engine::Component>(HudHooks().playerControl ? HudHooks().playerControl() : nullptr);
+    engine::Component* control = nullptr;
+    if (HudHooks().playerControl) {
+        control = HudHooks().playerControl();
+    } else {
+        if (IPlayerControlsProvider* provider = engine::CurrentContext<HudSeams>().controls.Find()) control = dynamic_cast<engine::Component*>(provider->PlayerControls());
+    }
+    m_playerControl = engine::Ref<engine::Component>(control);
     if (HudHooks().updateMonsterPictures) {
         if (engine::Button* button = rageButton.get()) HudHooks().updateMonsterPictures(*button->gameObject());
         if (engine::Button* button = fireBreathButton.get()) HudHooks().updateMonsterPictures(*button->gameObject());
@@ -146,33 +172,45 @@ void UIIngameController::UpdateUserControl() {
 void UIIngameController::OnRageButtonClick() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().rageButtonClick)
         HudHooks().rageButtonClick(*control);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->RageButtonClick();
 }
 
 void UIIngameController::OnFireBreathButtonClick() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().fireBreathButtonClick)
         HudHooks().fireBreathButtonClick(*control);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->FireBreathButtonClick();
 }
 
 void UIIngameController::OnLeftButtonDown() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().setLeftButtonPressed)
         HudHooks().setLeftButtonPressed(*control, true);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->SetLeftButtonPressed(true);
     SendButtonsToFade();
 }
 
 void UIIngameController::OnLeftButtonUp() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().setLeftButtonPressed)
         HudHooks().setLeftButtonPressed(*control, false);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->SetLeftButtonPressed(false);
 }
 
 void UIIngameController::OnRightButtonDown() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().setRightButtonPressed)
         HudHooks().setRightButtonPressed(*control, true);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->SetRightButtonPressed(true);
     SendButtonsToFade();
 }
 
 void UIIngameController::OnRightButtonUp() {
     if (engine::Component* control = m_playerControl.get(); control && HudHooks().setRightButtonPressed)
         HudHooks().setRightButtonPressed(*control, false);
+    else if (IPlayerButtons* buttons = SeamButtons(m_playerControl.get()))
+        buttons->SetRightButtonPressed(false);
 }
 
 void UIIngameController::SendButtonsToFade() {
