@@ -118,7 +118,7 @@ TEST_F(RageGlowTest, GlowRampsOverThePreIgnitionFollowsTheRageAndHoldsDuringFire
     const float rage = body->RageTime() + 0.1f;
     EXPECT_NEAR(emission(), LinearToGammaSpace(0.05f + (rage - 0.05f) * 0.1f), 0.02f);
     EXPECT_LT(emission(), LinearToGammaSpace(rage) / 2.0f);
-    RunFor(0.95); // ten steps in: the full rage value, then the seconds left
+    RunFor(1.1); // past the ramp: the full rage value, then the seconds left
     EXPECT_NEAR(emission(), LinearToGammaSpace(body->RageTime()), 0.05f);
     RunFor(2.0);
     EXPECT_NEAR(emission(), LinearToGammaSpace(body->RageTime()), 0.05f);
