@@ -6,6 +6,7 @@
 #include "hud/level_task_text.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
+#include "monster/monster_types.h"
 #include "sound/sound_types.h"
 
 namespace {
@@ -16,6 +17,7 @@ protected:
         LevelFixture::SetUp();
         engine::RegisterEngineTypes();
         RegisterSoundTypes();
+        RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }
