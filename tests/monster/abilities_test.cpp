@@ -93,7 +93,9 @@ TEST_F(AbilitiesTest, CastsReleaseTheTruncatedMeteorCountOnlyFromAnEmitter) {
         EXPECT_EQ(Data().meteorCount, 1);
         RunFor(2.5); // the cast state ends and its hook stops the cast
         EXPECT_FALSE(body->character()->forwardMovementStopped);
-        if (emitter) EXPECT_EQ(emitter->rains, (std::vector<std::pair<int, float>>{{7, body->strongHitAmount}}));
+        if (emitter) {
+            EXPECT_EQ(emitter->rains, (std::vector<std::pair<int, float>>{{7, body->strongHitAmount}}));
+        }
     }
 }
 

@@ -97,7 +97,9 @@ TEST_F(CameraTest, RenderModesMakeTheOffScreenPictureOnlyWithARawImage) {
             EXPECT_EQ(picture->depth(), 24);
             EXPECT_EQ(camera->gameObject()->GetComponent<engine::Camera>()->targetTexture.get(), picture);
         }
-        if (c.rawImage) EXPECT_EQ(image->gameObject()->activeSelf(), picture != nullptr);
+        if (c.rawImage) {
+            EXPECT_EQ(image->gameObject()->activeSelf(), picture != nullptr);
+        }
     }
 }
 

@@ -144,7 +144,9 @@ TEST_F(InputTest, TurnSourcesCombineAsTheSchemeSays) {
         const auto* character = Control().target()->GetComponent<PlayerCharacterControl>();
         EXPECT_NEAR(character->turnAmount(), c.turn, 1e-4f);
         EXPECT_NEAR(character->forwardAmount(), Control().speedFactor(), 1e-4f); // always run
-        if (c.left && c.right) EXPECT_EQ(Control().leftButtonPressed && Control().rightButtonPressed, c.buttonsAfter);
+        if (c.left && c.right) {
+            EXPECT_EQ(Control().leftButtonPressed && Control().rightButtonPressed, c.buttonsAfter);
+        }
     }
 }
 
