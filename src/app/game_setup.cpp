@@ -15,6 +15,7 @@
 #include "core/settings_records.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
+#include "monster/monster_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
 #include "platform/io/files.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes() {
     RegisterScreenTypes();
     RegisterHudTypes();
     RegisterLevelTimerTypes();
+    RegisterMonsterTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.

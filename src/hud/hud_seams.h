@@ -16,6 +16,9 @@ public:
     virtual ~IPlayerButtons() = default;
     virtual void SetLeftButtonPressed(bool pressed) = 0;
     virtual void SetRightButtonPressed(bool pressed) = 0;
+    // The turn buttons held now (the steering hint hides once either is).
+    virtual bool LeftButtonPressed() const = 0;
+    virtual bool RightButtonPressed() const = 0;
     virtual void RageButtonClick() = 0;
     virtual void FireBreathButtonClick() = 0;
 };

@@ -25,6 +25,8 @@ void UIIngameEnd::SettleResult(const std::string& source) {
     if (IBossProvider* bosses = kBoss.Find()) {
         if (const IMonsterBodyStatus* boss = bosses->Boss()) isWin = boss->BodyStatus().hpAmount <= 0.0f;
     }
+    // A dead player is never paid as a winner, whatever the enemy counters say.
+    if (source == "DoDamage Player") isWin = false;
     if (engine::GameObject* lose = frameLose.get()) lose->SetActive(!isWin);
     if (engine::GameObject* win = frameWin.get()) win->SetActive(isWin);
     if (isWin) PlaySound("Monster_Rage");

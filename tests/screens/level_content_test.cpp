@@ -6,6 +6,7 @@
 #include "hud/level_task_text.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
+#include "monster/monster_types.h"
 #include "sound/sound_types.h"
 
 namespace {
@@ -16,6 +17,7 @@ protected:
         LevelFixture::SetUp();
         engine::RegisterEngineTypes();
         RegisterSoundTypes();
+        RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }
@@ -27,13 +29,8 @@ TEST_F(LevelContentTest, EveryLevelSceneBringsAWiredInterface) {
         engine::LogCapture log;
         world->sceneManager().LoadNow(scene);
         Frame(3);
-        // The seams whose providers have no component in the shipped levels yet are reported by name.
-        const std::set<std::string> missingSeams = {"Nothing provides the player's monster in this scene",
-                                                    "Nothing provides the player's controls in this scene"};
         for (const engine::LogLine& line : log.lines())
-            if (!missingSeams.count(line.text)) {
-                EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
-            }
+            EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
 
         auto* hud = engine::FindObjectOfType<UIIngameController>();
         auto* timer = UITimerController::instance();

@@ -84,12 +84,17 @@ TEST_F(WindowsTest, LevelEndSettlesWinOrLossAndShowsTheMatchingFrame) {
         SetBoss(c.bossHp);
         end->skipInterstitialOnce = true;
         engine::LogCapture log;
-        end->Show("DoDamage Player");
-        EXPECT_TRUE(log.Contains("UIGameEnd from DoDamage Player"));
+        end->Show("Timer");
+        EXPECT_TRUE(log.Contains("UIGameEnd from Timer"));
         EXPECT_EQ(end->isWin, c.win) << c.count << " " << c.destroyed;
         EXPECT_EQ(end->frameWin->activeSelf(), c.win);
         EXPECT_EQ(end->frameLose->activeSelf(), !c.win);
         EXPECT_FALSE(end->skipInterstitialOnce);
+        end->Hide();
+        // The player's death is a loss whatever the counters and the boss say.
+        end->Show("DoDamage Player");
+        EXPECT_FALSE(end->isWin) << c.count << " " << c.destroyed;
+        EXPECT_TRUE(end->frameLose->activeSelf());
         end->Hide();
     }
 }

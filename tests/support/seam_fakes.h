@@ -57,6 +57,8 @@ struct FakeUserControl : engine::Behaviour, IPlayerButtons {
     int fireBreathClicks = 0;
     void SetLeftButtonPressed(bool pressed) override { leftButtonPressed = pressed; }
     void SetRightButtonPressed(bool pressed) override { rightButtonPressed = pressed; }
+    bool LeftButtonPressed() const override { return leftButtonPressed; }
+    bool RightButtonPressed() const override { return rightButtonPressed; }
     void RageButtonClick() override { ++rageClicks; }
     void FireBreathButtonClick() override { ++fireBreathClicks; }
 };

@@ -1,0 +1,158 @@
+#include "monster/camera_controller.h"
+
+#include <algorithm>
+
+#include "core/game_manager.h"
+#include "hud/ingame_controller.h"
+#include "monster/monster_selector.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_texture.h"
+#include "platform/scene/world.h"
+#include "platform/time/random.h"
+#include "platform/time/time.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/screen.h"
+
+namespace {
+constexpr int kDepthBits = 24;
+const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+
+struct CameraRunState {
+    engine::Ref<CameraController> camera;
+};
+
+CameraRunState* RunState() {
+    engine::World* world = engine::World::Current();
+    return world ? &world->Context<CameraRunState>() : nullptr;
+}
+
+float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+} // namespace
+
+CameraController* CameraController::instance() {
+    const CameraRunState* state = RunState();
+    return state ? state->camera.get() : nullptr;
+}
+
+void CameraController::TriggerEffect(CameraEffect eff) {
+    CameraController* camera = instance();
+    if (!camera) return;
+    switch (eff) {
+    case CameraEffect::Shake: camera->m_shakeDuration = kShakeDuration; break;
+    case CameraEffect::Duck: camera->m_duckAmount = kDuckAmount; break;
+    case CameraEffect::None: break;
+    }
+}
+
+void CameraController::Awake() {
+    if (CameraRunState* state = RunState()) state->camera = engine::Ref<CameraController>(this);
+}
+
+void CameraController::OnDestroy() {
+    CameraRunState* state = RunState();
+    if (state && state->camera.get() == this) state->camera.reset();
+    if (engine::RenderTexture* picture = m_output.get()) engine::RenderTexture::ReleaseTemporary(picture);
+}
+
+void CameraController::OnEnable() {
+    m_monsterChanged = GameManager::onMonsterChanged().Subscribe([this] { ResetCameraTarget(); });
+}
+
+void CameraController::OnDisable() { m_monsterChanged.Reset(); }
+
+void CameraController::Start() {
+    ResetCameraTarget();
+    SetUpRenderOutput();
+}
+
+engine::RenderTexture* CameraController::outputPicture() const { return m_output.get(); }
+
+void CameraController::SetUpRenderOutput() {
+    GameManager* game = GameManager::Instance();
+    auto* hud = game ? dynamic_cast<UIIngameController*>(game->IngameUI()) : nullptr;
+    engine::RawImage* image = hud ? hud->rawImage.get() : nullptr;
+    if (!image) return; // no picture to show it in: the camera draws straight to the screen
+    engine::Camera* camera = gameObject()->GetComponent<engine::Camera>();
+    if (engine::RenderTexture* old = m_output.get()) engine::RenderTexture::ReleaseTemporary(old);
+    m_output.reset();
+    const int width = engine::Screen::width();
+    const int height = engine::Screen::height();
+    engine::RenderTexture* picture = nullptr;
+    switch (game->renderMode) {
+    case RenderToTextureMode::RT_HalfScreenSize:
+        picture = engine::RenderTexture::GetTemporary(std::max(width / 2, 1), std::max(height / 2, 1), kDepthBits);
+        break;
+    case RenderToTextureMode::RT_ScreenSize:
+        picture = engine::RenderTexture::GetTemporary(std::max(width, 1), std::max(height, 1), kDepthBits);
+        break;
+    default: break;
+    }
+    m_output = engine::Ref<engine::RenderTexture>(picture);
+    if (camera) camera->targetTexture = m_output;
+    image->texture = m_output;
+    image->gameObject()->SetActive(picture != nullptr);
+}
+
+void CameraController::PlaceAtStart() {
+    if (const engine::GameObject* t = m_target.get()) transform().SetPosition(t->transform().position() + settings.startOffset);
+}
+
+void CameraController::ResetCameraTarget() {
+    m_target = engine::Ref<engine::GameObject>(MonsterSelector::Player());
+    const GameManager* game = GameManager::Instance();
+    if (const MonsterSettings* monster = game ? game->GetPlayerMonster() : nullptr) settings = monster->cameraSettings;
+    firstTime = true;
+    timePassed = 0.0f;
+    m_shakeDuration = 0.0f;
+    bossTarget = engine::Ref<engine::GameObject>(FindBossObject(m_bossSeam));
+    PlaceAtStart();
+}
+
+float CameraController::GetBossZoom() {
+    const engine::GameObject* boss = bossTarget.get();
+    const engine::GameObject* t = m_target.get();
+    if (!boss || !t) return 1.0f;
+    if (bossMeanDistanceSqr == 0.0f) bossMeanDistanceSqr = bossMeanDistance * bossMeanDistance;
+    if (bossMeanDistanceSqr <= 0.0f) return 1.0f; // no mean distance authored: no zoom
+    const glm::vec3 d = boss->transform().position() - t->transform().position();
+    const float t01 = Clamp01((glm::dot(d, d) - bossMeanDistanceSqr) / bossMeanDistanceSqr);
+    bossZoom = 1.0f + (maxBossZoom - 1.0f) * t01;
+    return bossZoom;
+}
+
+void CameraController::LateUpdate() {
+    const engine::GameObject* targetObject = m_target.get();
+    if (!targetObject) return;
+    const engine::Transform& t = targetObject->transform();
+    const float dt = engine::Time::deltaTime();
+    if (firstTime) {
+        firstTime = false;
+        PlaceAtStart();
+    }
+    m_cameraSpeed = settings.smoothSpeed;
+    if (timePassed < settings.startSmoothTime) {
+        timePassed += dt;
+        const float blend = settings.startSmoothTime > 0.0f ? Clamp01(timePassed / settings.startSmoothTime) : 1.0f;
+        m_cameraSpeed = settings.startSmoothSpeed + (settings.smoothSpeed - settings.startSmoothSpeed) * blend;
+    }
+    const glm::vec3 from = transform().forward();
+    glm::vec3 dir = from + (t.forward() - from) * Clamp01(m_cameraSpeed * dt);
+    // Halfway between opposite headings there is no direction: take the monster's.
+    dir = glm::dot(dir, dir) > 1e-12f ? glm::normalize(dir) : t.forward();
+
+    const float zoom = GetBossZoom();
+    glm::vec3 position = t.position() - dir * (settings.distance * zoom) + kUp * (settings.elevation * zoom);
+    transform().SetPosition(position);
+    transform().LookAt(t.position() + kUp * settings.pitch);
+
+    // The effects offset the fresh follow position, so they never accumulate.
+    if (m_shakeDuration > 0.0f) {
+        position += engine::Random::insideUnitSphere() * shakeAmount;
+        m_shakeDuration -= dt;
+    }
+    if (m_duckAmount != 0.0f) {
+        position -= kUp * m_duckAmount;
+        m_duckAmount = std::max(m_duckAmount - dt, 0.0f);
+    }
+    transform().SetPosition(position);
+}

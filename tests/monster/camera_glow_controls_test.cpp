@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "hud/controls_ui.h"
+#include "monster/player_rage_emission.h"
+#include "monster_fixture.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+
+namespace {
+class CameraTest : public MonsterFixture {
+protected:
+    CameraController* camera = nullptr;
+    void MakeCamera() {
+        engine::GameObject* object = engine::Instantiate(engine::TemplateRef{"GameCamera"});
+        camera = object->GetComponent<CameraController>();
+        Frame();
+    }
+};
+class RageGlowTest : public MonsterFixture {};
+class ControlsUiTest : public MonsterFixture {};
+} // namespace
+
+TEST_F(CameraTest, EffectsWithoutACameraDoNothingAndASecondShakeRestartsIt) {
+    CameraController::TriggerEffect(CameraEffect::Shake); // no camera yet
+    MakePlayer();
+    MakeCamera();
+    EXPECT_EQ(camera->target(), engine::FindObjectOfType<PlayerColliderScript>()->gameObject());
+    CameraController::TriggerEffect(CameraEffect::Shake);
+    RunFor(0.3);
+    CameraController::TriggerEffect(CameraEffect::Shake);
+    RunFor(0.46);
+    EXPECT_GT(camera->shakeDuration(), 0.0f);
+    RunFor(0.06);
+    EXPECT_LE(camera->shakeDuration(), 0.0f);
+    CameraController::TriggerEffect(CameraEffect::Duck);
+    EXPECT_FLOAT_EQ(camera->duckAmount(), 0.1f);
+    RunFor(0.12);
+    EXPECT_EQ(camera->duckAmount(), 0.0f);
+}
+
+TEST_F(CameraTest, BossZoomGrowsWithTheSquaredDistance) {
+    MakePlayer();
+    MakeCamera();
+    EXPECT_FLOAT_EQ(camera->GetBossZoom(), 1.0f); // no boss
+    PlayerColliderScript* boss = MakeBoss("RedDragon", {0, 0, 2});
+    Frame();
+    camera->ResetCameraTarget();
+    struct Case { float distance; float zoom; };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{2.0f, 1.0f}, Case{std::sqrt(6.0f), 1.5f}, Case{std::sqrt(8.0f), 2.0f},
+                         Case{10.0f, 2.0f}}) {
+        SCOPED_TRACE(c.distance);
+        boss->transform().SetPosition(camera->target()->transform().position() + glm::vec3(0, 0, c.distance));
+        EXPECT_NEAR(camera->GetBossZoom(), c.zoom, 1e-4f);
+    }
+}
+
+TEST_F(CameraTest, TheStartSmoothingBlendsAndALargeStepSnapsToTheHeading) {
+    MakePlayer();
+    MakeCamera();
+    // Start speed 2 blending to 5 over 2 seconds (the monster record's camera numbers).
+    RunFor(1.0);
+    EXPECT_NEAR(camera->cameraSpeed(), 3.5f, 0.05f);
+    RunFor(1.2);
+    EXPECT_FLOAT_EQ(camera->cameraSpeed(), 5.0f);
+    // A frame long enough that speed x frame time passes 1: the camera's heading is the monster's.
+    engine::Transform& monster = camera->target()->transform();
+    monster.SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    world->Tick(0.25);
+    const glm::vec3 flat = glm::normalize(glm::vec3(camera->transform().forward().x, 0, camera->transform().forward().z));
+    EXPECT_NEAR(glm::dot(flat, monster.forward()), 1.0f, 1e-3f);
+}
+
+TEST_F(CameraTest, RenderModesMakeTheOffScreenPictureOnlyWithARawImage) {
+    engine::Screen::SetResolution(1081, 1921);
+    struct Case { RenderToTextureMode mode; bool rawImage; int width, height; };
+    for (const Case c : {Case{RenderToTextureMode::RT_HalfScreenSize, true, 540, 960},
+                         Case{RenderToTextureMode::RT_ScreenSize, true, 1081, 1921},
+                         Case{RenderToTextureMode::Default, true, 0, 0},
+                         Case{RenderToTextureMode::RT_HalfScreenSize, false, 0, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        TearDown();
+        SetUp();
+        engine::Screen::SetResolution(1081, 1921);
+        MakePlayer();
+        GameManager::Instance()->renderMode = c.mode;
+        engine::RawImage* image = hud->rawImage.get();
+        if (!c.rawImage) hud->rawImage.reset();
+        MakeCamera();
+        engine::RenderTexture* picture = camera->outputPicture();
+        EXPECT_EQ(picture != nullptr, c.width > 0);
+        if (picture) {
+            EXPECT_EQ(picture->width(), c.width);
+            EXPECT_EQ(picture->height(), c.height);
+            EXPECT_EQ(picture->depth(), 24);
+            EXPECT_EQ(camera->gameObject()->GetComponent<engine::Camera>()->targetTexture.get(), picture);
+        }
+        if (c.rawImage) {
+            EXPECT_EQ(image->gameObject()->activeSelf(), picture != nullptr);
+        }
+    }
+}
+
+TEST_F(RageGlowTest, GlowRampsOverThePreIgnitionFollowsTheRageAndHoldsDuringFireBreath) {
+    PlayerColliderScript* body = MakePlayer(1);
+    engine::GameObject* skinObject = world->CreateGameObject("Skin", body->gameObject());
+    auto* skin = skinObject->AddComponent<engine::SkinnedMeshRenderer>();
+    auto material = std::make_shared<engine::Material>("Skin");
+    material->SetColor("_EmissionColor", engine::Color(1.0f, 0.5f, 0.25f, 1.0f));
+    skin->SetSharedMaterial(material);
+    body->gameObject()->AddComponent<PlayerRageEmission>();
+    Frame();
+    auto emission = [&] { return skin->material()->GetColor("_EmissionColor").r; };
+    EXPECT_EQ(emission(), 0.0f); // no rage: black from the first step
+
+    body->SetRageTime(6.0f);
+    Frame(5); // the first step of the rage: one tenth of the way up the ramp
+    const float rage = body->RageTime() + 0.1f;
+    EXPECT_NEAR(emission(), LinearToGammaSpace(0.05f + (rage - 0.05f) * 0.1f), 0.02f);
+    EXPECT_LT(emission(), LinearToGammaSpace(rage) / 2.0f);
+    RunFor(1.1); // past the ramp: the full rage value, then the seconds left
+    EXPECT_NEAR(emission(), LinearToGammaSpace(body->RageTime()), 0.05f);
+    RunFor(2.0);
+    EXPECT_NEAR(emission(), LinearToGammaSpace(body->RageTime()), 0.05f);
+    body->SetFirebreathTime(2.0f);
+    const float held = emission();
+    body->SetRageTime(1.0f);
+    RunFor(0.5);
+    EXPECT_EQ(emission(), held);
+}
+
+TEST_F(ControlsUiTest, TheSavedSchemeIsShownAndOnlyValidChoicesAreSaved) {
+    MakeLevel();
+    engine::GameObject* object = world->CreateGameObject("Controls");
+    auto* controls = object->AddComponent<UIChangeControls>();
+    engine::Button* buttons[3];
+    for (int i = 0; i < 3; ++i) buttons[i] = world->CreateGameObject("B" + std::to_string(i), object)->AddComponent<engine::Button>();
+    controls->swipeBtn = engine::Ref<engine::Button>(buttons[0]);
+    controls->screenBtn = engine::Ref<engine::Button>(buttons[1]);
+    controls->bothBtn = engine::Ref<engine::Button>(buttons[2]);
+    Data().controls = 1;
+    Frame();
+    EXPECT_FALSE(buttons[0]->interactable);
+    EXPECT_EQ(buttons[0]->transform().localScale(), glm::vec3(1.1f, 1.1f, 1.0f));
+    EXPECT_TRUE(buttons[1]->interactable && buttons[2]->interactable);
+    EXPECT_EQ(buttons[2]->transform().localScale(), glm::vec3(1.0f));
+
+    for (const int bad : {3, -1}) {
+        engine::LogCapture log;
+        controls->OnSelect(bad);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().back().text, "Wrong controls option");
+        EXPECT_EQ(Data().controls, 1);
+    }
+    controls->OnSelect(2);
+    EXPECT_EQ(Data().controls, 2);
+    EXPECT_FALSE(buttons[1]->interactable);
+    EXPECT_TRUE(buttons[0]->interactable);
+    SavedState saved;
+    ASSERT_EQ(LoadStateFile(dataDir.string(), saved).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(saved.controls, 2);
+}
+
+TEST_F(ControlsUiTest, TheHintHidesOnASlideNotOnAStillTouchAndNeverShowsWithAStar) {
+    MakePlayer();
+    engine::GameObject* hint = world->CreateGameObject("Hint");
+    hint->AddComponent<UIControlsTutor>();
+    Frame();
+    ASSERT_TRUE(hint->activeSelf()); // a first play
+    input->Swipe(0, {300, 300}, {{0, 0}, {0, 0}}); // a touch that does not move
+    Frame(4);
+    EXPECT_TRUE(hint->activeSelf());
+    input->Swipe(0, {300, 300}, {{20, 0}});
+    Frame(3);
+    EXPECT_FALSE(hint->activeSelf());
+
+    TearDown();
+    SetUp();
+    MakePlayer();
+    Data().levelData.resize(1);
+    Data().levelData[0].starsEarned[0] = true;
+    engine::GameObject* again = world->CreateGameObject("Hint");
+    again->AddComponent<UIControlsTutor>();
+    Frame();
+    EXPECT_FALSE(again->activeSelf());
+}
