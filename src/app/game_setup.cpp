@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "city/city_types.h"
 #include "core/core_scenes.h"
 #include "core/core_types.h"
 #include "core/level_session.h"
@@ -35,6 +36,7 @@ void RegisterAllTypes() {
     RegisterScreenTypes(); // before the HUD: its pause window builds on the window base
     RegisterHudTypes();
     RegisterLevelTimerTypes();
+    RegisterCityTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.
