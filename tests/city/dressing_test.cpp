@@ -98,16 +98,19 @@ TEST_F(DressingTest, ColourAndTemplateRandomizersWithEmptyListsDoNothing) {
 
 TEST_F(DressingTest, ContainerMeshesZeroAndOneShareAnOffset) {
     MakeCityGame();
+    int independentDraws = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        engine::CreationBatch batch(*world);
-        engine::GameObject* container = world->CreateGameObject("Container");
-        std::vector<engine::MeshFilter*> filters = {AddQuad(container)};
-        filters.push_back(AddQuad(world->CreateGameObject("Door", container)));
-        filters.push_back(AddQuad(world->CreateGameObject("Roof", container)));
-        const glm::vec2 base = filters[0]->sharedMesh()->uv()[0];
-        container->AddComponent<ContainerRandomizer>();
-        batch.~CreationBatch();
-        new (&batch) engine::CreationBatch(*world);
+        std::vector<engine::MeshFilter*> filters;
+        glm::vec2 base{0.0f};
+        {
+            engine::CreationBatch batch(*world); // the randomiser runs once the meshes are all there
+            engine::GameObject* container = world->CreateGameObject("Container");
+            filters = {AddQuad(container)};
+            filters.push_back(AddQuad(world->CreateGameObject("Door", container)));
+            filters.push_back(AddQuad(world->CreateGameObject("Roof", container)));
+            base = filters[0]->sharedMesh()->uv()[0];
+            container->AddComponent<ContainerRandomizer>();
+        }
         std::vector<float> shift;
         for (auto* f : filters) {
             const float dy = f->sharedMesh()->uv()[0].y - base.y;
@@ -117,7 +120,9 @@ TEST_F(DressingTest, ContainerMeshesZeroAndOneShareAnOffset) {
             EXPECT_LE(dy, 1.0f + 1e-5f);
         }
         EXPECT_FLOAT_EQ(shift[0], shift[1]);
+        if (shift[2] != shift[0]) ++independentDraws;
     }
+    EXPECT_GT(independentDraws, 0); // the third mesh draws its own
 }
 
 TEST_F(DressingTest, GroupSwitchFreeModeHiderAndCheatButton) {
