@@ -36,8 +36,29 @@ glm::vec3 DropPoint(engine::GameObject& object) {
     return t.position();
 }
 
+// The bonus spawner, kept per world. A found spawner is used while it stays active and enabled, so
+// the many enable changes of breaking pieces cause no new search; while none answers, the world is
+// searched again at most twice a second.
+struct BonusDropperLookup {
+    engine::Ref<engine::Component> found;
+    bool searched = false;
+    float lastSearch = 0.0f;
+};
+
+IBonusDropper* FindBonusDropper() {
+    BonusDropperLookup& lookup = engine::CurrentContext<BonusDropperLookup>();
+    if (engine::Component* c = lookup.found.get(); c && c->isActiveAndEnabled()) return dynamic_cast<IBonusDropper*>(c);
+    const float now = engine::Time::unscaledTime();
+    if (lookup.searched && !lookup.found && now - lookup.lastSearch < 0.5f) return nullptr;
+    lookup.searched = true;
+    lookup.lastSearch = now;
+    IBonusDropper* dropper = bonusDropper.Require();
+    lookup.found = dropper ? dynamic_cast<engine::Component*>(dropper) : nullptr;
+    return dropper;
+}
+
 void AskForBonuses(LevelTaskType type, const glm::vec3& at) {
-    if (IBonusDropper* dropper = bonusDropper.Require()) dropper->SpawnAllBonuses(type, at);
+    if (IBonusDropper* dropper = FindBonusDropper()) dropper->SpawnAllBonuses(type, at);
 }
 
 // Loose pieces about to join: the oldest live ones make room so the cap holds.

@@ -49,11 +49,12 @@ TEST_F(DestructiblesTest, StagedCrumbleCountsAndDropsOnceForAllLaterHits) {
     EXPECT_LT(b.pieces[0][0]->velocity().y, firstStageVelocity.y);
 
     // Intact meshes go 3 s after breaking, effects 8 s.
-    for (int i = 0; i < 160; ++i) Frame();
-    EXPECT_FALSE(engine::Ref<engine::GameObject>(b.meshes[0]));
-    EXPECT_TRUE(engine::Ref<engine::GameObject>(b.fx[0]));
-    for (int i = 0; i < 260; ++i) Frame();
-    EXPECT_FALSE(engine::Ref<engine::GameObject>(b.fx[0]));
+    const engine::Ref<engine::GameObject> mesh(b.meshes[0]), fx(b.fx[0]);
+    Frame(160);
+    EXPECT_FALSE(mesh);
+    EXPECT_TRUE(fx);
+    Frame(260);
+    EXPECT_FALSE(fx);
 }
 
 TEST_F(DestructiblesTest, ZeroDirectionPushesPiecesStraightUpWith250) {
