@@ -82,7 +82,8 @@ TEST_P(CityContentTest, LevelCityLoadsCountsDrivesAndClearsItsDebris) {
             if (glm::length(cars[i]->transform().position() - before[i]) > 1.0f) ++moved;
         EXPECT_GE(moved * 2, static_cast<int>(cars.size()));
 
-        // Smash the city for three minutes of game time: a hit on a building and a prop twice a second.
+        // Smash the city for three minutes: a hit on a building and a prop twice a second. (A level whose
+        // tasks are all done opens its win window, which stops game time and so the debris with it.)
         engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world);
         ASSERT_NE(physics, nullptr);
         std::vector<engine::Ref<BuildingController>> buildingRefs(buildings.begin(), buildings.end());
@@ -110,16 +111,22 @@ TEST_P(CityContentTest, LevelCityLoadsCountsDrivesAndClearsItsDebris) {
         }
         RecordProperty("peakBodies", peakBodies);
         RecordProperty("peakLooseBodies", peakLoose);
-        std::printf("Level %d: %zu buildings, %zu props, %zu cars; peak bodies %d, peak loose %d\n", level,
-                    buildings.size(), props.size(), cars.size(), peakBodies, peakLoose);
+        int standing = 0;
+        for (const auto& b : buildingRefs)
+            if (b && b->IsAlive()) ++standing;
+        std::printf("Level %d: %zu buildings (%d standing), %zu props, %zu cars; peak bodies %d, peak loose %d, t %.1f\n",
+                    level, buildings.size(), standing, props.size(), cars.size(), peakBodies, peakLoose,
+                    world.time().gameTime);
         EXPECT_LE(peakLoose, physics->maxLooseBodies());
         EXPECT_LE(peakBodies, physics->maxLooseBodies() + 20);
         EXPECT_GT(LevelManager::Instance()->GetStat(LevelTaskType::Buildings), countedBefore);
     }
     // Nothing beyond what a level without the bonus subsystem and enemies says.
-    for (const engine::LogLine& line : log.lines())
-        if (line.level != engine::LogLevel::Info)
+    for (const engine::LogLine& line : log.lines()) {
+        if (line.level != engine::LogLevel::Info) {
             EXPECT_EQ(line.text, "Nothing provides the bonus spawner in this scene");
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 
