@@ -122,4 +122,50 @@ TEST_F(CityTemplatesTest, DestructibleTemplatesRoundTrip) {
     }
 }
 
+// Every city type with fields away from their defaults: save -> load -> save is stable. Objects
+// start hidden, so nothing runs that would change them.
+TEST_F(CityTemplatesTest, EveryCityTypeRoundTrips) {
+    const char* text = R"({"format_version": 1, "objects": [
+      {"id": 1, "name": "Road", "active": false, "components": [
+        {"type": "TrafficController", "id": 2, "fields": {"movementType": "LeftSided", "crossroadsCurveFactor": 0.5,
+          "crossroadsCurveSize": 7, "crossroadsWidth": 3.0, "crossroadsEntryOffset": 0.25, "crossroadsRouteOffset": 0.5,
+          "carPool": 5, "spawnInterval": 2.5, "minSpeed": 1.5, "maxSpeed": 3.5, "tryToResolveJams": false}}],
+       "children": [
+        {"id": 3, "name": "A", "components": [{"type": "CrossPoint", "id": 4, "fields": {"lines": [7], "spawnPoint": true}}]},
+        {"id": 5, "name": "Pool", "children": [{"id": 8, "name": "Car", "components": [
+          {"type": "AIDriver", "id": 9, "fields": {"moveSpeed": 3.0, "carMinDistance": 1.5, "carSlowdownDistance": 6.0,
+            "collisionMask": 256}}]}]},
+        {"id": 6, "name": "B", "components": [{"type": "CrossPoint", "id": 7, "fields": {"lines": [4], "despawnPoint": true}}]}]},
+      {"id": 10, "name": "Dressing", "active": false, "components": [
+        {"type": "MeshRenderer", "id": 11},
+        {"type": "CarRandomizer", "id": 12, "fields": {"carTemplates": ["CarModelVan"]}},
+        {"type": "CarColorRandomizer", "id": 13, "fields": {"carMesh": 11, "colors": [[1, 0, 0, 1], [0, 0, 1, 1]]}},
+        {"type": "ContainerRandomizer", "id": 14},
+        {"type": "TemplateRandomizer", "id": 15, "fields": {"templates": ["TreeRound", "TreeTall"]}},
+        {"type": "MultipleObjectsEnabler", "id": 16, "fields": {"objects": [1]}},
+        {"type": "FreeModeHider", "id": 17},
+        {"type": "CheatModeEnabler", "id": 18, "fields": {"requiredPresses": 4}},
+        {"type": "UVScroller", "id": 19, "fields": {"scrollSpeed": 0.25, "rend": 11}},
+        {"type": "RandomRotator", "id": 20, "fields": {"useScale": true}},
+        {"type": "TimedDisable", "id": 21, "fields": {"time": 2.5}},
+        {"type": "AnimationScript", "id": 22, "fields": {"isAnimated": true, "isRotating": true, "isFloating": true,
+          "isScaling": true, "rotationAngle": [0, 90, 0], "rotationSpeed": 2.0, "floatSpeed": 0.01, "floatRate": 1.0,
+          "startScale": [1, 1, 1], "endScale": [2, 2, 2], "scaleSpeed": 0.5, "scaleRate": 1.5}},
+        {"type": "MirrorReflection", "id": 23, "fields": {"m_DisablePixelLights": false, "m_TextureSize": 128,
+          "m_ClipPlaneOffset": 0.1, "m_ReflectLayers": 15}},
+        {"type": "ArenaWallsTrigger", "id": 24, "fields": {"toEnable": [1], "toDisable": [10]}},
+        {"type": "BrickColliderScript", "id": 25, "fields": {"killHeight": -5.0, "maxLifetime": 6.0}}]}]})";
+    engine::LogCapture log;
+    std::vector<engine::GameObject*> roots;
+    ASSERT_TRUE(engine::BuildFromDocument(*world, nlohmann::ordered_json::parse(text), "types", nullptr, &roots));
+    for (const engine::LogLine& line : log.lines()) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+    const std::string first = engine::SaveObjectsText(roots);
+    for (const char* field : {"crossroadsCurveSize", "despawnPoint", "collisionMask", "colors", "requiredPresses",
+                              "endScale", "m_ReflectLayers", "toDisable", "maxLifetime"})
+        EXPECT_NE(first.find(field), std::string::npos) << field;
+    std::vector<engine::GameObject*> again;
+    ASSERT_TRUE(engine::BuildFromDocument(*world, nlohmann::ordered_json::parse(first), "again", nullptr, &again));
+    EXPECT_EQ(engine::SaveObjectsText(again), first);
+}
+
 } // namespace
