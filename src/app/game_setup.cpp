@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "city/city_types.h"
 #include "core/core_seams.h"
 #include "core/core_scenes.h"
 #include "core/core_types.h"
@@ -42,6 +43,7 @@ void RegisterAllTypes() {
     RegisterScreenTypes();
     RegisterHudTypes();
     RegisterLevelTimerTypes();
+    RegisterCityTypes();
     RegisterMonsterTypes();
 }
 

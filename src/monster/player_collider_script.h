@@ -8,6 +8,7 @@
 // Contact model: touching a building starts an attack whose end (OnAttackFinish, an animation event)
 // hits every building still in contact; touching the other monster hits it at once when it stands in
 // front; while rage or fire breath runs every contact is a strong hit dealt at once.
+#include "city/city_seams.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct AnimationEvent;
 class UIIngameController;
 class IMonsterBuildingTarget;
 
-class PlayerColliderScript : public engine::Behaviour, public IMonsterBodyStatus {
+class PlayerColliderScript : public engine::Behaviour, public IMonsterBodyStatus, public ICityMonster {
 public:
     using OnActionEnd = std::function<void()>;
     static constexpr const char* specialAbilityAnimatorStateName = "SpecialAbility";
@@ -67,7 +68,7 @@ public:
     void AddHealth(float healthValue, bool updateUI);
     void SetHealth(float healthValue, bool updateUI);
     // Whether this body is the player's monster (under the monster selector); decided once.
-    bool IsHumanPlayer();
+    bool IsHumanPlayer() override;
     void HandleCollision(engine::GameObject* other, bool fromFB);
     bool IsObjectInFront(const engine::Transform& other) const;
     void OnAttackFinish();

@@ -2,6 +2,7 @@
 // task display and the win window to each other.
 #include "screens/level_fixture.h"
 
+#include "city/city_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
 #include "platform/app/engine_setup.h"
@@ -18,6 +19,7 @@ protected:
         engine::RegisterEngineTypes();
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
+        RegisterCityTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }

@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""Lays out a level's city from a short layout description and writes it into the level's scene.
+
+  tools/generate_city.py --templates                      the city's templates and materials
+  tools/generate_city.py tools/city_layouts/Level01.json   the city of one level
+  tools/generate_city.py --all                            both, for every layout in tools/city_layouts
+
+The city is one root object named "City" in assets/scenes/<scene>.json; every other object of the
+scene (the game manager, the interface, the level controller...) is kept as it is. The same layout
+and seed always give the same file, so generated scenes are committed, diffed and tuned by hand.
+
+Layout description (JSON; every key but "scene" is optional):
+  scene          scene file name                        seed       random seed (int)
+  blocks         [columns, rows] of city blocks         blockSize  side of a block, units
+  street         street width, units                    water      side of the city under water:
+                                                                   "north", "south", "east", "west"
+  waterWidth     depth of the water strip, units        park       [column, row] of the park block
+  arena          [column, row] of the arena block       plaza      [column, row] of an open square
+  kinds          building kinds to draw from            tallShare  share of tall buildings (0..1)
+  buildingsPerBlock  buildings per block side (1..3)    props      {task type: least count}
+  propDensity    extra assorted props per block         traffic    {"cars": n, "movementType": ...}
+  enemySpawns    reserved enemy spawn spots             lootboxSpots  reserved lootbox spots
+Results go to the scene file; a line per scene on stdout; problems on stderr with exit status 2.
+"""
+import json
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import city_templates as T  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LOW_KINDS = [k for k, v in T.BUILDING_KINDS.items() if v[5]]
+TALL_KINDS = [k for k, v in T.BUILDING_KINDS.items() if not v[5]]
+PROP_TEMPLATES = {
+    "Cars": "PropCar", "Trucks": "PropTruck", "Boats": "PropBoat", "Cranes": "PropCrane",
+    "Oiltanks": "PropOilTank", "GasStation": "PropGasStation", "Pumpkin": "PropPumpkin",
+    "Airplanes": "PropAeroplane", "HpBox": "PropHealthBox", "TrainCars": "PropTrainCar",
+    "Helicopters": "PropHelicopter", "None": "PropContainer",
+}
+ON_WATER = {"Boats"}
+MOVEMENT_TYPES = ("Centered", "LeftSided", "RightSided")
+
+
+class LayoutError(Exception):
+    pass
+
+
+def write_json(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(doc, indent=2) + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def read_layout(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            layout = json.load(f)
+    except (OSError, ValueError) as error:
+        raise LayoutError(f"{path}: {error}")
+    if not isinstance(layout, dict) or not isinstance(layout.get("scene"), str) or not layout["scene"].isidentifier():
+        raise LayoutError(f"{path}: needs a plain \"scene\" name")
+
+    def number(key, default, low, high, integer=False):
+        value = layout.get(key, default)
+        if isinstance(value, bool) or not isinstance(value, (int, float)) or not low <= value <= high:
+            raise LayoutError(f"{path}: \"{key}\" must be a number from {low} to {high}")
+        if integer and int(value) != value:
+            raise LayoutError(f"{path}: \"{key}\" must be a whole number")
+        return int(value) if integer else float(value)
+
+    def cell(key):
+        value = layout.get(key)
+        if value is None:
+            return None
+        if (not isinstance(value, list) or len(value) != 2 or
+                not all(isinstance(v, int) and not isinstance(v, bool) for v in value)):
+            raise LayoutError(f"{path}: \"{key}\" must be [column, row]")
+        return tuple(value)
+
+    out = {
+        "scene": layout["scene"],
+        "seed": number("seed", 1, 0, 2**31, True),
+        "blockSize": number("blockSize", 22, 10, 60),
+        "street": number("street", 8, 4, 20),
+        "waterWidth": number("waterWidth", 18, 6, 60),
+        "tallShare": number("tallShare", 0.35, 0, 1),
+        "buildingsPerBlock": number("buildingsPerBlock", 2, 1, 3, True),
+        "propDensity": number("propDensity", 1, 0, 10),
+        "enemySpawns": number("enemySpawns", 6, 0, 40, True),
+        "lootboxSpots": number("lootboxSpots", 4, 0, 40, True),
+        "park": cell("park"), "arena": cell("arena"), "plaza": cell("plaza"),
+    }
+    blocks = layout.get("blocks", [3, 3])
+    if (not isinstance(blocks, list) or len(blocks) != 2 or
+            not all(isinstance(b, int) and not isinstance(b, bool) and 1 <= b <= 16 for b in blocks)):
+        raise LayoutError(f"{path}: \"blocks\" must be [columns, rows], each 1..16")
+    out["blocks"] = tuple(blocks)
+    water = layout.get("water")
+    if water not in (None, "north", "south", "east", "west"):
+        raise LayoutError(f"{path}: \"water\" must be north, south, east or west")
+    out["water"] = water
+    kinds = layout.get("kinds", list(T.BUILDING_KINDS))
+    if not isinstance(kinds, list) or not kinds or any(k not in T.BUILDING_KINDS for k in kinds):
+        raise LayoutError(f"{path}: \"kinds\" must list some of {', '.join(T.BUILDING_KINDS)}")
+    out["kinds"] = kinds
+    props = layout.get("props", {})
+    if not isinstance(props, dict) or any(k not in PROP_TEMPLATES or not isinstance(v, int) or v < 0
+                                          for k, v in props.items()):
+        raise LayoutError(f"{path}: \"props\" maps task types ({', '.join(PROP_TEMPLATES)}) to counts")
+    out["props"] = props
+    traffic = layout.get("traffic", {})
+    if not isinstance(traffic, dict):
+        raise LayoutError(f"{path}: \"traffic\" must be an object")
+    cars = traffic.get("cars", 8)
+    if not isinstance(cars, int) or isinstance(cars, bool) or not 0 <= cars <= 400:
+        raise LayoutError(f"{path}: \"traffic.cars\" must be 0..400")
+    movement = traffic.get("movementType", "RightSided")
+    if movement not in MOVEMENT_TYPES:
+        raise LayoutError(f"{path}: \"traffic.movementType\" must be one of {', '.join(MOVEMENT_TYPES)}")
+    out["traffic"] = {"cars": cars, "movementType": movement}
+    for key in ("park", "arena", "plaza"):
+        c = out[key]
+        if c and not (0 <= c[0] < blocks[0] and 0 <= c[1] < blocks[1]):
+            raise LayoutError(f"{path}: \"{key}\" lies outside the blocks")
+    return out
+
+
+class City:
+    """Builds the "City" object tree of one layout."""
+
+    def __init__(self, layout, first_id):
+        self.layout = layout
+        self.rng = random.Random(layout["seed"])
+        self.ids = T.Ids(first_id)
+        cols, rows = layout["blocks"]
+        self.pitch = layout["blockSize"] + layout["street"]
+        # Crossings at the corners of the blocks; the city is centred on the origin.
+        self.x0 = -cols * self.pitch / 2
+        self.z0 = -rows * self.pitch / 2
+        self.counts = {}
+
+    def crossing(self, i, j):
+        return (self.x0 + i * self.pitch, self.z0 + j * self.pitch)
+
+    def block_centre(self, c, r):
+        x, z = self.crossing(c, r)
+        return (x + self.pitch / 2, z + self.pitch / 2)
+
+    def instance(self, template, position, yaw=0.0, name=None):
+        o = {"template": template, "id": self.ids()}
+        if name:
+            o["name"] = name
+        o["position"] = T.r3(position)
+        if yaw:
+            o["rotation"] = [0, round(yaw, 1), 0]
+        return o
+
+    def group(self, name, children, **kw):
+        return T.obj(self.ids, name, children=children, **kw)
+
+    # --- the parts of the city ---
+
+    def ground(self):
+        cols, rows = self.layout["blocks"]
+        size = max(cols, rows) * self.pitch + 80
+        return T.obj(self.ids, "Ground", tag="Terrain", components=[
+            T.comp(self.ids, "TerrainCollider", {"size": [size, size]}),
+        ], children=[T.shape(self.ids, "Grass", "Plane", "CityGrass", [0, -0.01, 0], [size / 10, 1, size / 10])])
+
+    def roads(self):
+        cols, rows = self.layout["blocks"]
+        street, span = self.layout["street"], self.pitch
+        children = []
+        for j in range(rows + 1):
+            for i in range(cols + 1):
+                x, z = self.crossing(i, j)
+                children.append(T.shape(self.ids, f"Crossing_{i}_{j}", "Cube", "CityCrossing", [x, 0.01, z],
+                                        [street, 0.02, street]))
+                if i < cols:
+                    children.append(T.shape(self.ids, f"RoadX_{i}_{j}", "Cube", "CityRoad", [x + span / 2, 0.01, z],
+                                            [span - street, 0.02, street]))
+                if j < rows:
+                    children.append(T.shape(self.ids, f"RoadZ_{i}_{j}", "Cube", "CityRoad", [x, 0.01, z + span / 2],
+                                            [street, 0.02, span - street]))
+        return self.group("Roads", children)
+
+    def water_cells(self):
+        """Blocks given to the water strip (a row or column of the grid edge)."""
+        side = self.layout["water"]
+        cols, rows = self.layout["blocks"]
+        if side == "south":
+            return {(c, 0) for c in range(cols)}
+        if side == "north":
+            return {(c, rows - 1) for c in range(cols)}
+        if side == "west":
+            return {(0, r) for r in range(rows)}
+        if side == "east":
+            return {(cols - 1, r) for r in range(rows)}
+        return set()
+
+    def water(self, cells):
+        if not cells:
+            return None
+        children = []
+        bs = self.layout["blockSize"]
+        for (c, r) in sorted(cells):
+            x, z = self.block_centre(c, r)
+            children.append(T.obj(self.ids, f"Water_{c}_{r}", [x, 0.02, z], [bs / 10, 1, bs / 10], components=[
+                T.comp(self.ids, "MeshFilter", {"mesh": "Plane"}),
+                T.comp(self.ids, "MeshRenderer", {"materials": ["CityWater"]}),
+                T.comp(self.ids, "UVScroller", {"scrollSpeed": 0.08}),
+            ]))
+        # One reflecting pane per level keeps the extra drawing small.
+        first = children[0]
+        first["components"].append(T.comp(self.ids, "MirrorReflection", {"m_TextureSize": 256}))
+        return self.group("Water", children)
+
+    def buildings_in_block(self, c, r):
+        bs = self.layout["blockSize"]
+        n = self.layout["buildingsPerBlock"]
+        cx, cz = self.block_centre(c, r)
+        cell = bs / n
+        kinds = self.layout["kinds"]
+        tall = [k for k in kinds if k in TALL_KINDS] or kinds
+        low = [k for k in kinds if k in LOW_KINDS] or kinds
+        out = []
+        for a in range(n):
+            for b in range(n):
+                kind = self.rng.choice(tall if self.rng.random() < self.layout["tallShare"] else low)
+                x = cx - bs / 2 + cell * (a + 0.5) + self.rng.uniform(-0.6, 0.6)
+                z = cz - bs / 2 + cell * (b + 0.5) + self.rng.uniform(-0.6, 0.6)
+                yaw = 90.0 * self.rng.randrange(4)
+                out.append(self.instance(kind, [x, 0, z], yaw))
+                self.counts["Buildings"] = self.counts.get("Buildings", 0) + 1
+        return out
+
+    def prop_spot_on_land(self, land):
+        """A spot on a pavement strip at the edge of a land block, clear of its buildings."""
+        c, r = self.rng.choice(land)
+        cx, cz = self.block_centre(c, r)
+        bs = self.layout["blockSize"]
+        edge = bs / 2 - 1.2
+        along = self.rng.uniform(-bs / 2 + 2, bs / 2 - 2)
+        side = self.rng.randrange(4)
+        if side == 0:
+            return [cx + along, 0, cz + edge], 90.0
+        if side == 1:
+            return [cx + along, 0, cz - edge], 90.0
+        if side == 2:
+            return [cx + edge, 0, cz + along], 0.0
+        return [cx - edge, 0, cz + along], 0.0
+
+    def props(self, land, water_cells):
+        wanted = dict(self.layout["props"])
+        extra = int(round(self.layout["propDensity"] * len(land)))
+        assorted = ["Cars", "Cars", "Trucks", "HpBox", "None", "GasStation"]
+        for _ in range(extra):
+            kind = self.rng.choice(assorted)
+            wanted[kind] = wanted.get(kind, 0) + 1
+        children = []
+        bs = self.layout["blockSize"]
+        for kind in sorted(wanted):
+            for k in range(wanted[kind]):
+                if kind in ON_WATER and water_cells:
+                    c, r = self.rng.choice(sorted(water_cells))
+                    cx, cz = self.block_centre(c, r)
+                    pos = [cx + self.rng.uniform(-bs / 3, bs / 3), 0, cz + self.rng.uniform(-bs / 3, bs / 3)]
+                    yaw = self.rng.uniform(0, 360)
+                else:
+                    pos, yaw = self.prop_spot_on_land(land)
+                children.append(self.instance(PROP_TEMPLATES[kind], pos, yaw))
+                self.counts[kind] = self.counts.get(kind, 0) + 1
+        return self.group("Props", children)
+
+    def park(self, cell):
+        if not cell:
+            return None
+        cx, cz = self.block_centre(*cell)
+        bs = self.layout["blockSize"]
+        children = [T.shape(self.ids, "Lawn", "Cube", "CityGrass", [cx, 0.02, cz], [bs, 0.04, bs])]
+        for k in range(10):
+            spot = T.obj(self.ids, f"TreeSpot{k}", [cx + self.rng.uniform(-bs / 2.5, bs / 2.5), 0,
+                                                    cz + self.rng.uniform(-bs / 2.5, bs / 2.5)],
+                         components=[T.comp(self.ids, "TemplateRandomizer",
+                                            {"templates": ["TreeRound", "TreeTall", "TreeSmall"]}),
+                                     T.comp(self.ids, "RandomRotator", {"useScale": True})])
+            children.append(spot)
+        children.append(T.obj(self.ids, "Fountain", [cx, 0, cz], children=[
+            T.shape(self.ids, "Basin", "Cylinder", "CityConcrete", [0, 0.3, 0], [3.0, 0.3, 3.0]),
+            T.obj(self.ids, "Spinner", [0, 1.4, 0], components=[T.comp(self.ids, "AnimationScript", {
+                "isAnimated": True, "isRotating": True, "isFloating": True, "rotationAngle": [0, 45, 0],
+                "rotationSpeed": 1.0, "floatSpeed": 0.004, "floatRate": 1.0})],
+                children=[T.shape(self.ids, "Globe", "Sphere", "CityGlass", [0, 0, 0], [1.0, 1.0, 1.0])]),
+        ]))
+        for k in range(3):
+            pos = [cx + self.rng.uniform(-bs / 3, bs / 3), 0, cz + self.rng.uniform(-bs / 3, bs / 3)]
+            children.append(self.instance("PropPumpkin", pos, self.rng.uniform(0, 360)))
+            self.counts["Pumpkin"] = self.counts.get("Pumpkin", 0) + 1
+        return self.group("Park", children)
+
+    def arena(self, cell):
+        if not cell:
+            return None
+        cx, cz = self.block_centre(*cell)
+        bs = self.layout["blockSize"]
+        half = bs / 2 + self.layout["street"] / 2
+        walls = []
+        for name, pos, size in (("WallN", [0, 2, half], [2 * half, 4, 1]), ("WallS", [0, 2, -half], [2 * half, 4, 1]),
+                                ("WallE", [half, 2, 0], [1, 4, 2 * half]), ("WallW", [-half, 2, 0], [1, 4, 2 * half])):
+            walls.append(T.shape(self.ids, name, "Cube", "CityArenaWall", pos, size, collider="box"))
+        wall_group = T.obj(self.ids, "ArenaWalls", active=False, children=walls)
+        gate = T.obj(self.ids, "ArenaGate", [0, 0, -half - 2], children=[
+            T.shape(self.ids, "GateSign", "Cube", "CityCraneYellow", [0, 3, 0], [4, 0.6, 0.3])])
+        trigger = T.obj(self.ids, "ArenaTrigger", [0, 2, 0], components=[
+            T.comp(self.ids, "BoxCollider", {"isTrigger": True, "size": T.r3([bs * 0.6, 4, bs * 0.6])}),
+            T.comp(self.ids, "ArenaWallsTrigger", {"toEnable": [wall_group["id"]], "toDisable": [gate["id"]]}),
+        ])
+        # Free play has no boss fight to close in.
+        wall_group_holder = T.obj(self.ids, "ArenaClosure", components=[T.comp(self.ids, "FreeModeHider")],
+                                  children=[trigger])
+        return self.group("Arena", [wall_group, gate, wall_group_holder], position=[cx, 0, cz])
+
+    def traffic(self, blocked):
+        cols, rows = self.layout["blocks"]
+        settings = self.layout["traffic"]
+        street = self.layout["street"]
+        points, index = [], {}
+        for j in range(rows + 1):
+            for i in range(cols + 1):
+                x, z = self.crossing(i, j)
+                border = i in (0, cols) or j in (0, rows)
+                index[(i, j)] = len(points)
+                points.append(T.obj(self.ids, f"Cross_{i}_{j}", [x, 0, z],
+                                    components=[T.comp(self.ids, "CrossPoint",
+                                                       {"spawnPoint": border, "lines": []})]))
+
+        def link(a, b):
+            if a in index and b in index:
+                points[index[a]]["components"][0]["fields"]["lines"].append(points[index[b]]["components"][0]["id"])
+
+        for j in range(rows + 1):
+            for i in range(cols + 1):
+                for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                    n = (i + di, j + dj)
+                    # Streets along water are kept: the water fills the blocks, not the streets.
+                    if n in index and (i, j) not in blocked and n not in blocked:
+                        link((i, j), n)
+        for p in points:
+            fields = p["components"][0]["fields"]
+            if not fields["lines"]:
+                del fields["lines"]
+        pool_children = []
+        road_spots = [k for k in index if k not in blocked]
+        for k in range(settings["cars"]):
+            i, j = self.rng.choice(sorted(road_spots))
+            x, z = self.crossing(i, j)
+            pool_children.append(self.instance("TrafficCar", [x, 0, z], 0.0, name=f"TrafficCar{k}"))
+        self.counts["Cars"] = self.counts.get("Cars", 0) + settings["cars"]
+        pool = T.obj(self.ids, "CarPool", children=pool_children)
+        controller = T.comp(self.ids, "TrafficController", {
+            "movementType": settings["movementType"], "crossroadsCurveFactor": round(street * 0.1, 2),
+            "crossroadsCurveSize": 5, "crossroadsWidth": round(min(street * 0.8, 10.0), 2),
+            "crossroadsRouteOffset": round(street * 0.05, 2), "carPool": pool["id"], "spawnInterval": 2.0,
+            "minSpeed": 2.0, "maxSpeed": 4.0})
+        return T.obj(self.ids, "Traffic", components=[controller], children=[T.obj(self.ids, "Crossings",
+                                                                                  children=points), pool])
+
+    def spots(self, land):
+        cols, rows = self.layout["blocks"]
+        enemy = []
+        border = [(i, j) for j in range(rows + 1) for i in range(cols + 1) if i in (0, cols) or j in (0, rows)]
+        for k in range(self.layout["enemySpawns"]):
+            i, j = border[(k * 7 + self.layout["seed"]) % len(border)]
+            x, z = self.crossing(i, j)
+            enemy.append(T.obj(self.ids, f"EnemySpot{k}", [x, 0, z]))
+        loot = []
+        for k in range(self.layout["lootboxSpots"]):
+            c, r = land[(k * 5 + 1) % len(land)]
+            x, z = self.crossing(c, r)
+            loot.append(T.obj(self.ids, f"LootboxSpot{k}", [x + self.pitch / 2, 0, z]))
+        cx, cz = self.crossing(cols // 2, rows // 2)
+        start = T.obj(self.ids, "MonsterStart", [cx, 0, cz])
+        return self.group("CitySpots", [self.group("EnemySpawnSpots", enemy), self.group("LootboxSpots", loot), start])
+
+    def build(self):
+        cols, rows = self.layout["blocks"]
+        water_cells = self.water_cells()
+        reserved = {self.layout[k] for k in ("park", "arena", "plaza") if self.layout[k]}
+        land = [(c, r) for r in range(rows) for c in range(cols) if (c, r) not in water_cells]
+        if not land:
+            raise LayoutError(f"{self.layout['scene']}: the water covers every block")
+        buildings = []
+        for (c, r) in land:
+            if (c, r) not in reserved:
+                buildings += self.buildings_in_block(c, r)
+        # Crossings inside the water strip's outer edge carry no traffic.
+        blocked = set()
+        side = self.layout["water"]
+        if side == "south":
+            blocked = {(i, 0) for i in range(cols + 1)}
+        elif side == "north":
+            blocked = {(i, rows) for i in range(cols + 1)}
+        elif side == "west":
+            blocked = {(0, j) for j in range(rows + 1)}
+        elif side == "east":
+            blocked = {(cols, j) for j in range(rows + 1)}
+        parts = [self.ground(), self.roads(), self.water(water_cells), self.group("Buildings", buildings),
+                 self.props(land, water_cells), self.park(self.layout["park"]), self.arena(self.layout["arena"]),
+                 self.traffic(blocked), self.spots(land)]
+        return T.obj(self.ids, "City", children=[p for p in parts if p is not None])
+
+
+def max_id(node):
+    best = node.get("id", 0) if isinstance(node, dict) else 0
+    if isinstance(node, dict):
+        for value in node.values():
+            if isinstance(value, (dict, list)):
+                best = max(best, max_id(value))
+    elif isinstance(node, list):
+        for value in node:
+            best = max(best, max_id(value))
+    return best
+
+
+def generate_scene(layout_path, assets):
+    layout = read_layout(layout_path)
+    scene_path = os.path.join(assets, "scenes", layout["scene"] + ".json")
+    if os.path.exists(scene_path):
+        try:
+            with open(scene_path, encoding="utf-8") as f:
+                scene = json.load(f)
+        except (OSError, ValueError) as error:
+            raise LayoutError(f"{scene_path}: {error}")
+    else:
+        scene = {"format_version": 1, "objects": []}
+    kept = [o for o in scene.get("objects", []) if o.get("name") != "City"]
+    # City ids start above every id the rest of the scene uses, with room for hand-made objects.
+    first = ((max([max_id(o) for o in kept] + [0]) // 1000) + 1) * 1000
+    city = City(layout, first)
+    scene["objects"] = kept + [city.build()]
+    write_json(scene_path, scene)
+    counts = ", ".join(f"{k} {v}" for k, v in sorted(city.counts.items()))
+    print(f"{layout['scene']}: {counts}")
+
+
+def generate_templates(assets):
+    for name, doc in T.all_templates().items():
+        write_json(os.path.join(assets, "templates", name + ".json"), doc)
+    for name, doc in T.all_materials().items():
+        write_json(os.path.join(assets, "materials", name + ".json"), doc)
+    print(f"templates: {len(T.all_templates())}, materials: {len(T.all_materials())}")
+
+
+def main(argv):
+    usage = "usage: generate_city.py [--assets DIR] (--templates | --all | LAYOUT.json ...)"
+    assets = os.path.join(ROOT, "assets")
+    templates, everything, layouts = False, False, []
+    i = 0
+    while i < len(argv):
+        arg = argv[i]
+        if arg in ("-h", "--help"):
+            print(usage)
+            print(__doc__.strip())
+            return 0
+        if arg == "--assets":
+            if i + 1 >= len(argv):
+                print("generate_city.py: --assets needs a folder", file=sys.stderr)
+                return 2
+            assets = argv[i + 1]
+            i += 2
+            continue
+        if arg == "--templates":
+            templates = True
+        elif arg == "--all":
+            everything = True
+        elif arg.startswith("-"):
+            print(f"generate_city.py: unknown option {arg}", file=sys.stderr)
+            return 2
+        else:
+            layouts.append(arg)
+        i += 1
+    if everything:
+        templates = True
+        folder = os.path.join(ROOT, "tools", "city_layouts")
+        layouts += [os.path.join(folder, n) for n in sorted(os.listdir(folder)) if n.endswith(".json")]
+    if not templates and not layouts:
+        print(f"generate_city.py: nothing to do ({usage})", file=sys.stderr)
+        return 2
+    try:
+        if templates:
+            generate_templates(assets)
+        for path in layouts:
+            generate_scene(path, assets)
+    except LayoutError as error:
+        print(f"generate_city.py: {error}", file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
