@@ -19,3 +19,17 @@ TEST(Log, CaptureRecordsLevelsAndNests) {
     EXPECT_FALSE(outer.Contains("broken"));
     Log::SetConsoleEnabled(true);
 }
+
+// A program's results go to stdout; every log line, whatever its level, goes to stderr.
+TEST(Log, ConsoleLinesGoToStderrNeverStdout) {
+    Log::SetConsoleEnabled(true);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Log::Info("an info line");
+    Log::Error("an error line");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("an info line"), std::string::npos);
+    EXPECT_NE(err.find("an error line"), std::string::npos);
+}

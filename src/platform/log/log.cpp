@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -10,6 +11,12 @@ namespace {
 std::mutex g_mutex;
 std::vector<LogCapture*> g_captures;
 bool g_console = true;
+
+// Log lines go to stderr: stdout carries only a program's results (the headless summary).
+spdlog::logger& Console() {
+    static const std::shared_ptr<spdlog::logger> logger = spdlog::stderr_color_mt("stompville");
+    return *logger;
+}
 } // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -26,9 +33,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogCapture* capture : g_captures) capture->m_lines.push_back({level, std::string(text)});
     if (!g_console) return;
     switch (level) {
-    case LogLevel::Info: spdlog::info("{}", text); break;
-    case LogLevel::Warning: spdlog::warn("{}", text); break;
-    case LogLevel::Error: spdlog::error("{}", text); break;
+    case LogLevel::Info: Console().info("{}", text); break;
+    case LogLevel::Warning: Console().warn("{}", text); break;
+    case LogLevel::Error: Console().error("{}", text); break;
     }
 }
 
