@@ -67,7 +67,8 @@ int64_t DailyRewardController::SecondsLeftAt(engine::DateTime claimed, engine::D
 
 bool DailyRewardController::IsRewardAvailable(const ::DailyRewardStruct& saved, engine::DateTime now) {
     engine::DateTime claimed;
-    if (saved.lastRewardClaimedTime.empty() || !engine::ParseRoundTrip(saved.lastRewardClaimedTime, claimed)) return true;
+    if (saved.lastRewardClaimedTime.empty() || !engine::ParseRoundTrip(saved.lastRewardClaimedTime, claimed))
+        return true;
     return SecondsLeftAt(claimed, now) == 0;
 }
 

@@ -64,7 +64,7 @@ void UIBuyUpgradeWidget::OnBuyPressed() {
             // Buying could not raise the level: charge nothing.
             engine::Log::Warning("Bad upgrade " + UpgradeTypeText(shown->type));
         } else if (UpgradesManager* manager = UpgradesManager::Instance()) {
-            data->coinCount -= price;
+            data->coinCount = SaturatingAdd(data->coinCount, -int64_t{price});
             manager->SetUpgradeLevel(shown->type, level + 1); // saves
         }
     }

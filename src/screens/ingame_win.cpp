@@ -216,7 +216,9 @@ void UIIngameWin::FillTasks() {
     if (GameManager* game = GameManager::Instance()) game->OnLevelEnd();
 }
 
-void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) { FillTaskRow(taskWidgetIdx, task, taskWidgetIdx); }
+void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
+    FillTaskRow(taskWidgetIdx, task, taskWidgetIdx);
+}
 
 void UIIngameWin::FillTaskRow(int& taskWidgetIdx, const LevelTask& task, int taskIndex) {
     const int count = task.GetCount();

@@ -230,7 +230,8 @@ void AdManager::Update() {
 
 void AdManager::ReleasePendingAsClosedEarly(std::string_view reason) {
     if (!m_pendingRequest && !m_rewardedOnScreen) return;
-    engine::Log::Warning(fmt::format("{}; treated as closed early (no reward)", reason));
+    engine::Log::Warning(fmt::format("{}; treated as closed early (a \"finished\" within {} s still pays)", reason,
+                                     rewardedFinishedGrace));
     m_rewardedOnScreen = false;
     PauseOnVideo(false);
     if (!m_pendingRequest) return; // a video nobody waits for any more: only the level is released

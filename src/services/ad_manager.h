@@ -147,7 +147,7 @@ private:
     void HandleRewardedShown();
     void HandleRewardedFinished(double amount, const std::string& name);
     void HandleRewardedClosed(bool isFinished);
-    // Ends the pending request as closed early: no reward, the level goes on.
+    // Ends the pending request as closed early: the level goes on, the waiting windows are told.
     void ReleasePendingAsClosedEarly(std::string_view reason);
 
     engine::Ref<AdManager> m_self;
