@@ -11,9 +11,16 @@
 
 namespace {
 struct WindowClock {
-    int timeStoppedCount = 0;
+    int timeStoppedCount = 0;  // open windows
+    int clockRunningCount = 0; // ... of them, the ones that leave the clock running
+    uint64_t epoch = 0;        // repairs so far; opens counted before the last one are forgotten
 };
 WindowClock& Clock() { return engine::CurrentContext<WindowClock>(); }
+
+// The one rule for the clock: stopped while an open window holds it.
+void ApplyClock(const WindowClock& clock) {
+    engine::Time::SetTimeScale(clock.timeStoppedCount > clock.clockRunningCount ? 0.0f : 1.0f);
+}
 } // namespace
 
 int UIBaseWindow::TimeStoppedCount() { return Clock().timeStoppedCount; }
@@ -21,18 +28,28 @@ int UIBaseWindow::TimeStoppedCount() { return Clock().timeStoppedCount; }
 bool UIBaseWindow::IsActive() const { return gameObject()->activeSelf(); }
 
 void UIBaseWindow::Show() {
-    ++Clock().timeStoppedCount;
+    WindowClock& clock = Clock();
+    if (m_openEpoch != clock.epoch) {
+        m_openCount = 0;
+        m_openEpoch = clock.epoch;
+    }
+    ++clock.timeStoppedCount;
+    if (!HoldsClock()) ++clock.clockRunningCount;
     ++m_openCount;
-    engine::Time::SetTimeScale(0.0f);
+    ApplyClock(clock);
     gameObject()->SetActive(true);
 }
 
 void UIBaseWindow::Hide() {
-    // A close without an open of this window would leave the count one short and the clock stopped
-    // at the next close; it only hides the window.
+    WindowClock& clock = Clock();
+    if (m_openEpoch != clock.epoch) m_openCount = 0; // opened before the last repair: already uncounted
+    // A close without a counted open of this window would leave the count one short and the clock
+    // stopped at the next close; it only hides the window.
     if (m_openCount > 0) {
         --m_openCount;
-        if (--Clock().timeStoppedCount == 0) engine::Time::SetTimeScale(1.0f);
+        --clock.timeStoppedCount;
+        if (!HoldsClock()) --clock.clockRunningCount;
+        ApplyClock(clock);
     }
     gameObject()->SetActive(false);
 }
@@ -40,11 +57,14 @@ void UIBaseWindow::Hide() {
 void UIBaseWindow::OnClick() { CoreEvents::Current().onPlaySound.Raise("Click"); }
 
 void UIBaseWindow::ResetTimeStoppedCounter() {
-    int& count = Clock().timeStoppedCount;
-    if (count == 0) return;
-    engine::Log::Warning(fmt::format("Wrong times stopped count during reset: {}", count));
+    WindowClock& clock = Clock();
+    // Every window's opens are forgotten, also when the count happens to be right.
+    ++clock.epoch;
+    if (clock.timeStoppedCount == 0) return;
+    engine::Log::Warning(fmt::format("Wrong times stopped count during reset: {}", clock.timeStoppedCount));
     engine::Time::SetTimeScale(1.0f);
-    count = 0;
+    clock.timeStoppedCount = 0;
+    clock.clockRunningCount = 0;
 }
 
 void RegisterWindowBaseType() {

@@ -1,12 +1,19 @@
 #pragma once
 // Modal windows. Every open window holds the game clock stopped; the clock runs again when the last
-// one closes, so windows can stack without the world moving underneath. The count of windows holding
-// the clock is kept per world and shared by every window of every scene.
+// one closes, so windows can stack without the world moving underneath. The count of open windows is
+// kept per world and shared by every window of every scene.
+//
+// A window may leave the clock running while it is open (the map's upgrade screen): it is counted
+// like any other, but only the windows that hold the clock keep it stopped. So the clock runs exactly
+// when no open window holds it, whatever order windows open and close in.
+#include <cstdint>
+
 #include "platform/scene/component.h"
 
 class UIBaseWindow : public engine::Behaviour {
 public:
-    // Windows currently holding the clock stopped.
+    // Windows currently open (each Show() not yet matched by a Hide()), those that leave the clock
+    // running included.
     static int TimeStoppedCount();
 
     bool IsActive() const;
@@ -14,11 +21,18 @@ public:
     virtual void Hide();
     void OnClick(); // the button click sound
 
-    // Repairs the shared count when a scene's interface starts.
+    // Repairs the shared count when a scene's interface starts: the count and the clock start again
+    // from "nothing open", and every window forgets its earlier opens, so a window open across the
+    // repair cannot take the count below zero when it closes later.
     static void ResetTimeStoppedCounter();
 
+protected:
+    // False for a window that leaves the clock running while open. A constant of the window's class.
+    virtual bool HoldsClock() const { return true; }
+
 private:
-    int m_openCount = 0; // Show() calls of this window not yet matched by a Hide()
+    int m_openCount = 0;       // Show() calls of this window not yet matched by a Hide()
+    uint64_t m_openEpoch = 0;  // the repair those opens were counted after
 };
 
 // Registers the window base (its Show/Hide/OnClick operations); windows of every folder build on it.

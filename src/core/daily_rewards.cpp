@@ -12,9 +12,14 @@
 #include "platform/log/log.h"
 
 namespace {
-int32_t AddClamped(int32_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Books one collection at local now and saves.
+void BookCollection(PersistentDataManager& data) {
+    data.dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(engine::Clock::LocalNow());
+    data.dailyReward.daysRewarded = SaturatingAdd(data.dailyReward.daysRewarded, 1);
+    data.dailyReward.rewardsInRow = SaturatingAdd(data.dailyReward.rewardsInRow, 1);
+    data.Save();
 }
 } // namespace
 
@@ -40,10 +45,11 @@ void DailyRewardController::SetDailyExclamation(bool shown) {
 
 void DailyRewardController::CheckRewards() {
     const PersistentDataManager* data = PersistentDataManager::Instance();
+    m_claimText = data ? data->dailyReward.lastRewardClaimedTime : std::string();
     engine::DateTime parsed;
     // A text that is not a date counts as never collected.
-    if (!data || data->dailyReward.lastRewardClaimedTime.empty() ||
-        !engine::ParseRoundTrip(data->dailyReward.lastRewardClaimedTime, parsed)) {
+    m_hasClaim = !m_claimText.empty() && engine::ParseRoundTrip(m_claimText, parsed);
+    if (!m_hasClaim) {
         DailyRewardConfirmed();
         return;
     }
@@ -51,14 +57,46 @@ void DailyRewardController::CheckRewards() {
     UpdateTime();
 }
 
-void DailyRewardController::UpdateTime() {
-    const engine::TimeSpan span = engine::Clock::LocalNow() - lastRewardClaimedTime;
+int64_t DailyRewardController::SecondsLeftAt(engine::DateTime claimed, engine::DateTime now) {
+    const engine::TimeSpan span = now - claimed;
     // At least 24 hours apart, in either direction (a clock moved back a day also frees the reward).
-    if (span.Duration().WholeHours() / 24 != 0) {
+    if (span.Duration().WholeHours() / 24 != 0) return 0;
+    // A clock behind the collection: the full day, not the day plus the time the clock went back.
+    return std::min(kSecondsPerDay, kSecondsPerDay - span.WholeSeconds());
+}
+
+bool DailyRewardController::IsRewardAvailable(const ::DailyRewardStruct& saved, engine::DateTime now) {
+    engine::DateTime claimed;
+    if (saved.lastRewardClaimedTime.empty() || !engine::ParseRoundTrip(saved.lastRewardClaimedTime, claimed))
+        return true;
+    return SecondsLeftAt(claimed, now) == 0;
+}
+
+void DailyRewardController::UpdateTime() {
+    PersistentDataManager* data = PersistentDataManager::Instance();
+    if (data && data->dailyReward.lastRewardClaimedTime != m_claimText) {
+        CheckRewards(); // reads the new text and comes back here with it
+        return;
+    }
+    if (!m_hasClaim) {
         DailyRewardConfirmed();
         return;
     }
-    m_secondsLeft = 86400 - span.WholeSeconds();
+    const engine::DateTime now = engine::Clock::LocalNow();
+    m_secondsLeft = SecondsLeftAt(lastRewardClaimedTime, now);
+    if (m_secondsLeft == 0) {
+        DailyRewardConfirmed();
+        return;
+    }
+    if ((now - lastRewardClaimedTime).ticks < 0) {
+        // Count the day from now; otherwise the lock would wait for the clock to catch up first.
+        engine::Log::Warning("Daily reward: the clock is behind the last collection; the day is counted from now");
+        lastRewardClaimedTime = now;
+        if (data) {
+            data->dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(now);
+            m_claimText = data->dailyReward.lastRewardClaimedTime;
+        }
+    }
     engine::SetActiveIfPresent(lockImage.get(), true);
     m_cooldown = SecondsToTimeFormat(static_cast<float>(m_secondsLeft));
     if (engine::Text* text = cooldownText.get()) text->text = m_cooldown;
@@ -81,12 +119,7 @@ void DailyRewardController::DailyRewardConfirmed() {
 
 void DailyRewardController::DailyRewardCollect() {
     SetDailyExclamation(false);
-    if (PersistentDataManager* data = PersistentDataManager::Instance()) {
-        data->dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(engine::Clock::LocalNow());
-        data->dailyReward.daysRewarded = AddClamped(data->dailyReward.daysRewarded, 1);
-        data->dailyReward.rewardsInRow = AddClamped(data->dailyReward.rewardsInRow, 1);
-        data->Save();
-    }
+    if (PersistentDataManager* data = PersistentDataManager::Instance()) BookCollection(*data);
     CheckRewards();
 }
 
@@ -131,13 +164,24 @@ void UIDailyReward::RefreshWidgets() {
 }
 
 void UIDailyReward::OnCollectPressed() {
+    PersistentDataManager* data = PersistentDataManager::Instance();
+    if (!data) return;
+    // The map's lock is not the only way here (a binding, a stale window): the saved state decides.
+    if (!DailyRewardController::IsRewardAvailable(data->dailyReward, engine::Clock::LocalNow())) {
+        engine::Log::Info("Daily reward not available yet");
+        return;
+    }
     const int value = m_currentReward.rewardValue;
-    if (PersistentDataManager* data = PersistentDataManager::Instance()) data->coinCount = AddClamped(data->coinCount, value);
+    data->coinCount = SaturatingAdd(data->coinCount, value);
     if (IMapScreen* map = dynamic_cast<IMapScreen*>(_uiMapScreen.get())) {
         map->UpdateRads();
         map->ShowInfo("Added +" + std::to_string(value) + " rads");
     }
-    if (DailyRewardController* controller = DailyRewardController::Instance()) controller->DailyRewardCollect();
+    if (DailyRewardController* controller = DailyRewardController::Instance()) {
+        controller->DailyRewardCollect();
+    } else {
+        BookCollection(*data); // no map button to do it: the collection is booked all the same
+    }
     Hide();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/scene/enum_names.h"
 #include "platform/scene/game_object.h"
 #include "core/base_window.h"
+#include "core/saved_state.h"
 #include "platform/scene/handle.h"
 #include "platform/time/sequence.h"
 
@@ -31,10 +32,22 @@ public:
     static DailyRewardController* Instance();
 
     void CheckRewards();
+    // One countdown step. Reads the saved time again first when it changed since the last read (a
+    // collection, a progress reset). A clock found behind the last collection by less than a day
+    // counts that collection as made now (kept in the saved text, saved with the next save), so the
+    // wait shown is never more than 24 hours.
     void UpdateTime();
     void DailyRewardConfirmed();
     void DailyRewardCollect();
     static std::string SecondsToTimeFormat(float seconds);
+
+    // Seconds until the next reward for a collection at `claimed`, seen at `now`: 0 once the two are
+    // at least 24 hours apart in either direction, at most 86400 (a clock behind the collection waits
+    // one full day, never more).
+    static int64_t SecondsLeftAt(engine::DateTime claimed, engine::DateTime now);
+    // Whether the saved progress lets today's reward be collected at local time `now`: nothing (or no
+    // readable date) collected yet, or the last collection at least 24 hours away.
+    static bool IsRewardAvailable(const ::DailyRewardStruct& saved, engine::DateTime now);
 
     int64_t secondsLeft() const { return m_secondsLeft; }
     const std::string& cooldown() const { return m_cooldown; } // what the countdown shows
@@ -47,6 +60,8 @@ private:
     void SetDailyExclamation(bool shown);
 
     engine::DateTime lastRewardClaimedTime;
+    bool m_hasClaim = false;   // lastRewardClaimedTime holds a collection
+    std::string m_claimText;   // the saved text lastRewardClaimedTime was read from
     int64_t m_secondsLeft = 0;
     std::string m_cooldown;
 };
@@ -78,6 +93,7 @@ public:
     engine::Ref<engine::GameObject> rewardsContainer; // holds the seven day widgets
 
     void RefreshWidgets();
+    // Books today's reward; does nothing (logged) while it is not available, whatever opened the window.
     void OnCollectPressed();
     using UIBaseWindow::Show;
     void Show() override;

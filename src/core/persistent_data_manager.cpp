@@ -66,7 +66,16 @@ bool PersistentDataManager::IsDataSaved() const {
 }
 
 void PersistentDataManager::ResetSavedData() {
-    if (!m_folder.empty()) DeleteStateFile(m_folder);
+    if (!m_folder.empty() && !DeleteStateFile(m_folder)) {
+        // The old progress is still on disk and would come back at the next start: keep it in memory
+        // too, so the next save writes it rather than a half-reset state.
+        engine::Log::Error("Progress not reset: the state file could not be deleted");
+        return;
+    }
+    // A reset forgets everything, not only what the first-run values name (stars, monster unlocks,
+    // the daily calendar, revives, the rating prompt, retention flags ...). FillInitialData then
+    // applies the first-run values over these defaults.
+    static_cast<SavedState&>(*this) = SavedState{};
 }
 
 void PersistentDataManager::FillInitialData() {
@@ -80,7 +89,7 @@ void PersistentDataManager::FillInitialData() {
     if (game) persistentMonsterData.resize(static_cast<size_t>(game->MonsterCount()));
 
     if (IsDataSaved()) {
-        if (timesLaunched < std::numeric_limits<int32_t>::max()) ++timesLaunched;
+        timesLaunched = SaturatingAdd(timesLaunched, 1);
         return;
     }
 

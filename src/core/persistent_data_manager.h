@@ -29,7 +29,9 @@ public:
     // days since install.
     void InitRemoteConfig();
     bool IsDataSaved() const;
-    // Deletes the file (and its backup); the fields in memory are not touched.
+    // The progress reset, followed by FillInitialData: deletes the file and its backup and sets every
+    // saved field back to its default, so nothing of the old progress survives in memory or in the
+    // next save. When the file cannot be deleted (logged) nothing changes.
     void ResetSavedData();
 
     int GetStarsCount() const;

@@ -89,6 +89,18 @@ struct SavedState {
     friend bool operator==(const SavedState&, const SavedState&) = default;
 };
 
+// `counter` + `amount`, held to the 32-bit range: every addition to a saved counter (rads, charges,
+// day counts) goes through here, so a huge saved value plus a reward stays at INT32_MAX instead of
+// wrapping negative and being saved that way.
+constexpr int32_t SaturatingAdd(int32_t counter, int64_t amount) {
+    constexpr int64_t kMin = INT32_MIN;
+    constexpr int64_t kMax = INT32_MAX;
+    // Clamp the amount first so the 64-bit sum cannot overflow either.
+    const int64_t step = amount < kMin - kMax ? kMin - kMax : amount > kMax - kMin ? kMax - kMin : amount;
+    const int64_t sum = int64_t{counter} + step;
+    return static_cast<int32_t>(sum < kMin ? kMin : sum > kMax ? kMax : sum);
+}
+
 inline constexpr std::string_view kStateFileName = "state.json";
 inline constexpr size_t kStateFileMaxBytes = 1024 * 1024;
 

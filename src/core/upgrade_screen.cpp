@@ -8,7 +8,6 @@
 #include "platform/scene/scene_file.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/scene/world.h"
-#include "platform/time/time.h"
 
 namespace {
 std::string Upper(std::string text) {
@@ -65,7 +64,7 @@ void UIBuyUpgradeWidget::OnBuyPressed() {
             // Buying could not raise the level: charge nothing.
             engine::Log::Warning("Bad upgrade " + UpgradeTypeText(shown->type));
         } else if (UpgradesManager* manager = UpgradesManager::Instance()) {
-            data->coinCount -= price;
+            data->coinCount = SaturatingAdd(data->coinCount, -int64_t{price});
             manager->SetUpgradeLevel(shown->type, level + 1); // saves
         }
     }
@@ -119,6 +118,5 @@ void UIUpgradeScreen::UpdateUI() {
 
 void UIUpgradeScreen::Show() {
     UpdateUI();
-    UIBaseWindow::Show();
-    engine::Time::SetTimeScale(1.0f); // this window does not stop game time
+    UIBaseWindow::Show(); // the clock runs unless another open window holds it
 }

@@ -41,13 +41,16 @@ public:
     engine::Ref<engine::GameObject> upgradeContainer; // holds the buttons; the first serves as template
 
     using UIBaseWindow::Show;
-    void Show() override; // opens as a window but leaves game time running
+    void Show() override; // refreshes, then opens as a window that leaves game time running
     void UpdateUI();
     void GenerateButtons();
     const std::vector<engine::Ref<UIBuyUpgradeWidget>>& buttons() const { return upgradeButtons; }
 
 protected:
     void Start() override;
+    // Counted as open, but the map (daily countdown, retention check, banner delay) keeps running;
+    // a window opened and closed over it stops the clock only while that window is open.
+    bool HoldsClock() const override { return false; }
 
 private:
     std::vector<engine::Ref<UIBuyUpgradeWidget>> upgradeButtons;

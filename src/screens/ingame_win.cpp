@@ -121,27 +121,45 @@ UITaskStatWidget* UIIngameWin::Row(int index) const {
     return taskWidgets[static_cast<size_t>(index)].get();
 }
 
-void UIIngameWin::FillTasks() {
+void UIIngameWin::BookRewards(LevelManager& session, const Level& level) {
+    m_rewardsBooked = true;
     m_rewardTotal = 0;
     m_tasksComplete = 0;
+    m_completionBonus = std::nullopt;
+    int realTasks = 0;
+    for (size_t t = 0; t < level.tasks.size(); ++t) {
+        const LevelTask& task = level.tasks[t];
+        // An empty slot is no task: no star, no reward, not part of "every task met" (as on the HUD).
+        if (task.type == LevelTaskType::None) continue;
+        ++realTasks;
+        if (session.GetStat(task.type) >= task.GetCount()) {
+            session.SetStarEarned(static_cast<int>(t), true);
+            ++m_tasksComplete;
+            m_rewardTotal = SaturatingAdd(m_rewardTotal, task.GetReward());
+        }
+    }
+    if (!level.bossMode) {
+        if (LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount()) {
+            session.SetEnemyStarEarned(true);
+            m_rewardTotal = SaturatingAdd(m_rewardTotal, EnemiesTask(level).GetReward());
+        }
+        if (m_tasksComplete >= realTasks) {
+            m_completionBonus = CompletionBonus(level);
+            m_rewardTotal = SaturatingAdd(m_rewardTotal, *m_completionBonus);
+        }
+    }
+}
+
+void UIIngameWin::FillTasks() {
     int rowIndex = 0;
     LevelManager* session = LevelManager::Instance();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
     if (!level) return;
 
-    for (size_t t = 0; t < level->tasks.size(); ++t) {
-        const LevelTask& task = level->tasks[t];
-        if (session->GetStat(task.type) >= task.GetCount()) {
-            session->SetStarEarned(static_cast<int>(t), true);
-            ++m_tasksComplete;
-            m_rewardTotal += task.GetReward();
-        }
-    }
-    const LevelTask enemies = EnemiesTask(*level);
-    if (!level->bossMode && LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount()) {
-        session->SetEnemyStarEarned(true);
-        m_rewardTotal += enemies.GetReward();
-    }
+    // Stars and rads are booked once per level, however often the window opens; a later show only
+    // draws the sheet again.
+    const bool booking = !m_rewardsBooked;
+    if (booking) BookRewards(*session, *level);
 
     for (const auto& ref : taskWidgets) {
         UITaskStatWidget* row = ref.get();
@@ -153,18 +171,17 @@ void UIIngameWin::FillTasks() {
         SetText(row->taskText, {});
     }
 
-    for (const LevelTask& task : level->tasks) FillTaskWidget(rowIndex, task);
+    for (size_t t = 0; t < level->tasks.size(); ++t)
+        if (level->tasks[t].type != LevelTaskType::None) FillTaskRow(rowIndex, level->tasks[t], static_cast<int>(t));
 
     if (!level->bossMode) {
-        FillTaskWidget(rowIndex, enemies);
-        if (m_tasksComplete >= static_cast<int>(level->tasks.size())) {
-            const int bonus = CompletionBonus(*level);
+        FillTaskWidget(rowIndex, EnemiesTask(*level));
+        if (m_completionBonus) {
             if (UITaskStatWidget* row = Row(rowIndex)) {
                 engine::SetActiveIfPresent(row->doneImage.get(), false);
                 SetText(row->taskText, "Completion bonus");
-                SetText(row->incomeText, std::to_string(bonus));
+                SetText(row->incomeText, std::to_string(*m_completionBonus));
             }
-            m_rewardTotal += bonus;
             ++rowIndex;
         }
     }
@@ -176,8 +193,10 @@ void UIIngameWin::FillTasks() {
 
     if (LevelDataClass::radCollected() > 20) TryShowRateUs();
 
+    if (!booking) return; // the offer keeps its state: taken, waiting or open
+
     if (session->currentLevel != 0 || LevelDataClass::levelMode() != LevelModeEnum::normal) {
-        m_x3reward = m_rewardTotal * (RewardedVideoMultiplier - 1);
+        m_x3reward = SaturatingAdd(0, int64_t{m_rewardTotal} * (RewardedVideoMultiplier - 1));
         SetText(x3ButtonText, "X3");
     } else {
         m_x3reward = kFirstLevelVideoReward;
@@ -189,7 +208,7 @@ void UIIngameWin::FillTasks() {
     }
 
     if (PersistentDataManager* data = PersistentDataManager::Instance()) {
-        data->coinCount += m_rewardTotal;
+        data->coinCount = SaturatingAdd(data->coinCount, m_rewardTotal);
         data->Save();
     }
     if (IIngameUI* hud = LevelHud()) hud->UpdateCoins();
@@ -198,6 +217,10 @@ void UIIngameWin::FillTasks() {
 }
 
 void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
+    FillTaskRow(taskWidgetIdx, task, taskWidgetIdx);
+}
+
+void UIIngameWin::FillTaskRow(int& taskWidgetIdx, const LevelTask& task, int taskIndex) {
     const int count = task.GetCount();
     const std::string verb = TaskVerb(task.type);
     const std::string typeName(engine::EnumToString(task.type));
@@ -218,7 +241,7 @@ void UIIngameWin::FillTaskWidget(int& taskWidgetIdx, const LevelTask& task) {
         required = LevelDataClass::enemiesCount();
         achieved = LevelDataClass::enemiesDestroyed();
     } else if (session) {
-        star = session->IsStarEarned(taskWidgetIdx);
+        star = session->IsStarEarned(taskIndex);
         achieved = session->GetStat(task.type);
     }
 
@@ -238,10 +261,14 @@ void UIIngameWin::OnClickX3() {
     AdManager* ads = AdManager::Instance();
     if (ads && ads->IsRewardedVideoLoaded()) {
         waitForRewardedVideoResultFlag = true;
-        StartSequence(UpdateTotalAfterVideo());
         GameAnalytics::OnEvent("rewarded_x2_displayed");
         m_videoToken = ads->ShowRewardedVideo(kX3Placement);
-        return;
+        if (m_videoToken != 0) {
+            StartSequence(UpdateTotalAfterVideo());
+            return;
+        }
+        // The advert went away between the two checks: nothing was shown and no outcome will come.
+        waitForRewardedVideoResultFlag = false;
     }
     GameAnalytics::OnEvent("rewarded_x2_not_loaded");
     StartSequence(WaitForVideoLoaded());
@@ -258,7 +285,7 @@ engine::Sequence UIIngameWin::WaitForVideoLoaded() {
 
 engine::Sequence UIIngameWin::UpdateTotalAfterVideo() {
     while (waitForRewardedVideoResultFlag) co_await engine::WaitSecondsRealtime{1.0f};
-    if (isRewardedVideoWatched) SetText(totalText, std::to_string(m_rewardTotal + m_x3reward));
+    if (isRewardedVideoWatched) SetText(totalText, std::to_string(SaturatingAdd(m_rewardTotal, m_x3reward)));
 }
 
 void UIIngameWin::OnRewardedVideoClosed(bool isFinished) {
@@ -268,9 +295,12 @@ void UIIngameWin::OnRewardedVideoClosed(bool isFinished) {
 
 void UIIngameWin::OnRewardedVideoFinished() {
     if (PersistentDataManager* data = PersistentDataManager::Instance()) {
-        data->coinCount += m_x3reward;
+        data->coinCount = SaturatingAdd(data->coinCount, m_x3reward);
         data->Save();
     }
+    // A "finished" after its "closed" (a late one the ad manager still pays): the total routine has
+    // already ended, so the total is shown here.
+    if (!waitForRewardedVideoResultFlag) SetText(totalText, std::to_string(SaturatingAdd(m_rewardTotal, m_x3reward)));
     waitForRewardedVideoResultFlag = false;
     isRewardedVideoWatched = true;
     skipInterstitialOnce = true;
@@ -282,7 +312,7 @@ void UIIngameWin::TryShowRateUs() {
     GameAnalytics::OnEvent("rate_us");
     skipInterstitialOnce = true;
     data->askedRateUs = true;
-    ++data->askedRateUsCount;
+    data->askedRateUsCount = SaturatingAdd(data->askedRateUsCount, 1);
     data->Save();
     ShowRateUs();
 }

@@ -3,6 +3,7 @@
 // completion bonus), the total paid into the player's rads, the x3 video offer, the lootbox shortcut
 // and, now and then, the rating prompt.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/selectable.h"
 #include "screens/ingame_end.h"
 
+class LevelManager;
 class UITaskStatWidget;
 
 class UIIngameWin : public UIIngameEnd {
@@ -40,7 +42,10 @@ public:
     void OnClickRateUs();
     void OnClickNoThanks();
 
+    // The reward sheet. The first call of a level books it (stars, rads, the offer, the "level_end"
+    // report) and saves; later calls only draw it again from what was booked.
     void FillTasks();
+    // One row; the star shown is the one of task index `taskWidgetIdx`.
     void FillTaskWidget(int& taskWidgetIdx, const LevelTask& task);
 
     int rewardTotal() const { return m_rewardTotal; }
@@ -54,12 +59,18 @@ private:
     engine::Sequence WaitForVideoLoaded();
     engine::Sequence UpdateTotalAfterVideo();
     UITaskStatWidget* Row(int index) const;
+    // The level's one settle step: stars earned, rewardTotal, tasksComplete and the completion bonus.
+    void BookRewards(LevelManager& session, const Level& level);
+    // One row for the level task at `taskIndex` (empty slots get no row, so rows and tasks may differ).
+    void FillTaskRow(int& taskWidgetIdx, const LevelTask& task, int taskIndex);
 
     engine::Ref<engine::Text> x3ButtonText;
     std::vector<engine::Ref<UITaskStatWidget>> taskWidgets;
     bool m_shownBefore = false;
+    bool m_rewardsBooked = false;
     int m_rewardTotal = 0;
     int m_tasksComplete = 0;
+    std::optional<int> m_completionBonus; // booked when every real task was met (never on a boss level)
     int m_x3reward = 0;
     bool waitForRewardedVideoResultFlag = false;
     bool isRewardedVideoWatched = true;

@@ -79,7 +79,8 @@ engine::Sequence AdManager::SetupRoutine() {
     const std::function<std::string()>& source = osDescriptionSource();
     const std::string description = source ? source() : OperatingSystemDescription();
     engine::Log::Info(description);
-    if (const std::optional<int> apiLevel = ParseApiLevel(description); apiLevel && IsApiLevelTooLow(*apiLevel)) {
+    const std::optional<int> apiLevel = IsAndroidDescription(description) ? ParseApiLevel(description) : std::nullopt;
+    if (apiLevel && IsApiLevelTooLow(*apiLevel)) {
         engine::Log::Info(fmt::format("Android API level too low for Ads: {}", *apiLevel));
         m_sdkBlocked = true;
         co_return;
@@ -229,13 +230,21 @@ void AdManager::Update() {
 
 void AdManager::ReleasePendingAsClosedEarly(std::string_view reason) {
     if (!m_pendingRequest && !m_rewardedOnScreen) return;
-    engine::Log::Warning(fmt::format("{}; treated as closed early (no reward)", reason));
+    engine::Log::Warning(fmt::format("{}; treated as closed early (a \"finished\" within {} s still pays)", reason,
+                                     rewardedFinishedGrace));
     m_rewardedOnScreen = false;
     PauseOnVideo(false);
     if (!m_pendingRequest) return; // a video nobody waits for any more: only the level is released
-    const RewardedVideoRequest request = std::move(*m_pendingRequest);
+    onRewardedVideoClosedCallback().Raise(false, EndPendingRequest());
+}
+
+RewardedVideoRequest AdManager::EndPendingRequest() {
+    RewardedVideoRequest request = std::move(*m_pendingRequest);
     m_pendingRequest.reset();
-    onRewardedVideoClosedCallback().Raise(false, request);
+    m_endedRequest = request;
+    m_endedPaid = m_pendingPaid;
+    m_endedAt = engine::Time::realtimeSinceStartup();
+    return request;
 }
 
 void AdManager::HandleRewardedShowFailed() {
@@ -255,12 +264,24 @@ void AdManager::HandleRewardedFinished(double amount, const std::string& name) {
     engine::Log::Info(fmt::format("Rewarded Video finished, amount:{}, name:{}", amount, name));
     PauseOnVideo(false);
     m_rewardedOnScreen = false;
-    if (!m_pendingRequest || m_pendingPaid) {
+    RewardedVideoRequest request; // copied: a subscriber may start the next video
+    if (m_pendingRequest) {
+        if (m_pendingPaid) {
+            engine::Log::Warning("Rewarded video finished twice; no second reward");
+            return;
+        }
+        m_pendingPaid = true;
+        request = *m_pendingRequest;
+    } else if (m_endedRequest && !m_endedPaid &&
+               engine::Time::realtimeSinceStartup() - m_endedAt <= rewardedFinishedGrace) {
+        // Watched to the end, told after "closed" or after the deadline: still the player's reward.
+        m_endedPaid = true;
+        request = *m_endedRequest;
+        engine::Log::Info(fmt::format("Rewarded video \"{}\" finished after it ended; paid", request.placement));
+    } else {
         engine::Log::Warning("Rewarded video finished with no request waiting for it; no reward");
         return;
     }
-    m_pendingPaid = true;
-    const RewardedVideoRequest request = *m_pendingRequest; // a subscriber may start the next video
     onRewardedVideoFinishedCallback().Raise(request);
     GameAnalytics::OnRewardedEnd();
 }
@@ -273,9 +294,7 @@ void AdManager::HandleRewardedClosed(bool isFinished) {
         engine::Log::Warning("Rewarded video closed with no request waiting for it; ignored");
         return;
     }
-    const RewardedVideoRequest request = std::move(*m_pendingRequest);
-    m_pendingRequest.reset();
-    onRewardedVideoClosedCallback().Raise(isFinished, request);
+    onRewardedVideoClosedCallback().Raise(isFinished, EndPendingRequest());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,10 +12,14 @@
 // Rewarded videos and rewards: ShowRewardedVideo gives each request a token. Both notification
 // lists pass the request (token and placement) the outcome belongs to; a subscriber pays or
 // reacts only when the request is its own (RewardedVideoRequest::IsFor). A request ends exactly
-// once: with "closed" from the SDK, or as closed early (false, nothing paid) when the show fails
-// or when no "closed" arrives within `rewardedVideoTimeout` seconds of real time after the request
-// or its "shown". Outcomes arriving after the end are logged and go to nobody; a late "shown"
-// holds the level only until the same deadline.
+// once: with "closed" from the SDK, or as closed early (false) when the show fails or when no
+// "closed" arrives within `rewardedVideoTimeout` seconds of real time after the request or its
+// "shown". The deadline releases the level (`adVideoInProgress`) and the waiting windows; it never
+// costs the payment: a "finished" is paid, once per request, to the request waiting for it or,
+// when none is waiting, to the most recently ended one if it arrives within
+// `rewardedFinishedGrace` seconds of real time after that end (SDKs may send "finished" after
+// "closed"; a paused video may finish after the deadline). Other late outcomes are logged and go
+// to nobody; a late "shown" holds the level only until the same deadline.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +60,10 @@ public:
     float interstitialOnLevelLost = 0.75f; // chance of an interstitial after a lost level, 0..1
     float interstitialOnLevelWon = 1.0f;   // ... after a won level
     float rewardedVideoTimeout = 180.0f;   // real seconds a shown video may take to close
+    // Real seconds after a request ended (closed, or released by the deadline) in which its
+    // "finished" is still paid. A rewarded video runs about 30 s at most, so a video resumed when the
+    // deadline released it still finishes within this.
+    float rewardedFinishedGrace = 30.0f;
 
     // Subscribers add themselves while enabled and keep the Connection; it unsubscribes them. The
     // lists are kept per world.
@@ -85,7 +93,8 @@ public:
     bool sdkBlocked() const { return m_sdkBlocked; }
 
     // The Android API level in an operating-system description: the 3 characters after its first
-    // "-" read as a decimal number (surrounding spaces allowed); nullopt when there is none.
+    // "-" read as a decimal number (surrounding spaces allowed); nullopt when there is none. The
+    // set-up asks only of an Android description (IsAndroidDescription).
     static std::optional<int> ParseApiLevel(std::string_view osDescription);
     static bool IsApiLevelTooLow(int apiLevel) { return apiLevel >= 11 && apiLevel <= 16; }
     // Where the set-up reads the operating-system description (per world; tests replace it; empty:
@@ -138,7 +147,7 @@ private:
     void HandleRewardedShown();
     void HandleRewardedFinished(double amount, const std::string& name);
     void HandleRewardedClosed(bool isFinished);
-    // Ends the pending request as closed early: no reward, the level goes on.
+    // Ends the pending request as closed early: the level goes on, the waiting windows are told.
     void ReleasePendingAsClosedEarly(std::string_view reason);
 
     engine::Ref<AdManager> m_self;
@@ -151,8 +160,14 @@ private:
     bool m_sdkInitialized = false;
     bool m_sdkBlocked = false;
 
+    // Ends the pending request: it becomes the most recently ended one, payable for the grace period.
+    RewardedVideoRequest EndPendingRequest();
+
     std::optional<RewardedVideoRequest> m_pendingRequest;
     bool m_pendingPaid = false;
+    std::optional<RewardedVideoRequest> m_endedRequest; // the most recently ended request
+    bool m_endedPaid = false;
+    double m_endedAt = 0.0; // real time since the world began
     bool m_rewardedOnScreen = false; // "shown" came, no "finished" or "closed" yet: the level is held
     double m_pendingDeadline = 0.0;  // real time since the world began
     uint64_t m_nextToken = 1;

@@ -9,3 +9,8 @@ std::string OperatingSystemDescription() {
     if (uname(&names) != 0) return "Unknown OS";
     return fmt::format("{} {} {} {}", names.sysname, names.release, names.version, names.machine);
 }
+
+bool IsAndroidDescription(std::string_view description) {
+    while (!description.empty() && description.front() == ' ') description.remove_prefix(1);
+    return description.starts_with("Android");
+}

@@ -59,6 +59,25 @@ size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+bool HasField(const engine::TypeInfo& type, const std::string& key) {
+    bool found = false;
+    type.ForEachField([&](const engine::FieldInfo& field) { found = found || field.name() == key; });
+    return found;
+}
+
+// Removes the keys of `object` that `type` has no field for, each logged: a newer server may send
+// more than this build knows, and that must not throw away the fields it does know.
+void DropUnknownKeys(const engine::TypeInfo& type, nlohmann::ordered_json& object, std::string_view where) {
+    for (auto it = object.begin(); it != object.end();) {
+        if (HasField(type, it.key())) {
+            ++it;
+            continue;
+        }
+        engine::Log::Warning(fmt::format("RemoteConfig: unknown key \"{}\" in {} ignored", it.key(), where));
+        it = object.erase(it);
+    }
+}
+
 void ApplySaleData(const std::string& document) {
     GameManager* gameManager = GameManager::Instance();
     SaleData* record = gameManager ? gameManager->saleData.get() : nullptr;
@@ -129,7 +148,13 @@ bool RemoteConfig::OverwriteSaleData(const std::string& document, SaleData& sale
         engine::Log::Error("RemoteConfig: the sale data record type is not registered");
         return false;
     }
-    // Parsed into a copy: a document with one bad field leaves the whole record as it was.
+    DropUnknownKeys(*type, parsed, "sale_data");
+    if (auto discounts = parsed.find("monsterDiscounts"); discounts != parsed.end() && discounts->is_array()) {
+        if (const engine::TypeInfo* entry = engine::TypeRegistry::Find(std::type_index(typeid(MonsterSaleDataEntity))))
+            for (nlohmann::ordered_json& item : *discounts)
+                if (item.is_object()) DropUnknownKeys(*entry, item, "sale_data monsterDiscounts");
+    }
+    // Parsed into a copy: a document with one bad value leaves the whole record as it was.
     SaleData copy = saleData;
     engine::ReadContext context;
     context.file = "remote sale_data";

@@ -8,7 +8,8 @@
 // The values change only when a fetch of this run completes with fresh (remote) values; cached
 // and default answers are logged and change nothing. A remote value of the wrong type or out of
 // range keeps its default (logged). "sale_data" overwrites the game manager's sale record only
-// when the whole document is valid and at most kSaleDataMaxLength characters long.
+// when every value in the document is valid and it is at most kSaleDataMaxLength characters long;
+// keys the record does not know are logged and ignored.
 // Main thread only (the service delivers its completion there).
 #include <cstddef>
 #include <string>
@@ -33,7 +34,8 @@ public:
     static void ApplyRemoteSettings(int configResponse, const engine::IRemoteConfigService* source);
 
     // Overwrites `saleData` from a "sale_data" document; false (and the record untouched) when the
-    // document is too long, not valid JSON, not an object, or holds a bad field.
+    // document is too long, not valid JSON, not an object, or holds a bad value. Unknown keys (of the
+    // record or of a discount entry) are logged and skipped.
     static bool OverwriteSaleData(const std::string& document, SaleData& saleData);
 
     // The built-in defaults again.

@@ -2,6 +2,8 @@
 
 #include "core/core_scenes.h"
 #include "core/daily_rewards.h"
+#include "core/upgrade_screen.h"
+#include "platform/time/time.h"
 #include "core_fixture.h"
 
 struct DailyRewardsTest : CoreFixture {
@@ -104,6 +106,90 @@ TEST_F(DailyRewardsTest, CountdownLockAndCollection) {
     clock.Set(start - engine::TimeSpan::FromHours(30));
     controller->UpdateTime();
     EXPECT_EQ(controller->secondsLeft(), 0);
+}
+
+// The collect button checks for itself: a second press, or one while the lock is up, pays nothing.
+TEST_F(DailyRewardsTest, CollectPaysOnlyWhenTodaysRewardIsAvailable) {
+    const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);
+    engine::FakeClockScope clock(start);
+    BuildMap();
+    Data().coinCount = 0;
+    window->OnCollectPressed();
+    ASSERT_EQ(Data().coinCount, UIDailyReward::kFirstDayRads);
+
+    window->Show();
+    clock.Set(start + engine::TimeSpan::FromHours(23));
+    engine::LogCapture log;
+    window->OnCollectPressed();
+    EXPECT_TRUE(log.Contains("Daily reward not available yet"));
+    EXPECT_EQ(Data().coinCount, UIDailyReward::kFirstDayRads);
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 1);
+    EXPECT_EQ(Data().dailyReward.lastRewardClaimedTime, "2026-06-10T10:00:00.0000000+00:00");
+
+    clock.Set(start + engine::TimeSpan::FromHours(24));
+    window->OnCollectPressed();
+    EXPECT_EQ(Data().coinCount, UIDailyReward::kFirstDayRads + 200);
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 2);
+}
+
+// A clock moved back by less than a day: the lock never shows more than a day, and counts down from it.
+TEST_F(DailyRewardsTest, AClockMovedBackNeverMakesTheWaitLongerThanADay) {
+    const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);
+    const int64_t backBy[] = {1, 3600, 86399};
+    for (const int64_t seconds : backBy) {
+        SCOPED_TRACE(seconds);
+        TearDown();
+        SetUp();
+        engine::FakeClockScope clock(start);
+        BuildMap();
+        window->OnCollectPressed();
+        const engine::DateTime moved = start - engine::TimeSpan::FromSeconds(seconds);
+        clock.Set(moved);
+        controller->UpdateTime();
+        EXPECT_EQ(controller->secondsLeft(), 86400);
+        EXPECT_EQ(controller->cooldown(), "24:00\n00");
+        clock.Set(moved + engine::TimeSpan::FromSeconds(10));
+        controller->UpdateTime();
+        EXPECT_EQ(controller->secondsLeft(), 86390);
+        clock.Set(moved + engine::TimeSpan::FromHours(24));
+        controller->UpdateTime();
+        EXPECT_EQ(controller->secondsLeft(), 0);
+        EXPECT_FALSE(lock->activeSelf());
+    }
+}
+
+// The lock follows the saved time: a progress reset that clears the calendar frees the reward.
+TEST_F(DailyRewardsTest, TheLockFollowsTheSavedTimeWhenItChanges) {
+    engine::FakeClockScope clock(*engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0));
+    BuildMap();
+    window->OnCollectPressed();
+    ASSERT_TRUE(lock->activeSelf());
+    Data().dailyReward = {};
+    Frame(51); // the one-second step
+    EXPECT_EQ(controller->secondsLeft(), 0);
+    EXPECT_FALSE(lock->activeSelf());
+}
+
+// The upgrade window leaves the map's clock running, also after another window opened and closed
+// over it: the countdown goes on.
+TEST_F(DailyRewardsTest, TheCountdownRunsUnderTheUpgradeWindowAfterAWindowClosedOverIt) {
+    const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);
+    engine::FakeClockScope clock(start);
+    BuildMap();
+    engine::GameObject* upgradesObject = world->CreateGameObject("Upgrades");
+    UIUpgradeScreen* upgrades = upgradesObject->AddComponent<UIUpgradeScreen>();
+    upgradesObject->SetActive(false);
+    window->OnCollectPressed();
+    ASSERT_EQ(controller->cooldown(), "24:00\n00");
+
+    upgrades->Show();
+    window->Show();
+    Frame();
+    window->Hide();
+    clock.Set(start + engine::TimeSpan::FromSeconds(10));
+    Frame(51);
+    EXPECT_EQ(controller->cooldown(), "23:59\n50");
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(DailyRewardsTest, CalendarRestartsAfterTheSeventhDay) {

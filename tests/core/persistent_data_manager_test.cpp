@@ -295,3 +295,61 @@ TEST_F(PersistentDataManagerTest, AFailedSaveSaysTheProgressWasNotSaved) {
     EXPECT_TRUE(Data().saveRefusal().empty()); // the next save tries again
     EXPECT_TRUE(Data().Save());
 }
+
+// The map's progress reset: delete, then first-run values over a default state. Nothing of the old
+// progress may survive, in memory, in the next save or in the quit save.
+TEST_F(PersistentDataManagerTest, AProgressResetForgetsEverythingInMemoryAndOnDisk) {
+    const ManagerSetup setup = SimpleContent(2, {{0, 0}, {0, 500}, {10, 0}});
+    engine::FakeClockScope clock(*engine::DateTime::FromUtcParts(2026, 3, 1, 12));
+    // What a first run on this content looks like.
+    MakeManagers(setup);
+    const SavedState firstRun = Data();
+    world = std::make_unique<engine::World>();
+
+    MakeManagers(setup);
+    PersistentDataManager& data = Data();
+    data.coinCount = 5000;
+    data.levelData[1].unlocked = true;
+    data.levelData[0].starsEarned = {true, true, true, true, true};
+    data.levelData[1].enemyStarEarnedHM2 = true;
+    data.persistentMonsterData[1].bought = true;
+    data.persistentMonsterData[2].unlocked = true;
+    data.dailyReward = {"2026-02-28T09:00:00.0000000+00:00", 9, 4};
+    data.reviveCount = 3;
+    data.askedRateUs = true;
+    data.askedRateUsCount = 2;
+    data.rflag = {true, true, false, true};
+    data.gorlaxStats.hpLevel = 4;
+    data.timesLaunched = 12;
+    ASSERT_TRUE(data.Save());
+    ASSERT_TRUE(data.Save()); // a backup too
+
+    data.ResetSavedData(); // the fake clock stands still: the same install moment as the first run
+    data.FillInitialData();
+    EXPECT_EQ(static_cast<const SavedState&>(data), firstRun);
+    EXPECT_FALSE(std::filesystem::exists(StatePath()));
+    EXPECT_FALSE(std::filesystem::exists(StatePath().string() + ".bak"));
+
+    PersistentDataManager::OnApplicationQuit();
+    EXPECT_EQ(ReadState(), WriteSavedState(firstRun));
+    // The next start reads the reset state back, not the old progress.
+    world = std::make_unique<engine::World>();
+    MakeManagers(setup);
+    SavedState expected = firstRun;
+    expected.timesLaunched = 1;
+    EXPECT_EQ(static_cast<const SavedState&>(Data()), expected);
+}
+
+TEST(SaturatingAdd, HoldsTheSumToThirtyTwoBits) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const std::tuple<int32_t, int64_t, int32_t> cases[] = {
+        {10, 5, 15},          {2147483600, 110, kMax}, {kMax, 1, kMax},       {kMin, -1, kMin},
+        {-5, 3, -2},          {0, int64_t{1} << 40, kMax}, {0, INT64_MIN, kMin}, {kMax, INT64_MIN, kMin},
+        {kMin, INT64_MAX, kMax}, {kMax, -kMax, 0},
+    };
+    for (const auto& [counter, amount, sum] : cases) {
+        SCOPED_TRACE(std::to_string(counter) + " + " + std::to_string(amount));
+        EXPECT_EQ(SaturatingAdd(counter, amount), sum);
+    }
+}

@@ -1,5 +1,7 @@
 #include "screens/level_fixture.h"
 
+#include <limits>
+
 namespace {
 
 class WinWindowTest : public LevelFixture {
@@ -16,7 +18,11 @@ protected:
             "allTasksReward": 100, "allTasksRewardHM1": 150, "allTasksRewardHM2": 200})");
         WriteAsset("L2", R"({"scene": "S2", "bossMode": true, "tasks": [{"type": "Boss", "count": 1, "reward": 70}],
             "enemiesTaskReward": 30, "allTasksReward": 100})");
-        MakeManagers({"L0", "L1", "L2"});
+        // Level 3 has an empty slot between its two tasks.
+        WriteAsset("L3", R"({"scene": "S3", "tasks": [{"type": "Buildings", "count": 20, "reward": 10},
+            {"type": "None", "reward": 40}, {"type": "Cars", "count": 5, "reward": 20}],
+            "enemiesTaskReward": 30, "allTasksReward": 100})");
+        MakeManagers({"L0", "L1", "L2", "L3"});
         win = MakeWinWindow(rows);
         Frame();
     }
@@ -25,6 +31,10 @@ protected:
         Session().currentLevel = level;
         Session().ResetStats();
         for (auto [type, n] : counts) Session().stats[static_cast<size_t>(type)] = n;
+    }
+    std::string ReadStateFile() const {
+        std::ifstream in(root / "data" / "state.json", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::vector<std::string> RowTexts() const {
         std::vector<std::string> out;
@@ -159,6 +169,80 @@ TEST_F(WinWindowTest, RatingPromptNeedsMoreThanTwentyRadsAndIsAskedOnce) {
     EXPECT_FALSE(win.rateUs->activeSelf());
 }
 
+// An empty slot is no task: no row, no star, no reward, and the bonus needs only the real tasks.
+TEST_F(WinWindowTest, AnEmptyTaskSlotEarnsNothingAndIsNoPartOfEveryTaskMet) {
+    struct Case {
+        const char* name;
+        int cars;
+        std::vector<std::string> rows;
+        int total;
+    };
+    const Case cases[] = {
+        {"both real tasks met", 5,
+         {"Crash 20 Buildings | 10 done star", "Crash 5 Cars | 20 done star", "Eliminate 1 Enemies | 0", "Completion bonus | 100"},
+         10 + 20 + 100},
+        {"one real task missed", 0, {"Crash 20 Buildings | 10 done star", "Crash 5 Cars | 0", "Eliminate 1 Enemies | 0"}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SetUpLevels();
+        Play(3, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}, {LevelTaskType::Cars, c.cars}});
+        LevelDataClass::enemiesCount() = 1;
+        Data().coinCount = 0;
+        win.window->Show("Timer");
+        EXPECT_EQ(RowTexts(), c.rows);
+        EXPECT_EQ(win.window->rewardTotal(), c.total);
+        EXPECT_EQ(Data().coinCount, c.total);
+        EXPECT_TRUE(Session().IsStarEarned(0));
+        EXPECT_FALSE(Session().IsStarEarned(1)); // the empty slot
+        EXPECT_EQ(Session().IsStarEarned(2), c.cars >= 5);
+    }
+}
+
+// The sheet is booked once: a second show draws it again and pays nothing more.
+TEST_F(WinWindowTest, ShowingTheWindowTwiceInOneLevelPaysOnce) {
+    SetUpLevels();
+    Play(1, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}, {LevelTaskType::Cars, 5}});
+    LevelDataClass::enemiesCount() = 1;
+    LevelDataClass::enemiesDestroyed() = 1;
+    Data().coinCount = 0;
+    win.window->Show("Timer");
+    ASSERT_EQ(Data().coinCount, 10 + 20 + 30 + 100);
+    const std::vector<std::string> sheet = RowTexts();
+    win.window->Hide();
+
+    win.window->Show("Timer");
+    EXPECT_EQ(Data().coinCount, 160);
+    EXPECT_EQ(win.window->rewardTotal(), 160);
+    EXPECT_EQ(win.window->totalText->text, "160");
+    EXPECT_EQ(RowTexts(), sheet);
+    EXPECT_EQ(win.window->x3reward(), 320);
+    int levelEnds = 0;
+    for (const auto& e : analytics->events) levelEnds += e.starts_with("custom level_end ");
+    EXPECT_EQ(levelEnds, 1);
+}
+
+// Rads saturate: a huge saved count plus the level's reward and the video bonus stays at the top.
+TEST_F(WinWindowTest, RewardsOnAHugeSavedCountStopAtTheLargest) {
+    SetUpLevels();
+    RunFor(1.1); // the ad SDK is set up
+    Play(1, LevelModeEnum::hard1, {{LevelTaskType::Buildings, 30}, {LevelTaskType::Cars, 8}});
+    LevelDataClass::enemiesCount() = 1;
+    LevelDataClass::enemiesDestroyed() = 1;
+    Data().coinCount = 2147483600;
+    win.window->Show("Timer");
+    EXPECT_EQ(Data().coinCount, std::numeric_limits<int32_t>::max());
+    EXPECT_NE(ReadStateFile().find("\"coinCount\":2147483647"), std::string::npos);
+
+    win.window->OnClickX3();
+    sdk->rewardedListener->onRewardedVideoFinished(1.0, "rads");
+    sdk->rewardedListener->onRewardedVideoClosed(true);
+    Frame();
+    EXPECT_EQ(Data().coinCount, std::numeric_limits<int32_t>::max());
+}
+
 class WinWindowVideoTest : public WinWindowTest {
 protected:
     void SetUp() override {
@@ -200,6 +284,35 @@ TEST_F(WinWindowVideoTest, AVideoClosedEarlyOrStartedElsewherePaysNothingHere) {
     Ads().ShowRewardedVideo("lootbox");
     FinishVideo(true);
     EXPECT_EQ(Data().coinCount, 10);
+}
+
+TEST_F(WinWindowVideoTest, AFinishedThatComesAfterClosedStillPaysTheOffer) {
+    win.window->OnClickX3();
+    sdk->rewardedListener->onRewardedVideoClosed(true);
+    Frame();
+    sdk->rewardedListener->onRewardedVideoFinished(1.0, "rads");
+    Frame();
+    EXPECT_EQ(Data().coinCount, 30);
+    Frame(60);
+    EXPECT_EQ(win.window->totalText->text, "30");
+}
+
+// The advert goes between the window's "is loaded" and the show: the offer comes back once one loads.
+TEST_F(WinWindowVideoTest, AnAdvertGoneBeforeTheShowLeavesTheOfferWaitingForTheNextOne) {
+    sdk->rewardedLoadedAnswers = 1; // the window's check says loaded, the manager's says not
+    win.window->OnClickX3();
+    EXPECT_TRUE(sdk->shows.empty());
+    bool notLoaded = false;
+    for (const auto& e : analytics->events) notLoaded |= e.starts_with("custom rewarded_x2_not_loaded");
+    EXPECT_TRUE(notLoaded);
+    Frame(100);
+    EXPECT_FALSE(win.window->x3Button->interactable);
+    sdk->rewardedLoadedAnswers = -1;
+    Frame(60);
+    EXPECT_TRUE(win.window->x3Button->interactable);
+    win.window->OnClickX3();
+    FinishVideo(true);
+    EXPECT_EQ(Data().coinCount, 30);
 }
 
 TEST_F(WinWindowVideoTest, NoVideoLoadedDisablesTheOfferUntilOneLoads) {

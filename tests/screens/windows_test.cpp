@@ -59,6 +59,31 @@ TEST_F(WindowsTest, ResetRepairsALeftOverCountWithItsWarningAndIsSilentOtherwise
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
+// The repair forgets every window's opens: one still open across it closes without taking the count
+// below zero, and the clock stops and runs again with the next window.
+TEST_F(WindowsTest, AWindowOpenAcrossTheRepairClosesWithoutBreakingTheCount) {
+    UIBaseWindow* open = MakeWindow("Open across the repair");
+    UIBaseWindow* next = MakeWindow("Next");
+    open->Show();
+    open->Show();
+    UIBaseWindow::ResetTimeStoppedCounter();
+    open->Hide();
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
+    EXPECT_FALSE(open->IsActive());
+    open->Hide();
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
+    next->Show();
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    next->Hide();
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    // Opened again after the repair, the same window counts as usual.
+    open->Show();
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 1);
+    open->Hide();
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 // The level result: the enemy counters decide, unless the level has a boss.
 TEST_F(WindowsTest, LevelEndSettlesWinOrLossAndShowsTheMatchingFrame) {
     WriteLevels();
@@ -153,7 +178,7 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
 }
 
 // The map's windows build on the same base: the upgrade window is counted but leaves the clock
-// running; the calendar stops it. Their buttons reach the base's operations by name.
+// running; the calendar stops it while it is open. Their buttons reach the base's operations by name.
 TEST_F(WindowsTest, MapWindowsOpenAndCloseThroughTheBase) {
     WriteLevels();
     MakeManagers({"L0", "L1"});
@@ -171,6 +196,9 @@ TEST_F(WindowsTest, MapWindowsOpenAndCloseThroughTheBase) {
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Show"));
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*calendar, "Hide"));
+    // Back to the upgrade window alone: the clock runs again.
+    EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     ASSERT_TRUE(engine::TypeRegistry::Invoke(*upgrades, "Hide"));
     EXPECT_FALSE(upgrades->IsActive());
     EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);

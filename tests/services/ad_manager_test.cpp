@@ -62,6 +62,8 @@ TEST_F(AdManagerTest, SetUpWaitsOneSecondThenConfiguresInOrderAndInitialisesWith
         {"API 10 goes on", false, "Android OS 2.3 / API-10 (GRJ22)", 195, ""},
         {"no number goes on", false, "Android OS / API-xy (?)", 195, ""},
         {"no dash goes on", false, "Linux 6.1", 195, ""},
+        // Only an Android description carries an API level; this kernel release reads "14" after its dash.
+        {"a desktop kernel is no Android", false, "Linux 4.19.0-14 #1 SMP Debian x86_64", 195, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +138,7 @@ TEST_F(AdManagerTest, RewardedOutcomesReachEverySubscriberAndPayOnlyTheRequester
     const Step closedFalse = [](AdManagerTest& t) { t.sdk->rewardedListener->onRewardedVideoClosed(false); };
     const Step showFailed = [](AdManagerTest& t) { t.sdk->rewardedListener->onRewardedVideoShowFailed(); };
     const Step timeout = [](AdManagerTest& t) { t.Frame(1, 181.0); };
+    const Step pastGrace = [](AdManagerTest& t) { t.Frame(1, 31.0); }; // past the 30 s for a late "finished"
     struct Case {
         const char* name;
         bool showSucceeds;
@@ -148,9 +151,15 @@ TEST_F(AdManagerTest, RewardedOutcomesReachEverySubscriberAndPayOnlyTheRequester
         {"closed early", true, {shown, closedFalse}, {"closed false revive"}, 0},
         {"show failed", true, {showFailed}, {"closed false revive"}, 0},
         {"refused by the SDK", false, {}, {"closed false revive"}, 0},
-        {"never closes", true, {shown, timeout, finished, closedTrue}, {"closed false revive"}, 0},
+        // The deadline releases the level and the window, not the payment: a paused video that finishes
+        // after it still pays, within the grace period.
+        {"finished after the deadline", true, {shown, timeout, finished, closedTrue}, {"closed false revive", "finished revive"}, 1},
+        {"finished long after the deadline", true, {shown, timeout, pastGrace, finished}, {"closed false revive"}, 0},
+        {"finished after closed", true, {shown, closedTrue, finished}, {"closed true revive", "finished revive"}, 1},
+        {"finished long after closed", true, {shown, closedTrue, pastGrace, finished}, {"closed true revive"}, 0},
         {"shown after its request ended", true, {timeout, shown, timeout}, {"closed false revive"}, 0},
         {"finished twice", true, {shown, finished, finished, closedTrue}, {"finished revive", "closed true revive"}, 1},
+        {"finished before and after closed", true, {shown, finished, closedTrue, finished}, {"finished revive", "closed true revive"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

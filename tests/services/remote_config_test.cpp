@@ -160,8 +160,13 @@ TEST_F(RemoteConfigTest, SaleDataIsAppliedOnlyWhenValidAndWithinTheLengthLimit) 
         {"not JSON", R"({"monsterDiscounts":[{"id":"Kong","discount":35}])", 20, true},
         {"not an object", "[1, 2]", 20, true},
         {"one bad entry", R"({"monsterDiscounts":[{"id":"Kong","discount":35},{"id":"Godzilla"}]})", 20, true},
-        {"unknown field", R"({"monsterDiscount":[]})", 20, true},
         {"names no field", "{}", 20, false},
+        // A key this build does not know is skipped, not a reason to drop every discount.
+        {"only an unknown key", R"({"monsterDiscount":[]})", 20, false},
+        {"unknown keys beside known ones", R"({"season":"summer","monsterDiscounts":[{"id":"Kong","discount":35,"badge":1}]})",
+         35, false},
+        {"an unknown key and a bad value", R"({"season":"summer","monsterDiscounts":[{"id":"Kong","discount":"half"}]})",
+         20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +175,12 @@ TEST_F(RemoteConfigTest, SaleDataIsAppliedOnlyWhenValidAndWithinTheLengthLimit) 
         EXPECT_EQ(RemoteConfig::OverwriteSaleData(c.document, Sale()), !c.bad);
         EXPECT_EQ(Sale().GetMonsterDiscount(MonsterId::Kong), c.expectedDiscount);
         EXPECT_EQ(Sale().monsterDiscounts.size(), 1u);
+    }
+    {
+        engine::LogCapture log;
+        ASSERT_TRUE(RemoteConfig::OverwriteSaleData(R"({"season":"summer","monsterDiscounts":[{"id":"Kong","badge":1}]})", Sale()));
+        EXPECT_TRUE(log.Contains(R"(RemoteConfig: unknown key "season" in sale_data ignored)"));
+        EXPECT_TRUE(log.Contains(R"(RemoteConfig: unknown key "badge" in sale_data monsterDiscounts ignored)"));
     }
 
     // Through a fetch: "Bad sale data" is logged and the other keys of the fetch stay applied.

@@ -37,6 +37,7 @@ public:
     int adTypes = -1;               // -1: never initialised
     bool interstitialLoaded = true;
     bool rewardedLoaded = true;
+    int rewardedLoadedAnswers = -1; // "loaded" this many more times, then not; -1: rewardedLoaded alone decides
     bool showSucceeds = true;
     std::vector<int> shows;         // ad types asked to show
     std::vector<std::string> bannerViews;
@@ -71,7 +72,10 @@ public:
     }
     bool IsLoaded(int type) override {
         if (adTypes < 0 || !engine::AdTypesContain(adTypes, type)) return false;
-        return type == engine::AdType::Interstitial ? interstitialLoaded : rewardedLoaded;
+        if (type == engine::AdType::Interstitial) return interstitialLoaded;
+        if (rewardedLoadedAnswers == 0) return false;
+        if (rewardedLoadedAnswers > 0) --rewardedLoadedAnswers;
+        return rewardedLoaded;
     }
     bool Show(int type) override {
         shows.push_back(type);
