@@ -1,5 +1,6 @@
 #include "platform/scene/scene_file.h"
 
+#include <atomic>
 #include <map>
 #include <unordered_map>
 
@@ -24,14 +25,35 @@ namespace {
 
 constexpr int kMaxTemplateNesting = 16;
 
-struct Assets_ {
-    std::string dir = STOMP_ASSETS_DIR;
+// The assets folder is configuration, set once at start-up (or by a test before it builds its world).
+std::string g_assetsDir = STOMP_ASSETS_DIR;
+std::atomic<uint64_t> g_dirVersion{1};      // only counts up: a changed folder invalidates every cache
+std::atomic<uint64_t> g_cacheGenerations{0}; // only counts up: each cache filling gets its own number
+
+// One world's loaded settings assets and templates.
+struct AssetCache {
+    uint64_t dirVersion = 0;
+    uint64_t generation = 0;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> settings;
     std::unordered_map<std::string, std::shared_ptr<Json>> templates;
+    void Clear() {
+        settings.clear();
+        templates.clear();
+        generation = ++g_cacheGenerations;
+    }
 };
-Assets_& A() {
-    static Assets_ assets;
-    return assets;
+
+// The current world's cache, emptied first when the assets folder changed since it was filled.
+AssetCache* Cache() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    AssetCache& cache = world->Context<AssetCache>();
+    const uint64_t dirVersion = g_dirVersion.load(std::memory_order_relaxed);
+    if (cache.dirVersion != dirVersion) {
+        cache.Clear();
+        cache.dirVersion = dirVersion;
+    }
+    return &cache;
 }
 
 bool ReadDocument(const std::string& path, const std::string& label, Json& out) {
@@ -52,12 +74,18 @@ bool ReadDocument(const std::string& path, const std::string& label, Json& out) 
     return true;
 }
 
+// nullptr (logged) for a refused name, a broken file or no world; remembered per world either way.
 std::shared_ptr<Json> LoadTemplateDocument(const std::string& name) {
-    auto& cache = A().templates;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (!Assets::CheckName("Template", name)) return nullptr;
+    AssetCache* cache = Cache();
+    if (!cache) {
+        Log::Error("Template '" + name + "' asked for with no world");
+        return nullptr;
+    }
+    if (auto it = cache->templates.find(name); it != cache->templates.end()) return it->second;
     auto doc = std::make_shared<Json>();
     if (!ReadDocument(Assets::PathOf("templates/" + name + ".json"), "templates/" + name, *doc)) doc.reset();
-    cache[name] = doc;
+    cache->templates[name] = doc;
     return doc;
 }
 
@@ -282,38 +310,70 @@ struct Writer {
 
 } // namespace
 
-const std::string& Assets::Dir() { return A().dir; }
+const std::string& Assets::Dir() { return g_assetsDir; }
 void Assets::SetDir(std::string dir) {
-    A().dir = std::move(dir);
-    ClearCache();
+    g_assetsDir = std::move(dir);
+    ++g_dirVersion;
 }
-std::string Assets::PathOf(std::string_view relative) { return A().dir + "/" + std::string(relative); }
+std::string Assets::PathOf(std::string_view relative) { return g_assetsDir + "/" + std::string(relative); }
+
+const char* Assets::NameProblem(std::string_view name) {
+    if (name.empty()) return "it is empty";
+    if (name.size() > kMaxNameLength) return "it is too long";
+    if (name.front() == '/') return "it is an absolute path";
+    for (char c : name) {
+        if (c == '\\') return "it contains a backslash";
+        if (static_cast<unsigned char>(c) < 0x20) return "it contains a control character";
+    }
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return "it leaves the assets folder";
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+bool Assets::CheckName(std::string_view what, std::string_view name) {
+    const char* problem = NameProblem(name);
+    if (!problem) return true;
+    std::string shown(name.substr(0, 80));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    Log::Error(std::string(what) + " name '" + shown + "' refused: " + problem);
+    return false;
+}
+
+uint64_t Assets::CacheGeneration() {
+    AssetCache* cache = Cache();
+    return cache ? cache->generation : 0;
+}
 
 void* Assets::LoadSettings(const TypeInfo& type, std::string_view name) {
+    if (!CheckName("Settings asset", name)) return nullptr;
+    AssetCache* cache = Cache();
+    if (!cache) {
+        Log::Error("Settings asset '" + std::string(name) + "' asked for with no world");
+        return nullptr;
+    }
     auto key = std::make_pair(type.name, std::string(name));
-    auto& cache = A().settings;
-    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    if (auto it = cache->settings.find(key); it != cache->settings.end()) return it->second.get();
     std::shared_ptr<void> record;
     Json doc;
     const std::string label = "settings/" + std::string(name);
-    if (type.createRecord && name.find("..") == std::string_view::npos &&
-        ReadDocument(PathOf(label + ".json"), label, doc)) {
+    if (type.createRecord && ReadDocument(PathOf(label + ".json"), label, doc)) {
         record = std::shared_ptr<void>(type.createRecord(), type.destroyRecord);
         ReadContext ctx;
         ctx.file = label;
         const Json* fields = FindMember(doc, "fields");
         TypeRegistry::ReadFields(type, record.get(), fields ? *fields : doc, ctx);
         for (auto& fixup : ctx.deferred) fixup(); // records hold no object references; clears them
-    } else if (name.find("..") != std::string_view::npos) {
-        Log::Error("Settings asset name '" + std::string(name) + "' leaves the assets folder");
     }
-    cache[key] = record; // a broken asset is remembered as none, so it is reported once
+    cache->settings[key] = record; // a broken asset is remembered as none, so it is reported once
     return record.get();
 }
 
 void Assets::ClearCache() {
-    A().settings.clear();
-    A().templates.clear();
+    if (AssetCache* cache = Cache()) cache->Clear();
 }
 
 bool BuildFromDocument(World& world, const Json& doc, const std::string& label, GameObject* parent,
@@ -322,10 +382,7 @@ bool BuildFromDocument(World& world, const Json& doc, const std::string& label, 
 }
 
 bool LoadSceneFile(World& world, const std::string& name) {
-    if (name.find("..") != std::string::npos || name.find('/') == 0) {
-        Log::Error("Scene name '" + name + "' leaves the assets folder");
-        return false;
-    }
+    if (!Assets::CheckName("Scene", name)) return false;
     Json doc;
     if (!ReadDocument(Assets::PathOf("scenes/" + name + ".json"), "scenes/" + name, doc)) return false;
     return BuildFromDocument(world, doc, "scenes/" + name, nullptr);
@@ -353,10 +410,6 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
                         GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    if (templateRef.name.find("..") != std::string::npos) {
-        Log::Error("Template name '" + templateRef.name + "' leaves the assets folder");
-        return nullptr;
-    }
     std::shared_ptr<Json> doc = LoadTemplateDocument(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
@@ -372,7 +425,7 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
 GameObject* Instantiate(const TemplateRef& templateRef, GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    std::shared_ptr<Json> doc = templateRef.name.find("..") == std::string::npos ? LoadTemplateDocument(templateRef.name) : nullptr;
+    std::shared_ptr<Json> doc = LoadTemplateDocument(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
     if (!BuildFromDocument(*world, *doc, "templates/" + templateRef.name, parent, &roots) || roots.empty()) return nullptr;

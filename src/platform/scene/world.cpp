@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+// Which world is current: the one piece of process state every accessor starts from.
 World* g_current = nullptr;
 std::atomic<uint64_t> g_worldsMade{0}; // only ever counts up: worlds' serial numbers
 
@@ -23,8 +24,10 @@ void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
 
 World::World() {
     if (g_current) Log::Warning("A second world was created; the newest one is now current");
-    g_current = this;
     m_serial = ++g_worldsMade;
+    m_handles = new HandleSlots(m_serial);
+    g_current = this;
+    detail::g_currentHandles = m_handles;
     m_activeSceneStorage = std::make_unique<Scene>();
     m_activeScene = m_activeSceneStorage.get();
     m_activeScene->m_name = "Untitled";
@@ -49,12 +52,24 @@ World::~World() {
     m_sceneManager.reset();
     m_systemIndex.clear();
     while (!m_systems.empty()) m_systems.pop_back();
-    for (auto& [type, slot] : m_context) slot.destroy(slot.value);
+    while (!m_contextOrder.empty()) { // newest first; a destructor may still reach older values
+        const size_t index = m_contextOrder.back();
+        m_contextOrder.pop_back();
+        const ContextSlot slot = m_context[index];
+        m_context[index] = {};
+        slot.destroy(slot.value);
+    }
     m_context.clear();
     if (g_current == this) g_current = nullptr;
+    m_handles->WorldGone(); // freed now, or by the last object that outlives the world
 }
 
 World* World::Current() { return g_current; }
+
+size_t detail::NewContextTypeIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     GameObject* object = new GameObject(this, std::move(name));

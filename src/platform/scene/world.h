@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -61,6 +62,16 @@ public:
     virtual void Animate(World&, float /*deltaTime*/) {}
     virtual void Render(World&) {}
 };
+
+namespace detail {
+size_t NewContextTypeIndex();
+// A small number per run-state type, handed out on first use: World::Context is one array index.
+// Process-wide but fixed once made (a numbering of types, like the type registry).
+template <class T> size_t ContextTypeIndex() {
+    static const size_t index = NewContextTypeIndex();
+    return index;
+}
+} // namespace detail
 
 class World {
 public:
@@ -134,11 +145,14 @@ public:
     // world after its objects and systems. This is where state that would otherwise be process-wide
     // lives (the level run's counters, class-wide instances, caches), so two worlds share nothing.
     template <class T> T& Context() {
-        const std::type_index key(typeid(T));
-        auto it = m_context.find(key);
-        if (it == m_context.end())
-            it = m_context.emplace(key, ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }}).first;
-        return *static_cast<T*>(it->second.value);
+        const size_t index = detail::ContextTypeIndex<T>();
+        if (index >= m_context.size()) m_context.resize(index + 1);
+        ContextSlot& slot = m_context[index];
+        if (!slot.value) {
+            slot = ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }};
+            m_contextOrder.push_back(index);
+        }
+        return *static_cast<T*>(slot.value);
     }
     // Grows whenever a component becomes or stops being active and enabled: a look-up cached at one
     // value holds until it changes.
@@ -147,8 +161,8 @@ public:
     uint64_t serial() const { return m_serial; }
     // The value if this world has made one, else nullptr.
     template <class T> T* FindContext() const {
-        auto it = m_context.find(std::type_index(typeid(T)));
-        return it == m_context.end() ? nullptr : static_cast<T*>(it->second.value);
+        const size_t index = detail::ContextTypeIndex<T>();
+        return index < m_context.size() ? static_cast<T*>(m_context[index].value) : nullptr;
     }
 
 private:
@@ -192,21 +206,23 @@ private:
     std::unique_ptr<TweenRunner> m_tweens;
 
     struct ContextSlot {
-        void* value;
-        void (*destroy)(void*);
+        void* value = nullptr;
+        void (*destroy)(void*) = nullptr;
     };
-    std::unordered_map<std::type_index, ContextSlot> m_context;
+    std::vector<ContextSlot> m_context;   // by detail::ContextTypeIndex<T>()
+    std::vector<size_t> m_contextOrder;   // creation order; destroyed in reverse
     uint64_t m_enabledVersion = 0;
     uint64_t m_serial = 0;
+    HandleSlots* m_handles = nullptr; // see HandleSlots::WorldGone
 };
 
 // The current world's run state of type T. With no world there is nothing to keep it in: callers get a
 // fresh default value that lives until the next such call (reads see defaults, writes are dropped).
 template <class T> T& CurrentContext() {
     if (World* w = World::Current()) return w->Context<T>();
-    static thread_local T detached;
-    detached = T{};
-    return detached;
+    static thread_local std::optional<T> detached; // scratch, remade on every call: holds no state
+    detached.emplace();
+    return *detached;
 }
 
 // --- Free functions on the current world ---
