@@ -49,7 +49,7 @@ public:
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         AttachComponent(std::move(component));
         return raw;

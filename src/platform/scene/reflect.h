@@ -382,7 +382,7 @@ template <class T> TypeBuilder<T> RegisterComponent(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
     TypeInfo& info = TypeRegistry::Add(std::move(name), std::type_index(typeid(T)));
     info.isComponent = true;
-    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    info.createComponent = [] { return std::unique_ptr<Component>(MakeComponent<T>()); };
     info.castFromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
     info.makeDefaults = [] { return std::shared_ptr<const void>(std::make_shared<T>()); };
     return TypeBuilder<T>(info);

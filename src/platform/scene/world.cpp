@@ -118,9 +118,9 @@ void World::ActivateComponents(const std::vector<Component*>& components) {
         if (!c || c->m_awoken || c->m_removing || c->m_gameObject->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
             continue;
         c->m_awoken = true;
-        m_update.push_back(c);
-        m_lateUpdate.push_back(c);
-        m_fixedUpdate.push_back(c);
+        if (c->m_phases & Component::kUpdate) m_update.push_back(c);
+        if (c->m_phases & Component::kLateUpdate) m_lateUpdate.push_back(c);
+        if (c->m_phases & Component::kFixedUpdate) m_fixedUpdate.push_back(c);
         c->Awake();
     }
     for (Ref<Component>& ref : refs) {
@@ -271,7 +271,6 @@ void World::RunPhase(std::vector<Component*>& list, uint8_t bit) {
         case Component::kLateUpdate: c->LateUpdate(); break;
         case Component::kFixedUpdate: c->FixedUpdate(); break;
         }
-        if (c->m_unusedPhases & bit) list[i] = nullptr;
     }
 }
 
@@ -349,10 +348,6 @@ void World::Flush() {
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
         }
     }
-    auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
-    compact(m_update);
-    compact(m_lateUpdate);
-    compact(m_fixedUpdate);
     m_sceneManager->ApplyPendingSwitch();
 }
 
