@@ -274,39 +274,56 @@ void World::RunPhase(std::vector<Component*>& list, uint8_t bit) {
     }
 }
 
+namespace {
+// Adds `seconds` to a tick clock, carrying the rounding remainder; returns the ticks added.
+int64_t Advance(double seconds, int64_t& ticks, double& carry) {
+    const double exact = std::min(seconds, 1.0e6) * static_cast<double>(kSimTicksPerSecond) + carry;
+    const int64_t whole = std::max<int64_t>(0, std::llround(exact));
+    carry = exact - static_cast<double>(whole);
+    ticks += whole;
+    return whole;
+}
+} // namespace
+
 void World::Tick(double unscaledDelta) {
     TimeState& t = m_time;
     if (!(unscaledDelta >= 0.0) || !std::isfinite(unscaledDelta)) unscaledDelta = 0.0;
+    if (!(t.timeScale >= 0.0) || !std::isfinite(t.timeScale)) t.timeScale = 0.0;
     t.unscaledDelta = unscaledDelta;
     t.delta = unscaledDelta * t.timeScale;
-    t.realTime += unscaledDelta;
+    Advance(unscaledDelta, t.realTicks, t.realCarry);
+    t.realTime = TicksToSeconds(t.realTicks);
     ++t.frameCount;
 
     for (auto& s : m_systems) s->FrameBegin(*this);
     RunPendingStarts();
 
-    t.physicsAccumulator += t.delta;
+    int64_t frameTicks = 0;
+    t.accumulatorTicks += Advance(t.delta, frameTicks, t.gameCarry);
     int steps = 0;
-    while (t.fixedDelta > 0.0 && t.physicsAccumulator + 1e-9 >= t.fixedDelta) {
+    // The step is read again before each step: a FixedUpdate may change it (slow motion scales it).
+    for (int64_t stepTicks = SecondsToTicks(t.fixedDelta); stepTicks > 0 && t.accumulatorTicks >= stepTicks;
+         stepTicks = SecondsToTicks(t.fixedDelta)) {
         if (steps == maxPhysicsStepsPerFrame) {
-            t.physicsAccumulator = 0.0; // drop the backlog rather than spiral
+            t.accumulatorTicks = 0; // drop the backlog rather than spiral
             break;
         }
-        const double step = t.fixedDelta;
-        t.physicsAccumulator -= step;
-        t.fixedTime += step;
+        t.accumulatorTicks -= stepTicks;
+        t.fixedTicks += stepTicks;
+        t.fixedTime = TicksToSeconds(t.fixedTicks);
         t.inFixedStep = true;
         RunPendingStarts();
         RunPhase(m_fixedUpdate, Component::kFixedUpdate);
-        for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(step));
+        for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(TicksToSeconds(stepTicks)));
         t.inFixedStep = false;
         ++steps;
     }
 
-    t.gameTime += t.delta;
+    t.gameTicks += frameTicks;
+    t.gameTime = TicksToSeconds(t.gameTicks);
     RunPendingStarts();
     RunPhase(m_update, Component::kUpdate);
-    m_sequences->ResumeDue(t.frameCount, t.gameTime, t.realTime);
+    m_sequences->ResumeDue(t.frameCount, t.gameTicks, t.realTicks);
     m_tweens->Advance(t.delta, t.unscaledDelta);
     for (auto& s : m_systems) s->Animate(*this, static_cast<float>(t.delta));
     RunPhase(m_lateUpdate, Component::kLateUpdate);
@@ -318,7 +335,7 @@ void World::Tick(double unscaledDelta) {
 
 void World::Destroy(Object* object, float delaySeconds) {
     if (!object) return;
-    const double due = m_time.gameTime + std::max(0.0f, std::isfinite(delaySeconds) ? delaySeconds : 0.0f);
+    const int64_t due = m_time.gameTicks + SecondsToTicks(delaySeconds);
     const bool isComponent = dynamic_cast<Component*>(object) != nullptr;
     auto [it, inserted] =
         m_pendingDestroy.try_emplace(object->handle().key(), PendingDestroy{due, isComponent, m_destroyRequests++});
@@ -334,7 +351,7 @@ void World::Flush() {
         // Removals that are due run in the order they were first asked for.
         std::vector<std::pair<uint64_t, Handle>> ordered;
         for (auto& [key, pending] : m_pendingDestroy)
-            if (pending.due <= m_time.gameTime + 1e-9)
+            if (pending.due <= m_time.gameTicks)
                 ordered.push_back({pending.order, Handle::FromKey(key)});
         if (ordered.empty()) break;
         std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -195,7 +195,7 @@ private:
     int m_batchDepth = 0;
     std::vector<Component*> m_batch;
 
-    struct PendingDestroy { double due; bool isComponent; uint64_t order; }; // order: first request first
+    struct PendingDestroy { int64_t due; bool isComponent; uint64_t order; }; // game ticks; order: first request first
     uint64_t m_destroyRequests = 0;
     std::unordered_map<uint64_t, PendingDestroy> m_pendingDestroy;
 

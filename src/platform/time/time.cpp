@@ -1,6 +1,7 @@
 #include "platform/time/time.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
@@ -13,6 +14,12 @@ TimeState& State() {
     return w ? w->time() : g_noWorld;
 }
 } // namespace
+
+int64_t SecondsToTicks(double seconds) {
+    constexpr double kMaxSeconds = 1.0e6;
+    if (!(seconds > 0.0)) return 0; // also NaN
+    return std::llround(std::min(seconds, kMaxSeconds) * static_cast<double>(kSimTicksPerSecond));
+}
 
 float Time::deltaTime() {
     const TimeState& t = State();
