@@ -1,20 +1,28 @@
 #pragma once
-// World: owns every scene object and runs the frame. One world is current at a time (the game's, or a
-// test's); the free functions below (CreateGameObject, Destroy, Find...) act on the current world.
+// World: owns every scene object and all run state (the handle table, Context<T> values such as the
+// asset caches, the random stream, the screen and render settings), and runs the frame. One world is
+// current at a time (the game's, or a test's); the free functions below (CreateGameObject, Destroy,
+// Find...) and the engine's accessors act on the current world. Two worlds share nothing.
 //
 // Frame order (World::Tick):
 //   1. Systems' FrameBegin (input is sampled once per frame).
 //   2. Pending first-frame calls (components created since the last frame).
-//   3. Zero or more physics steps at the fixed step, accumulated from scaled frame time and capped
-//      (maxPhysicsStepsPerFrame) so a slow frame cannot spiral. Each step: first-frame calls still
-//      pending, FixedUpdate calls (Time::deltaTime() reads the fixed step), then systems' PhysicsStep
-//      (the simulation step, then its buffered contact and trigger events). Time scale 0: no steps.
+//   3. Zero or more physics steps. Simulated time is counted in integer ticks (kSimTicksPerSecond): the
+//      scaled frame time is rounded to ticks (the remainder carried to the next frame) and added to the
+//      accumulator; a step runs while the accumulator holds a whole fixed step (re-read before each
+//      step: it may change at run time), at most maxPhysicsStepsPerFrame per frame, after which the
+//      backlog is dropped so a slow frame cannot spiral. Each step: first-frame calls still pending,
+//      FixedUpdate calls (Time::deltaTime() reads the fixed step), then systems' PhysicsStep (the
+//      simulation step, then its buffered contact and trigger events: exits, then enters, then stays).
+//      Time scale 0: no steps.
 //   4. Game time advances; first-frame calls still pending; Update calls.
-//   5. Timed sequences resume; tweens advance.
+//   5. Timed sequences resume (their waits are in ticks too); tweens advance.
 //   6. Systems' Animate (animators: damped parameters, transitions, state hooks, animation events).
 //   7. LateUpdate calls (the camera).
 //   8. Systems' Render (headless: nothing).
-//   9. Flush: scheduled removals whose time has come (earliest request wins), then a deferred scene switch.
+//   9. Flush: scheduled removals whose tick has come (earliest request wins), then a deferred scene switch.
+// Update, LateUpdate and FixedUpdate call only components whose type overrides them (decided when the
+// component is made: Component::PhasesOf<T>).
 // Creation: objects of a scene load or template instance are built inside a creation batch: all their
 // Awake calls run, then all their OnEnable calls; their Start calls run at the next pending-start point.
 #include <cstdint>
