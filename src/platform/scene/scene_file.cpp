@@ -1,8 +1,10 @@
 #include "platform/scene/scene_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -36,9 +38,11 @@ struct AssetCache {
     uint64_t generation = 0;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> settings;
     std::unordered_map<std::string, std::shared_ptr<Json>> templates;
+    std::unordered_map<std::string, bool> includesItself; // by template name, once checked
     void Clear() {
         settings.clear();
         templates.clear();
+        includesItself.clear();
         generation = ++g_cacheGenerations;
     }
 };
@@ -89,6 +93,76 @@ std::shared_ptr<Json> LoadTemplateDocument(const std::string& name) {
     return doc;
 }
 
+// The template names an object entry and its children instantiate, in file order.
+void CollectTemplateNames(const Json& o, std::vector<std::string>& out, int depth = 0) {
+    if (!o.is_object() || depth > 128) return;
+    std::string name;
+    if (ReadString(o, "template", name)) {
+        out.push_back(std::move(name));
+        return; // a template entry builds the template, not children of its own
+    }
+    if (const Json* children = FindMember(o, "children"); children && children->is_array())
+        for (const Json& child : *children) CollectTemplateNames(child, out, depth + 1);
+}
+
+// The templates a template's objects instantiate.
+std::vector<std::string> TemplateNamesIn(const std::string& name) {
+    std::vector<std::string> names;
+    std::shared_ptr<Json> doc = LoadTemplateDocument(name);
+    if (const Json* objects = doc ? FindMember(*doc, "objects") : nullptr; objects && objects->is_array())
+        for (const Json& o : *objects) CollectTemplateNames(o, names);
+    return names;
+}
+
+// True when `name` comes back to itself through the templates it instantiates, directly or not.
+// Each template reached is read once; the verdict is remembered per world.
+bool IncludesItself(AssetCache& cache, const std::string& name) {
+    if (auto it = cache.includesItself.find(name); it != cache.includesItself.end()) return it->second;
+    std::vector<std::string> toVisit = TemplateNamesIn(name);
+    std::unordered_set<std::string> seen;
+    bool cyclic = false;
+    while (!toVisit.empty() && !cyclic) {
+        const std::string next = std::move(toVisit.back());
+        toVisit.pop_back();
+        if (next == name) cyclic = true;
+        else if (seen.insert(next).second)
+            for (std::string& more : TemplateNamesIn(next)) toVisit.push_back(std::move(more));
+    }
+    cache.includesItself[name] = cyclic;
+    return cyclic;
+}
+
+// The template's document, or nullptr (logged once per world) when it cannot be used: a refused name,
+// a missing or broken file, or a template that includes itself.
+std::shared_ptr<Json> UsableTemplate(const std::string& name) {
+    std::shared_ptr<Json> doc = LoadTemplateDocument(name);
+    if (!doc) return nullptr;
+    AssetCache* cache = Cache();
+    if (auto it = cache->includesItself.find(name); it != cache->includesItself.end()) return it->second ? nullptr : doc;
+    if (IncludesItself(*cache, name)) {
+        Log::Error("Template '" + name + "' includes itself (directly or through other templates); not built");
+        return nullptr;
+    }
+    return doc;
+}
+
+// One load or instantiation, across the templates it builds: the object budget.
+struct LoadBudget {
+    int objects = 0;
+    bool reported = false;
+    // False (logged once) when the load has made all the objects it may.
+    bool Take(const std::string& label) {
+        if (objects < kMaxObjectsPerLoad) {
+            ++objects;
+            return true;
+        }
+        if (!reported)
+            Log::Error(label + ": more than " + std::to_string(kMaxObjectsPerLoad) + " objects in one load; the rest is not built");
+        reported = true;
+        return false;
+    }
+};
+
 struct PendingFields {
     const TypeInfo* type;
     void* instance;
@@ -104,6 +178,8 @@ struct Builder {
     // Objects from outside the document (Instantiate of a live object): negative ids.
     const std::vector<Object*>* external = nullptr;
     int templateDepth = 0;
+    LoadBudget* budget = nullptr;
+    std::string label; // the file the load started from, for the budget's log line
 
     GameObject* BuildObject(const Json& o, GameObject* parent);
     void ApplyTransform(const Json& o, GameObject* go) {
@@ -162,8 +238,9 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
             ctx.Report("template", "templates nest too deep");
             return nullptr;
         }
-        std::shared_ptr<Json> doc = LoadTemplateDocument(templateName);
-        const Json* objects = doc ? FindMember(*doc, "objects") : nullptr;
+        std::shared_ptr<Json> doc = UsableTemplate(templateName);
+        if (!doc) return nullptr; // logged where it was found unusable
+        const Json* objects = FindMember(*doc, "objects");
         if (!objects || !objects->is_array() || objects->empty()) {
             ctx.Report("template", "template '" + templateName + "' has no objects");
             return nullptr;
@@ -171,7 +248,7 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
         // The template's own ids live in their own space.
         ReadContext inner;
         inner.file = "templates/" + templateName;
-        Builder sub{world, inner, {}, {}, nullptr, templateDepth + 1};
+        Builder sub{world, inner, {}, {}, nullptr, templateDepth + 1, budget, label};
         GameObject* root = sub.BuildObject((*objects)[0], parent);
         sub.Finish();
         if (!root) return nullptr;
@@ -183,6 +260,7 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
         return root;
     }
 
+    if (!budget->Take(label)) return nullptr;
     GameObject* go = world.CreateGameObject(name, parent);
     std::string tag;
     if (ReadString(o, "tag", tag)) go->SetTag(tag);
@@ -242,7 +320,8 @@ bool BuildWith(World& world, const Json& doc, const std::string& label, GameObje
     ReadContext ctx;
     ctx.file = label;
     CreationBatch batch(world);
-    Builder builder{world, ctx, {}, {}, external, 0};
+    LoadBudget budget;
+    Builder builder{world, ctx, {}, {}, external, 0, &budget, label};
     for (const Json& o : *objects) {
         GameObject* root = builder.BuildObject(o, parent);
         if (root && roots) roots->push_back(root);
@@ -410,7 +489,7 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
                         GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    std::shared_ptr<Json> doc = LoadTemplateDocument(templateRef.name);
+    std::shared_ptr<Json> doc = UsableTemplate(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
     {
@@ -425,7 +504,7 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
 GameObject* Instantiate(const TemplateRef& templateRef, GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    std::shared_ptr<Json> doc = LoadTemplateDocument(templateRef.name);
+    std::shared_ptr<Json> doc = UsableTemplate(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
     if (!BuildFromDocument(*world, *doc, "templates/" + templateRef.name, parent, &roots) || roots.empty()) return nullptr;
