@@ -8,10 +8,13 @@
 
 namespace engine {
 namespace {
-TimeState g_noWorld;
+// The current world's clock; with no world, a fresh one per call (reads give the defaults, settings
+// are dropped).
 TimeState& State() {
-    World* w = World::Current();
-    return w ? w->time() : g_noWorld;
+    if (World* w = World::Current()) return w->time();
+    static thread_local TimeState scratch;
+    scratch = TimeState{};
+    return scratch;
 }
 } // namespace
 

@@ -281,3 +281,51 @@ TEST_F(SceneFileTest, AListOfReferencesWithABadEntryLeavesNoFixUpBehind) {
         EXPECT_TRUE(nested.empty());
     }
 }
+
+// A cached settings asset is re-read after the cache is cleared, and in another world: the field never
+// keeps a pointer into a cache that has gone.
+TEST_F(SceneFileTest, AssetFieldsFollowTheCacheThroughClearsAndWorlds) {
+    Asset<TestRecord> strong("Strong");
+    ASSERT_TRUE(strong);
+    EXPECT_EQ(strong->label, "strong");
+    const TestRecord* first = strong.get();
+    EXPECT_EQ(strong.get(), first); // cached
+    Assets::ClearCache();
+    ASSERT_TRUE(strong);
+    EXPECT_EQ(strong->label, "strong");
+    EXPECT_FLOAT_EQ(strong->weight, 2.5f);
+    {
+        World other;
+        ASSERT_TRUE(strong);
+        EXPECT_EQ(strong->label, "strong");
+    }
+    EXPECT_FALSE(strong); // no world current now: none, and nothing read from a freed cache
+    LogCapture log;
+    EXPECT_EQ(Assets::LoadSettings(*TypeRegistry::Find("TestRecord"), "Strong"), nullptr);
+    EXPECT_TRUE(log.Contains("Settings asset 'Strong' asked for with no world"));
+}
+
+namespace {
+class UnregisteredBase : public Behaviour {};
+class DerivedPart : public UnregisteredBase {
+public:
+    int power = 0;
+};
+} // namespace
+
+TEST(TypeRegistration, ABaseThatIsNotRegisteredYetFailsTheRegistrationWithALogLine) {
+    LogCapture log;
+    RegisterComponent<DerivedPart>("DerivedPart").Base<UnregisteredBase>().Field("power", &DerivedPart::power);
+    EXPECT_EQ(TypeRegistry::Find("DerivedPart"), nullptr);
+    EXPECT_EQ(TypeRegistry::Find(std::type_index(typeid(DerivedPart))), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("Type 'DerivedPart' names a base type"), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("is not registered yet; register the base first"), std::string::npos);
+
+    // In the right order both register, and the base's fields come first.
+    RegisterComponent<UnregisteredBase>("UnregisteredBase");
+    RegisterComponent<DerivedPart>("DerivedPart").Base<UnregisteredBase>().Field("power", &DerivedPart::power);
+    const TypeInfo* derived = TypeRegistry::Find("DerivedPart");
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived->base, TypeRegistry::Find("UnregisteredBase"));
+}
