@@ -49,6 +49,7 @@ public:
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
+        detail::HandleScope sameWorld(handleSlots());
         auto component = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         AttachComponent(std::move(component));

@@ -66,6 +66,21 @@ private:
 namespace detail {
 // The current world's table (nullptr when no world is current); set by World. Read on every Ref::get.
 extern HandleSlots* g_currentHandles;
+
+// New objects take their handles from `slots` for a scope: an object made for a world that is not the
+// current one still belongs to its own world's table.
+class HandleScope {
+public:
+    explicit HandleScope(HandleSlots* slots) : m_previous(g_currentHandles) {
+        if (slots) g_currentHandles = slots;
+    }
+    ~HandleScope() { g_currentHandles = m_previous; }
+    HandleScope(const HandleScope&) = delete;
+    HandleScope& operator=(const HandleScope&) = delete;
+
+private:
+    HandleSlots* m_previous;
+};
 } // namespace detail
 
 // The current world's table.

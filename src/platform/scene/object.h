@@ -19,6 +19,10 @@ public:
     // id for logs and generated names, and the creation order.
     int GetInstanceID() const { return m_instanceId; }
 
+protected:
+    // The handle table this object belongs to (its world's), nullptr for none.
+    HandleSlots* handleSlots() const { return m_slots; }
+
 private:
     HandleSlots* m_slots; // the table of the world current at construction (nullptr: none, no handle)
     Handle m_handle;

@@ -72,6 +72,7 @@ size_t detail::NewContextTypeIndex() {
 }
 
 GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
+    detail::HandleScope sameWorld(m_handles);
     GameObject* object = new GameObject(this, std::move(name));
     m_objects.push_back(object);
     bool orphan = false;
