@@ -150,8 +150,9 @@ public:
 
     // --- Run state ---
     // One value of each type per world, made (value-initialised) on first use and destroyed with the
-    // world after its objects and systems. This is where state that would otherwise be process-wide
-    // lives (the level run's counters, class-wide instances, caches), so two worlds share nothing.
+    // world after its objects and systems, newest first. This is where state that would otherwise be
+    // process-wide lives (the level run's counters, class-wide instances, caches), so two worlds share
+    // nothing. A look-up is one array index. Main thread only.
     template <class T> T& Context() {
         const size_t index = detail::ContextTypeIndex<T>();
         if (index >= m_context.size()) m_context.resize(index + 1);
