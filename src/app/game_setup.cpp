@@ -88,11 +88,11 @@ void ConfigureGame(const engine::LaunchOptions& options) {
     if (!options.assetsDir.empty()) Assets::SetDir(options.assetsDir);
     if (!options.dataDir.empty()) SetPersistentDataPath(options.dataDir);
     if (!options.adAppKey.empty()) SetAdAppKeyOverride(options.adAppKey);
-    Random::InitState(options.seed);
 }
 
 bool StartGame(engine::World& world, const engine::LaunchOptions& options) {
     using namespace engine;
+    Random::InitState(options.seed); // the stream is the world's
     // Services first: their frame-begin hook hands the SDK's queued notifications to the main thread
     // before input and gameplay run, and the saved state's creation already asks the remote configuration.
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),

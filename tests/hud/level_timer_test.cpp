@@ -82,7 +82,7 @@ TEST_F(LevelTimerTest, ShowsTheLevelTimePlusTheUpgradeAtTheStart) {
     EXPECT_EQ(timer->levelTime(), 150.0f);
     EXPECT_EQ(text->text, "02:30");
     Run(5.5);
-    EXPECT_EQ(text->text, "02:24");
+    EXPECT_EQ(text->text, "02:25"); // the last tick came at exactly 5 s: 145 s left
     // The level session reads the same clock through its seam.
     EXPECT_EQ(UITimerController::instance(), timer);
     EXPECT_EQ(timer->LevelTimeLeft(), timer->timerTime);

@@ -5,8 +5,6 @@
 #include "platform/scene/reflect.h"
 
 STOMP_ENUM_NAMES(engine::AnimatorUpdateMode, "Normal", "UnscaledTime");
-static_assert(engine::EnumCount<engine::AnimatorUpdateMode>() ==
-              static_cast<size_t>(engine::AnimatorUpdateMode::UnscaledTime) + 1);
 
 namespace engine {
 namespace {

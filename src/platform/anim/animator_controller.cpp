@@ -13,6 +13,7 @@
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 namespace {
@@ -285,16 +286,16 @@ public:
     }
 };
 
+// Where controller files are read from: configuration like the assets folder, set before a run (or
+// a test) starts; empty: the assets folder's animators/.
+std::string g_folderOverride;
+
 struct Cache {
-    std::string folderOverride; // empty: the assets folder's animators/
-    std::string folder;         // what Folder() last returned
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> added;  // by name
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> loaded; // by file path
 };
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
+// The current world's controllers (a fresh empty cache per call with no world).
+Cache& TheCache() { return CurrentContext<Cache>(); }
 
 // Asset names come from scene files: a plain file name, never a path.
 bool IsPlainAssetName(std::string_view name) {
@@ -303,7 +304,7 @@ bool IsPlainAssetName(std::string_view name) {
         const bool ok = std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == ' ' || ch == '.';
         if (!ok) return false;
     }
-    return name.find("..") == std::string_view::npos;
+    return name.find("..") == std::string_view::npos && Assets::NameProblem(name) == nullptr;
 }
 
 } // namespace
@@ -396,15 +397,11 @@ bool AddFromText(std::string name, std::string_view jsonText) {
 }
 
 void SetFolder(std::string folder) {
-    TheCache().folderOverride = std::move(folder);
+    g_folderOverride = std::move(folder);
     ClearCache();
 }
 
-const std::string& Folder() {
-    Cache& cache = TheCache();
-    cache.folder = cache.folderOverride.empty() ? Assets::PathOf("animators") : cache.folderOverride;
-    return cache.folder;
-}
+std::string Folder() { return g_folderOverride.empty() ? Assets::PathOf("animators") : g_folderOverride; }
 
 void ClearCache() {
     TheCache().added.clear();

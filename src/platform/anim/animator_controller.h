@@ -109,7 +109,7 @@ bool ParseAnimatorController(std::string_view name, std::string_view jsonText, A
                              std::string* error = nullptr);
 
 namespace AnimatorControllers {
-// Cached by name. An empty name gives the empty controller without a log line; a missing or bad
+// Cached by name, per world. An empty name gives the empty controller without a log line; a missing or bad
 // file logs once and gives the empty controller (the failure is cached too). Names are plain file
 // names: anything with a path separator, "..", or a leading dot is refused (logged), never opened.
 std::shared_ptr<const AnimatorController> Load(std::string_view name);
@@ -118,9 +118,10 @@ std::shared_ptr<const AnimatorController> Load(std::string_view name);
 bool AddFromText(std::string name, std::string_view jsonText);
 std::shared_ptr<const AnimatorController> Empty();
 // The folder Load reads from: Assets::Dir() + "/animators" unless set; "" goes back to that.
-// Files are cached by path, so a changed assets folder reads its own files. SetFolder clears the cache.
+// Configuration, like the assets folder. Files are cached by path, so a changed folder reads its own
+// files. SetFolder clears the current world's cache.
 void SetFolder(std::string folder);
-const std::string& Folder();
+std::string Folder();
 void ClearCache();
 } // namespace AnimatorControllers
 

@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+// Process-wide: filled by the registration functions at start-up and only read after.
 std::map<std::string, StateHookFactory, std::less<>>& Factories() {
     static std::map<std::string, StateHookFactory, std::less<>> factories;
     return factories;

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
+#include "platform/scene/world.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -119,10 +121,8 @@ struct ClipCache {
     std::unordered_map<std::string, AudioClipPtr> byPath; // nullptr entries remember failures (logged once)
     std::unique_ptr<AudioClipLoader> loader = std::make_unique<HeaderClipLoader>();
 };
-ClipCache& Cache() {
-    static ClipCache cache;
-    return cache;
-}
+// The current world's clips (a fresh empty cache per call with no world).
+ClipCache& Cache() { return CurrentContext<ClipCache>(); }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -130,13 +130,7 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 
 } // namespace
 
-bool IsSafeAudioAssetName(std::string_view name) {
-    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
-    if (name.find("..") != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-}
+bool IsSafeAudioAssetName(std::string_view name) { return Assets::NameProblem(name) == nullptr; }
 
 AudioClipPtr HeaderClipLoader::Load(const std::string& name, const std::string& path) {
     std::ifstream in(path, std::ios::binary);

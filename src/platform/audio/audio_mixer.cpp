@@ -179,11 +179,8 @@ void AudioMixerStore::Add(std::shared_ptr<AudioMixer> mixer) {
     m_mixers.push_back(std::move(mixer));
 }
 
-AudioMixerStore& AudioMixers::Store() {
-    if (AudioSystem* s = AudioSystem::Find()) return s->mixers();
-    static AudioMixerStore runWide;
-    return runWide;
-}
+AudioMixerStore& AudioMixers::Store() { return CurrentContext<AudioMixerStore>(); }
+AudioMixerStore& AudioSystem::mixers() { return AudioMixers::Store(); }
 
 std::shared_ptr<AudioMixer> AudioMixers::Load(std::string_view name) { return Store().Load(name); }
 

@@ -96,7 +96,7 @@ private:
 };
 
 namespace AudioMixers {
-AudioMixerStore& Store();   // the current world's, or the run-wide one
+AudioMixerStore& Store();   // the current world's (a fresh empty one per call with no world)
 // The mixer named `name`: assets/sounds/<name>.mixer.json, loaded once per world's audio system
 // (or per run without one). A missing file logs a line and gives a mixer with one "Master" group
 // that exposes "MasterVol".

@@ -15,14 +15,14 @@ public:
     explicit AudioSystem(std::unique_ptr<AudioBackend> backend = nullptr);   // nullptr: NullAudioBackend
     AudioBackend& backend() { return *m_backend; }
     template <class T> T* backendAs() { return dynamic_cast<T*>(m_backend.get()); }
-    AudioMixerStore& mixers() { return m_mixers; }
+    // The world's mixers (the same as AudioMixers::Store() while this world is current).
+    AudioMixerStore& mixers();
 
     // The current world's audio system, or nullptr.
     static AudioSystem* Find();
 
 private:
     std::unique_ptr<AudioBackend> m_backend;
-    AudioMixerStore m_mixers;
 };
 
 } // namespace engine

@@ -26,4 +26,3 @@ STOMP_ENUM_NAMES(engine::KeyCode, "None",
                  "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
                  "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
                  "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12");
-static_assert(engine::EnumCount<engine::KeyCode>() == static_cast<size_t>(engine::KeyCode::Count));

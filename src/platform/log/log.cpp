@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+// The log is the process's one output channel (stderr and the captures tests attach), not run state.
 std::mutex g_mutex;
 std::vector<LogCapture*> g_captures;
 bool g_console = true;

@@ -6,8 +6,6 @@
 
 STOMP_ENUM_NAMES(engine::RigidbodyType, "Dynamic", "Kinematic", "TransformDriven");
 STOMP_ENUM_NAMES(engine::CapsuleDirection, "X", "Y", "Z");
-static_assert(engine::EnumCount<engine::RigidbodyType>() == static_cast<size_t>(engine::RigidbodyType::TransformDriven) + 1);
-static_assert(engine::EnumCount<engine::CapsuleDirection>() == static_cast<size_t>(engine::CapsuleDirection::Z) + 1);
 
 namespace engine {
 

@@ -13,13 +13,7 @@
 
 namespace engine {
 
-bool IsSafeRenderAssetName(std::string_view name) {
-    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
-    if (name.find("..") != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-}
+bool IsSafeRenderAssetName(std::string_view name) { return Assets::NameProblem(name) == nullptr; }
 
 // --- MaterialValues ---
 

@@ -49,11 +49,7 @@ RenderSystem* RenderSystem::Find() {
     return w ? w->GetSystem<RenderSystem>() : nullptr;
 }
 
-RenderResources& RenderSystem::Resources() {
-    if (RenderSystem* s = Find()) return s->m_resources;
-    static RenderResources runWide;
-    return runWide;
-}
+RenderResources& RenderSystem::Resources() { return CurrentContext<RenderResources>(); }
 
 void RenderSystem::Track(Renderer* r) { m_renderers.Add(r); }
 void RenderSystem::Track(Camera* c) { m_cameras.Add(c); }
@@ -110,6 +106,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     Camera* previous = m_current;
     m_current = &camera;
 
+    RenderResources& resources = camera.gameObject()->world().Context<RenderResources>();
     CameraView v;
     v.camera = &camera;
     v.view = camera.worldToCameraMatrix();
@@ -117,8 +114,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     v.clearFlags = camera.clearFlags;
     v.background = camera.backgroundColor;
     v.invertCulling = invertCulling;
-    v.pixelLightCount = m_resources.quality.pixelLightCount;
-    v.settings = &m_resources.settings;
+    v.pixelLightCount = resources.quality.pixelLightCount;
+    v.settings = &resources.settings;
     for (const Light* l : m_lights.Live()) v.lights.push_back(l);
 
     // Gather first: the callbacks below may create objects (a mirror makes its camera).
@@ -153,7 +150,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     const float h = static_cast<float>(v.target ? v.target->height() : Screen::height());
     v.viewport = Rect{camera.rect.x * w, camera.rect.y * h, camera.rect.width * w, camera.rect.height * h};
     const Skybox* sky = camera.gameObject()->GetComponent<Skybox>();
-    v.skybox = sky && sky->isActiveAndEnabled() && sky->material ? sky->material.get() : m_resources.settings.skybox.get();
+    v.skybox = sky && sky->isActiveAndEnabled() && sky->material ? sky->material.get() : resources.settings.skybox.get();
     m_backend->DrawCamera(v);
 
     m_current = previous;

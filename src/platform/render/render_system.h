@@ -39,7 +39,8 @@ public:
 
     RenderBackend& backend() { return *m_backend; }
     template <class T> T* backendAs() { return dynamic_cast<T*>(m_backend.get()); }
-    RenderResources& resources() { return m_resources; }
+    // The world's resources (the same as Resources() while this world is current).
+    RenderResources& resources() { return Resources(); }
     Camera* currentCamera() const { return m_current; }
 
     // Mirrored views (set while drawing a reflection).
@@ -47,7 +48,8 @@ public:
     int64_t framesRendered() const { return m_frames; }
 
     static RenderSystem* Find();
-    // The current world's resources, or run-wide ones when no render system exists.
+    // The current world's resources (World::Context), with or without a render system. With no world,
+    // a fresh default set per call.
     static RenderResources& Resources();
 
     // Enabled renderers, cameras and lights (they add themselves when enabled).
@@ -65,7 +67,6 @@ private:
     std::vector<Ref<Renderer>> m_visibleLastFrame;
     bool m_swept = false;
     std::unique_ptr<RenderBackend> m_backend;
-    RenderResources m_resources;
     Camera* m_current = nullptr;
     int64_t m_frames = 0;
     int m_depth = 0;   // nested RenderCamera calls

@@ -15,10 +15,6 @@ Transform& Component::transform() const { return m_gameObject->transform(); }
 
 std::string_view Component::typeName() const { return TypeRegistry::NameOf(*this); }
 
-void Component::Update() { m_unusedPhases |= kUpdate; }
-void Component::LateUpdate() { m_unusedPhases |= kLateUpdate; }
-void Component::FixedUpdate() { m_unusedPhases |= kFixedUpdate; }
-
 void Component::SetEnabledInternal(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;

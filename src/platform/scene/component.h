@@ -1,9 +1,13 @@
 #pragma once
-// Component: behaviour attached to a GameObject. Override only the calls you need; the world keeps
-// one list per phase and drops a component from a phase the first time it finds the call not
-// overridden, so an unused phase costs nothing after the first frame.
+// Component: behaviour attached to a GameObject. Override only the calls you need: the world keeps one
+// list per frame phase (Update, LateUpdate, FixedUpdate), and a component joins a list only when its
+// type overrides that call, decided at compile time when it is added (AddComponent<T>, or by name
+// through the type registry). An unused phase costs nothing; an override that chains to the base
+// call stays in its list.
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/object.h"
 
@@ -15,6 +19,10 @@ class World;
 class Collider;
 struct Collision;
 class Sequence;
+
+class Component;
+// Makes a component of type T with its frame phases decided (every component is made here).
+template <class T, class... Args> std::unique_ptr<T> MakeComponent(Args&&... args);
 
 class Component : public Object {
 public:
@@ -52,11 +60,11 @@ protected:
     // calls of everything created with it. A component hidden before its first frame starts when shown.
     virtual void Start() {}
     // Every frame, scaled frame time (0 while game time is stopped; the frame still runs).
-    virtual void Update();
+    virtual void Update() {}
     // Every frame after all updates, timed sequences and animators.
-    virtual void LateUpdate();
+    virtual void LateUpdate() {}
     // Every physics step, before the simulation step; Time::deltaTime() reads the fixed step here.
-    virtual void FixedUpdate();
+    virtual void FixedUpdate() {}
     // Removal at the end-of-frame flush (after OnDisable). Only for components that got Awake.
     virtual void OnDestroy() {}
     // Contact reports, dispatched after the physics step, never from inside the simulation.
@@ -68,13 +76,31 @@ protected:
 
     void SetEnabledInternal(bool enabled);
 
+public:
+    enum PhaseBit : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    static constexpr uint8_t kAllPhases = kUpdate | kLateUpdate | kFixedUpdate;
+    // The phases type T overrides. A call redeclared with access this class cannot see (private or
+    // protected in T) counts as overridden: it can only be an override.
+    template <class T> static constexpr uint8_t PhasesOf() {
+        static_assert(std::is_base_of_v<Component, T>);
+        uint8_t phases = 0;
+        if constexpr (!requires { &T::Update; }) phases |= kUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) phases |= kUpdate;
+        if constexpr (!requires { &T::LateUpdate; }) phases |= kLateUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) phases |= kLateUpdate;
+        if constexpr (!requires { &T::FixedUpdate; }) phases |= kFixedUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) phases |= kFixedUpdate;
+        return phases;
+    }
+    // The phase lists this component is in.
+    uint8_t phases() const { return m_phases; }
+
 private:
     friend class World;
     friend class GameObject;
     friend class PhysicsDispatch;
     friend class SceneFileAccess;
-
-    enum PhaseBit : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    template <class T, class... Args> friend std::unique_ptr<T> MakeComponent(Args&&... args);
 
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
@@ -83,9 +109,15 @@ private:
     bool m_started = false;
     bool m_destroyed = false;
     bool m_removing = false; // its removal has begun: OnDisable/OnDestroy are running, nothing re-enables it
-    uint8_t m_unusedPhases = 0;
+    uint8_t m_phases = kAllPhases; // set by MakeComponent
     uint16_t m_typeIndex = UINT16_MAX;
 };
+
+template <class T, class... Args> std::unique_ptr<T> MakeComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    component->m_phases = Component::PhasesOf<T>();
+    return component;
+}
 
 // A component whose enabled flag game code may switch.
 class Behaviour : public Component {

@@ -22,6 +22,7 @@ void GameObject::SetActive(bool active) {
 bool GameObject::isDestroyScheduled() const { return m_world->IsDestroyScheduled(this); }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
+    detail::HandleScope sameWorld(handleSlots());
     std::unique_ptr<Component> component = TypeRegistry::Create(typeName);
     if (!component) {
         Log::Error("Unknown component type '" + std::string(typeName) + "' on " + m_name);

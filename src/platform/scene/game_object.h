@@ -49,7 +49,8 @@ public:
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        detail::HandleScope sameWorld(handleSlots());
+        auto component = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         AttachComponent(std::move(component));
         return raw;

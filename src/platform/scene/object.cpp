@@ -1,12 +1,13 @@
 #include "platform/scene/object.h"
 
 namespace engine {
-namespace {
-int g_nextInstanceId = 1;
+
+Object::Object()
+    : m_slots(detail::g_currentHandles), m_handle(m_slots ? m_slots->Allocate(this) : Handle{}),
+      m_instanceId(m_slots ? m_slots->NextInstanceId() : 0) {}
+
+Object::~Object() {
+    if (m_slots) m_slots->Release(m_handle);
 }
-
-Object::Object() : m_handle(HandleTable::Allocate(this)), m_instanceId(g_nextInstanceId++) {}
-
-Object::~Object() { HandleTable::Release(m_handle); }
 
 } // namespace engine

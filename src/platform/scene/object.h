@@ -15,10 +15,16 @@ public:
     Object& operator=(const Object&) = delete;
 
     Handle handle() const { return m_handle; }
-    // Unique per run, never reused; a readable id for logs and generated names.
+    // Unique within its world, never reused there (0 for objects made with no world current); a readable
+    // id for logs and generated names, and the creation order.
     int GetInstanceID() const { return m_instanceId; }
 
+protected:
+    // The handle table this object belongs to (its world's), nullptr for none.
+    HandleSlots* handleSlots() const { return m_slots; }
+
 private:
+    HandleSlots* m_slots; // the table of the world current at construction (nullptr: none, no handle)
     Handle m_handle;
     int m_instanceId;
 };

@@ -329,9 +329,13 @@ public:
         m_info.fields.push_back(std::make_unique<MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
         return *this;
     }
-    // Fields and operations of a registered base type come first.
+    // Fields and operations of a registered base type come first. The base must be registered before
+    // the type: otherwise the type's registration fails (a log line names both; it is not found by
+    // name or type, and scene files naming it report an unknown type).
     template <class B> TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base class of the type");
         m_info.base = TypeRegistry::Find(std::type_index(typeid(B)));
+        if (!m_info.base) TypeRegistry::FailRegistration(m_info, typeid(B).name());
         return *this;
     }
     template <class C> TypeBuilder& Operation(std::string name, void (C::*fn)()) {
@@ -382,7 +386,7 @@ template <class T> TypeBuilder<T> RegisterComponent(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
     TypeInfo& info = TypeRegistry::Add(std::move(name), std::type_index(typeid(T)));
     info.isComponent = true;
-    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    info.createComponent = [] { return std::unique_ptr<Component>(MakeComponent<T>()); };
     info.castFromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
     info.makeDefaults = [] { return std::shared_ptr<const void>(std::make_shared<T>()); };
     return TypeBuilder<T>(info);

@@ -1,7 +1,10 @@
 #include "platform/scene/scene_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -24,14 +27,37 @@ namespace {
 
 constexpr int kMaxTemplateNesting = 16;
 
-struct Assets_ {
-    std::string dir = STOMP_ASSETS_DIR;
+// The assets folder is configuration, set once at start-up (or by a test before it builds its world).
+std::string g_assetsDir = STOMP_ASSETS_DIR;
+std::atomic<uint64_t> g_dirVersion{1};      // only counts up: a changed folder invalidates every cache
+std::atomic<uint64_t> g_cacheGenerations{0}; // only counts up: each cache filling gets its own number
+
+// One world's loaded settings assets and templates.
+struct AssetCache {
+    uint64_t dirVersion = 0;
+    uint64_t generation = 0;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> settings;
     std::unordered_map<std::string, std::shared_ptr<Json>> templates;
+    std::unordered_map<std::string, bool> includesItself; // by template name, once checked
+    void Clear() {
+        settings.clear();
+        templates.clear();
+        includesItself.clear();
+        generation = ++g_cacheGenerations;
+    }
 };
-Assets_& A() {
-    static Assets_ assets;
-    return assets;
+
+// The current world's cache, emptied first when the assets folder changed since it was filled.
+AssetCache* Cache() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    AssetCache& cache = world->Context<AssetCache>();
+    const uint64_t dirVersion = g_dirVersion.load(std::memory_order_relaxed);
+    if (cache.dirVersion != dirVersion) {
+        cache.Clear();
+        cache.dirVersion = dirVersion;
+    }
+    return &cache;
 }
 
 bool ReadDocument(const std::string& path, const std::string& label, Json& out) {
@@ -52,14 +78,90 @@ bool ReadDocument(const std::string& path, const std::string& label, Json& out) 
     return true;
 }
 
+// nullptr (logged) for a refused name, a broken file or no world; remembered per world either way.
 std::shared_ptr<Json> LoadTemplateDocument(const std::string& name) {
-    auto& cache = A().templates;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (!Assets::CheckName("Template", name)) return nullptr;
+    AssetCache* cache = Cache();
+    if (!cache) {
+        Log::Error("Template '" + name + "' asked for with no world");
+        return nullptr;
+    }
+    if (auto it = cache->templates.find(name); it != cache->templates.end()) return it->second;
     auto doc = std::make_shared<Json>();
     if (!ReadDocument(Assets::PathOf("templates/" + name + ".json"), "templates/" + name, *doc)) doc.reset();
-    cache[name] = doc;
+    cache->templates[name] = doc;
     return doc;
 }
+
+// The template names an object entry and its children instantiate, in file order.
+void CollectTemplateNames(const Json& o, std::vector<std::string>& out, int depth = 0) {
+    if (!o.is_object() || depth > 128) return;
+    std::string name;
+    if (ReadString(o, "template", name)) {
+        out.push_back(std::move(name));
+        return; // a template entry builds the template, not children of its own
+    }
+    if (const Json* children = FindMember(o, "children"); children && children->is_array())
+        for (const Json& child : *children) CollectTemplateNames(child, out, depth + 1);
+}
+
+// The templates a template's objects instantiate.
+std::vector<std::string> TemplateNamesIn(const std::string& name) {
+    std::vector<std::string> names;
+    std::shared_ptr<Json> doc = LoadTemplateDocument(name);
+    if (const Json* objects = doc ? FindMember(*doc, "objects") : nullptr; objects && objects->is_array())
+        for (const Json& o : *objects) CollectTemplateNames(o, names);
+    return names;
+}
+
+// True when `name` comes back to itself through the templates it instantiates, directly or not.
+// Each template reached is read once; the verdict is remembered per world.
+bool IncludesItself(AssetCache& cache, const std::string& name) {
+    if (auto it = cache.includesItself.find(name); it != cache.includesItself.end()) return it->second;
+    std::vector<std::string> toVisit = TemplateNamesIn(name);
+    std::unordered_set<std::string> seen;
+    bool cyclic = false;
+    while (!toVisit.empty() && !cyclic) {
+        const std::string next = std::move(toVisit.back());
+        toVisit.pop_back();
+        if (next == name) cyclic = true;
+        else if (seen.insert(next).second)
+            for (std::string& more : TemplateNamesIn(next)) toVisit.push_back(std::move(more));
+    }
+    cache.includesItself[name] = cyclic;
+    return cyclic;
+}
+
+// The template's document, or nullptr (logged once per world) when it cannot be used: a refused name,
+// a missing or broken file, or a template that includes itself.
+std::shared_ptr<Json> UsableTemplate(const std::string& name) {
+    std::shared_ptr<Json> doc = LoadTemplateDocument(name);
+    if (!doc) return nullptr;
+    AssetCache* cache = Cache();
+    if (auto it = cache->includesItself.find(name); it != cache->includesItself.end()) return it->second ? nullptr : doc;
+    if (IncludesItself(*cache, name)) {
+        Log::Error("Template '" + name + "' includes itself (directly or through other templates); not built");
+        return nullptr;
+    }
+    return doc;
+}
+
+// One load or instantiation, across the templates it builds: the object budget.
+struct LoadBudget {
+    int objects = 0;
+    bool reported = false;
+    // False (logged once) when the load has made all the objects it may.
+    bool Take(const std::string& label) {
+        if (objects < kMaxObjectsPerLoad) {
+            ++objects;
+            return true;
+        }
+        if (!reported)
+            Log::Error(label + ": more than " + std::to_string(kMaxObjectsPerLoad) + " objects in one load; the rest is not built");
+        reported = true;
+        return false;
+    }
+};
 
 struct PendingFields {
     const TypeInfo* type;
@@ -76,6 +178,8 @@ struct Builder {
     // Objects from outside the document (Instantiate of a live object): negative ids.
     const std::vector<Object*>* external = nullptr;
     int templateDepth = 0;
+    LoadBudget* budget = nullptr;
+    std::string label; // the file the load started from, for the budget's log line
 
     GameObject* BuildObject(const Json& o, GameObject* parent);
     void ApplyTransform(const Json& o, GameObject* go) {
@@ -134,8 +238,9 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
             ctx.Report("template", "templates nest too deep");
             return nullptr;
         }
-        std::shared_ptr<Json> doc = LoadTemplateDocument(templateName);
-        const Json* objects = doc ? FindMember(*doc, "objects") : nullptr;
+        std::shared_ptr<Json> doc = UsableTemplate(templateName);
+        if (!doc) return nullptr; // logged where it was found unusable
+        const Json* objects = FindMember(*doc, "objects");
         if (!objects || !objects->is_array() || objects->empty()) {
             ctx.Report("template", "template '" + templateName + "' has no objects");
             return nullptr;
@@ -143,7 +248,7 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
         // The template's own ids live in their own space.
         ReadContext inner;
         inner.file = "templates/" + templateName;
-        Builder sub{world, inner, {}, {}, nullptr, templateDepth + 1};
+        Builder sub{world, inner, {}, {}, nullptr, templateDepth + 1, budget, label};
         GameObject* root = sub.BuildObject((*objects)[0], parent);
         sub.Finish();
         if (!root) return nullptr;
@@ -155,6 +260,7 @@ GameObject* Builder::BuildObject(const Json& o, GameObject* parent) {
         return root;
     }
 
+    if (!budget->Take(label)) return nullptr;
     GameObject* go = world.CreateGameObject(name, parent);
     std::string tag;
     if (ReadString(o, "tag", tag)) go->SetTag(tag);
@@ -214,7 +320,8 @@ bool BuildWith(World& world, const Json& doc, const std::string& label, GameObje
     ReadContext ctx;
     ctx.file = label;
     CreationBatch batch(world);
-    Builder builder{world, ctx, {}, {}, external, 0};
+    LoadBudget budget;
+    Builder builder{world, ctx, {}, {}, external, 0, &budget, label};
     for (const Json& o : *objects) {
         GameObject* root = builder.BuildObject(o, parent);
         if (root && roots) roots->push_back(root);
@@ -282,38 +389,70 @@ struct Writer {
 
 } // namespace
 
-const std::string& Assets::Dir() { return A().dir; }
+const std::string& Assets::Dir() { return g_assetsDir; }
 void Assets::SetDir(std::string dir) {
-    A().dir = std::move(dir);
-    ClearCache();
+    g_assetsDir = std::move(dir);
+    ++g_dirVersion;
 }
-std::string Assets::PathOf(std::string_view relative) { return A().dir + "/" + std::string(relative); }
+std::string Assets::PathOf(std::string_view relative) { return g_assetsDir + "/" + std::string(relative); }
+
+const char* Assets::NameProblem(std::string_view name) {
+    if (name.empty()) return "it is empty";
+    if (name.size() > kMaxNameLength) return "it is too long";
+    if (name.front() == '/') return "it is an absolute path";
+    for (char c : name) {
+        if (c == '\\') return "it contains a backslash";
+        if (static_cast<unsigned char>(c) < 0x20) return "it contains a control character";
+    }
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return "it leaves the assets folder";
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+bool Assets::CheckName(std::string_view what, std::string_view name) {
+    const char* problem = NameProblem(name);
+    if (!problem) return true;
+    std::string shown(name.substr(0, 80));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    Log::Error(std::string(what) + " name '" + shown + "' refused: " + problem);
+    return false;
+}
+
+uint64_t Assets::CacheGeneration() {
+    AssetCache* cache = Cache();
+    return cache ? cache->generation : 0;
+}
 
 void* Assets::LoadSettings(const TypeInfo& type, std::string_view name) {
+    if (!CheckName("Settings asset", name)) return nullptr;
+    AssetCache* cache = Cache();
+    if (!cache) {
+        Log::Error("Settings asset '" + std::string(name) + "' asked for with no world");
+        return nullptr;
+    }
     auto key = std::make_pair(type.name, std::string(name));
-    auto& cache = A().settings;
-    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    if (auto it = cache->settings.find(key); it != cache->settings.end()) return it->second.get();
     std::shared_ptr<void> record;
     Json doc;
     const std::string label = "settings/" + std::string(name);
-    if (type.createRecord && name.find("..") == std::string_view::npos &&
-        ReadDocument(PathOf(label + ".json"), label, doc)) {
+    if (type.createRecord && ReadDocument(PathOf(label + ".json"), label, doc)) {
         record = std::shared_ptr<void>(type.createRecord(), type.destroyRecord);
         ReadContext ctx;
         ctx.file = label;
         const Json* fields = FindMember(doc, "fields");
         TypeRegistry::ReadFields(type, record.get(), fields ? *fields : doc, ctx);
         for (auto& fixup : ctx.deferred) fixup(); // records hold no object references; clears them
-    } else if (name.find("..") != std::string_view::npos) {
-        Log::Error("Settings asset name '" + std::string(name) + "' leaves the assets folder");
     }
-    cache[key] = record; // a broken asset is remembered as none, so it is reported once
+    cache->settings[key] = record; // a broken asset is remembered as none, so it is reported once
     return record.get();
 }
 
 void Assets::ClearCache() {
-    A().settings.clear();
-    A().templates.clear();
+    if (AssetCache* cache = Cache()) cache->Clear();
 }
 
 bool BuildFromDocument(World& world, const Json& doc, const std::string& label, GameObject* parent,
@@ -322,10 +461,7 @@ bool BuildFromDocument(World& world, const Json& doc, const std::string& label, 
 }
 
 bool LoadSceneFile(World& world, const std::string& name) {
-    if (name.find("..") != std::string::npos || name.find('/') == 0) {
-        Log::Error("Scene name '" + name + "' leaves the assets folder");
-        return false;
-    }
+    if (!Assets::CheckName("Scene", name)) return false;
     Json doc;
     if (!ReadDocument(Assets::PathOf("scenes/" + name + ".json"), "scenes/" + name, doc)) return false;
     return BuildFromDocument(world, doc, "scenes/" + name, nullptr);
@@ -353,11 +489,7 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
                         GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    if (templateRef.name.find("..") != std::string::npos) {
-        Log::Error("Template name '" + templateRef.name + "' leaves the assets folder");
-        return nullptr;
-    }
-    std::shared_ptr<Json> doc = LoadTemplateDocument(templateRef.name);
+    std::shared_ptr<Json> doc = UsableTemplate(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
     {
@@ -372,7 +504,7 @@ GameObject* Instantiate(const TemplateRef& templateRef, const glm::vec3& positio
 GameObject* Instantiate(const TemplateRef& templateRef, GameObject* parent) {
     World* world = World::Current();
     if (!world || templateRef.name.empty()) return nullptr;
-    std::shared_ptr<Json> doc = templateRef.name.find("..") == std::string::npos ? LoadTemplateDocument(templateRef.name) : nullptr;
+    std::shared_ptr<Json> doc = UsableTemplate(templateRef.name);
     if (!doc) return nullptr;
     std::vector<GameObject*> roots;
     if (!BuildFromDocument(*world, *doc, "templates/" + templateRef.name, parent, &roots) || roots.empty()) return nullptr;

@@ -27,6 +27,10 @@ class World;
 class GameObject;
 
 inline constexpr int kSceneFormatVersion = 1;
+// Every name in these files that becomes a path passes Assets::CheckName. Templates nest at most 16
+// deep; a template that includes itself (directly or through others) is never built (one log line);
+// one load or instantiation builds at most kMaxObjectsPerLoad objects (one log line when reached).
+inline constexpr int kMaxObjectsPerLoad = 20000;
 
 // Builds the objects of a parsed scene or template document under `parent` (nullptr: scene roots),
 // in one creation batch. Roots built are appended to `roots` when given. False when the document is unusable.

@@ -14,6 +14,8 @@ struct Registry {
     std::unordered_map<std::string, size_t> byName;
     std::unordered_map<std::type_index, size_t> byType;
 };
+// Process-wide: filled by the registration functions at start-up and only read after (a description of
+// the program's types, the same for every world).
 Registry& R() {
     static Registry registry;
     return registry;
@@ -64,6 +66,14 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
     r.byType[type] = r.types.size();
     r.types.push_back(std::move(info));
     return *r.types.back();
+}
+
+void TypeRegistry::FailRegistration(TypeInfo& info, std::string_view missingBase) {
+    Registry& r = R();
+    Log::Error("Type '" + info.name + "' names a base type (" + std::string(missingBase) +
+               ") that is not registered yet; register the base first. '" + info.name + "' is not registered");
+    if (auto it = r.byName.find(info.name); it != r.byName.end() && r.types[it->second].get() == &info) r.byName.erase(it);
+    if (auto it = r.byType.find(info.type); it != r.byType.end() && r.types[it->second].get() == &info) r.byType.erase(it);
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

@@ -83,6 +83,9 @@ struct TypeInfo {
 
 namespace TypeRegistry {
 TypeInfo& Add(std::string name, std::type_index type);
+// Withdraws a registration in progress whose base type is not registered (logged). The entry stays
+// allocated for the builder that is still filling it, but nothing finds it any more.
+void FailRegistration(TypeInfo& info, std::string_view missingBase);
 const TypeInfo* Find(std::string_view name);
 const TypeInfo* Find(std::type_index type);
 const TypeInfo* Of(const Component& component);

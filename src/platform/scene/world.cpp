@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+// Which world is current: the one piece of process state every accessor starts from.
 World* g_current = nullptr;
 std::atomic<uint64_t> g_worldsMade{0}; // only ever counts up: worlds' serial numbers
 
@@ -23,8 +24,10 @@ void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
 
 World::World() {
     if (g_current) Log::Warning("A second world was created; the newest one is now current");
-    g_current = this;
     m_serial = ++g_worldsMade;
+    m_handles = new HandleSlots(m_serial);
+    g_current = this;
+    detail::g_currentHandles = m_handles;
     m_activeSceneStorage = std::make_unique<Scene>();
     m_activeScene = m_activeSceneStorage.get();
     m_activeScene->m_name = "Untitled";
@@ -49,14 +52,27 @@ World::~World() {
     m_sceneManager.reset();
     m_systemIndex.clear();
     while (!m_systems.empty()) m_systems.pop_back();
-    for (auto& [type, slot] : m_context) slot.destroy(slot.value);
+    while (!m_contextOrder.empty()) { // newest first; a destructor may still reach older values
+        const size_t index = m_contextOrder.back();
+        m_contextOrder.pop_back();
+        const ContextSlot slot = m_context[index];
+        m_context[index] = {};
+        slot.destroy(slot.value);
+    }
     m_context.clear();
     if (g_current == this) g_current = nullptr;
+    m_handles->WorldGone(); // freed now, or by the last object that outlives the world
 }
 
 World* World::Current() { return g_current; }
 
+size_t detail::NewContextTypeIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
+    detail::HandleScope sameWorld(m_handles);
     GameObject* object = new GameObject(this, std::move(name));
     m_objects.push_back(object);
     bool orphan = false;
@@ -103,9 +119,9 @@ void World::ActivateComponents(const std::vector<Component*>& components) {
         if (!c || c->m_awoken || c->m_removing || c->m_gameObject->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
             continue;
         c->m_awoken = true;
-        m_update.push_back(c);
-        m_lateUpdate.push_back(c);
-        m_fixedUpdate.push_back(c);
+        if (c->m_phases & Component::kUpdate) m_update.push_back(c);
+        if (c->m_phases & Component::kLateUpdate) m_lateUpdate.push_back(c);
+        if (c->m_phases & Component::kFixedUpdate) m_fixedUpdate.push_back(c);
         c->Awake();
     }
     for (Ref<Component>& ref : refs) {
@@ -256,43 +272,59 @@ void World::RunPhase(std::vector<Component*>& list, uint8_t bit) {
         case Component::kLateUpdate: c->LateUpdate(); break;
         case Component::kFixedUpdate: c->FixedUpdate(); break;
         }
-        if (c->m_unusedPhases & bit) list[i] = nullptr;
     }
 }
+
+namespace {
+// Adds `seconds` to a tick clock, carrying the rounding remainder; returns the ticks added.
+int64_t Advance(double seconds, int64_t& ticks, double& carry) {
+    const double exact = std::min(seconds, 1.0e6) * static_cast<double>(kSimTicksPerSecond) + carry;
+    const int64_t whole = std::max<int64_t>(0, std::llround(exact));
+    carry = exact - static_cast<double>(whole);
+    ticks += whole;
+    return whole;
+}
+} // namespace
 
 void World::Tick(double unscaledDelta) {
     TimeState& t = m_time;
     if (!(unscaledDelta >= 0.0) || !std::isfinite(unscaledDelta)) unscaledDelta = 0.0;
+    if (!(t.timeScale >= 0.0) || !std::isfinite(t.timeScale)) t.timeScale = 0.0;
     t.unscaledDelta = unscaledDelta;
     t.delta = unscaledDelta * t.timeScale;
-    t.realTime += unscaledDelta;
+    Advance(unscaledDelta, t.realTicks, t.realCarry);
+    t.realTime = TicksToSeconds(t.realTicks);
     ++t.frameCount;
 
     for (auto& s : m_systems) s->FrameBegin(*this);
     RunPendingStarts();
 
-    t.physicsAccumulator += t.delta;
+    int64_t frameTicks = 0;
+    t.accumulatorTicks += Advance(t.delta, frameTicks, t.gameCarry);
     int steps = 0;
-    while (t.fixedDelta > 0.0 && t.physicsAccumulator + 1e-9 >= t.fixedDelta) {
+    // The step is read again before each step: a FixedUpdate may change it (slow motion scales it).
+    for (int64_t stepTicks = SecondsToTicks(t.fixedDelta); stepTicks > 0 && t.accumulatorTicks >= stepTicks;
+         stepTicks = SecondsToTicks(t.fixedDelta)) {
         if (steps == maxPhysicsStepsPerFrame) {
-            t.physicsAccumulator = 0.0; // drop the backlog rather than spiral
+            t.accumulatorTicks = 0; // drop the backlog rather than spiral
             break;
         }
-        const double step = t.fixedDelta;
-        t.physicsAccumulator -= step;
-        t.fixedTime += step;
+        t.accumulatorTicks -= stepTicks;
+        t.fixedTicks += stepTicks;
+        t.fixedTime = TicksToSeconds(t.fixedTicks);
         t.inFixedStep = true;
         RunPendingStarts();
         RunPhase(m_fixedUpdate, Component::kFixedUpdate);
-        for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(step));
+        for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(TicksToSeconds(stepTicks)));
         t.inFixedStep = false;
         ++steps;
     }
 
-    t.gameTime += t.delta;
+    t.gameTicks += frameTicks;
+    t.gameTime = TicksToSeconds(t.gameTicks);
     RunPendingStarts();
     RunPhase(m_update, Component::kUpdate);
-    m_sequences->ResumeDue(t.frameCount, t.gameTime, t.realTime);
+    m_sequences->ResumeDue(t.frameCount, t.gameTicks, t.realTicks);
     m_tweens->Advance(t.delta, t.unscaledDelta);
     for (auto& s : m_systems) s->Animate(*this, static_cast<float>(t.delta));
     RunPhase(m_lateUpdate, Component::kLateUpdate);
@@ -304,7 +336,7 @@ void World::Tick(double unscaledDelta) {
 
 void World::Destroy(Object* object, float delaySeconds) {
     if (!object) return;
-    const double due = m_time.gameTime + std::max(0.0f, std::isfinite(delaySeconds) ? delaySeconds : 0.0f);
+    const int64_t due = m_time.gameTicks + SecondsToTicks(delaySeconds);
     const bool isComponent = dynamic_cast<Component*>(object) != nullptr;
     auto [it, inserted] =
         m_pendingDestroy.try_emplace(object->handle().key(), PendingDestroy{due, isComponent, m_destroyRequests++});
@@ -320,7 +352,7 @@ void World::Flush() {
         // Removals that are due run in the order they were first asked for.
         std::vector<std::pair<uint64_t, Handle>> ordered;
         for (auto& [key, pending] : m_pendingDestroy)
-            if (pending.due <= m_time.gameTime + 1e-9)
+            if (pending.due <= m_time.gameTicks)
                 ordered.push_back({pending.order, Handle::FromKey(key)});
         if (ordered.empty()) break;
         std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -334,10 +366,6 @@ void World::Flush() {
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
         }
     }
-    auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
-    compact(m_update);
-    compact(m_lateUpdate);
-    compact(m_fixedUpdate);
     m_sceneManager->ApplyPendingSwitch();
 }
 

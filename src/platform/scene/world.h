@@ -1,20 +1,28 @@
 #pragma once
-// World: owns every scene object and runs the frame. One world is current at a time (the game's, or a
-// test's); the free functions below (CreateGameObject, Destroy, Find...) act on the current world.
+// World: owns every scene object and all run state (the handle table, Context<T> values such as the
+// asset caches, the random stream, the screen and render settings), and runs the frame. One world is
+// current at a time (the game's, or a test's); the free functions below (CreateGameObject, Destroy,
+// Find...) and the engine's accessors act on the current world. Two worlds share nothing.
 //
 // Frame order (World::Tick):
 //   1. Systems' FrameBegin (input is sampled once per frame).
 //   2. Pending first-frame calls (components created since the last frame).
-//   3. Zero or more physics steps at the fixed step, accumulated from scaled frame time and capped
-//      (maxPhysicsStepsPerFrame) so a slow frame cannot spiral. Each step: first-frame calls still
-//      pending, FixedUpdate calls (Time::deltaTime() reads the fixed step), then systems' PhysicsStep
-//      (the simulation step, then its buffered contact and trigger events). Time scale 0: no steps.
+//   3. Zero or more physics steps. Simulated time is counted in integer ticks (kSimTicksPerSecond): the
+//      scaled frame time is rounded to ticks (the remainder carried to the next frame) and added to the
+//      accumulator; a step runs while the accumulator holds a whole fixed step (re-read before each
+//      step: it may change at run time), at most maxPhysicsStepsPerFrame per frame, after which the
+//      backlog is dropped so a slow frame cannot spiral. Each step: first-frame calls still pending,
+//      FixedUpdate calls (Time::deltaTime() reads the fixed step), then systems' PhysicsStep (the
+//      simulation step, then its buffered contact and trigger events: exits, then enters, then stays).
+//      Time scale 0: no steps.
 //   4. Game time advances; first-frame calls still pending; Update calls.
-//   5. Timed sequences resume; tweens advance.
+//   5. Timed sequences resume (their waits are in ticks too); tweens advance.
 //   6. Systems' Animate (animators: damped parameters, transitions, state hooks, animation events).
 //   7. LateUpdate calls (the camera).
 //   8. Systems' Render (headless: nothing).
-//   9. Flush: scheduled removals whose time has come (earliest request wins), then a deferred scene switch.
+//   9. Flush: scheduled removals whose tick has come (earliest request wins), then a deferred scene switch.
+// Update, LateUpdate and FixedUpdate call only components whose type overrides them (decided when the
+// component is made: Component::PhasesOf<T>).
 // Creation: objects of a scene load or template instance are built inside a creation batch: all their
 // Awake calls run, then all their OnEnable calls; their Start calls run at the next pending-start point.
 #include <cstdint>
@@ -62,6 +70,16 @@ public:
     virtual void Animate(World&, float /*deltaTime*/) {}
     virtual void Render(World&) {}
 };
+
+namespace detail {
+size_t NewContextTypeIndex();
+// A small number per run-state type, handed out on first use: World::Context is one array index.
+// Process-wide but fixed once made (a numbering of types, like the type registry).
+template <class T> size_t ContextTypeIndex() {
+    static const size_t index = NewContextTypeIndex();
+    return index;
+}
+} // namespace detail
 
 class World {
 public:
@@ -132,14 +150,18 @@ public:
 
     // --- Run state ---
     // One value of each type per world, made (value-initialised) on first use and destroyed with the
-    // world after its objects and systems. This is where state that would otherwise be process-wide
-    // lives (the level run's counters, class-wide instances, caches), so two worlds share nothing.
+    // world after its objects and systems, newest first. This is where state that would otherwise be
+    // process-wide lives (the level run's counters, class-wide instances, caches), so two worlds share
+    // nothing. A look-up is one array index. Main thread only.
     template <class T> T& Context() {
-        const std::type_index key(typeid(T));
-        auto it = m_context.find(key);
-        if (it == m_context.end())
-            it = m_context.emplace(key, ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }}).first;
-        return *static_cast<T*>(it->second.value);
+        const size_t index = detail::ContextTypeIndex<T>();
+        if (index >= m_context.size()) m_context.resize(index + 1);
+        ContextSlot& slot = m_context[index];
+        if (!slot.value) {
+            slot = ContextSlot{new T{}, [](void* p) { delete static_cast<T*>(p); }};
+            m_contextOrder.push_back(index);
+        }
+        return *static_cast<T*>(slot.value);
     }
     // Grows whenever a component becomes or stops being active and enabled: a look-up cached at one
     // value holds until it changes.
@@ -148,8 +170,8 @@ public:
     uint64_t serial() const { return m_serial; }
     // The value if this world has made one, else nullptr.
     template <class T> T* FindContext() const {
-        auto it = m_context.find(std::type_index(typeid(T)));
-        return it == m_context.end() ? nullptr : static_cast<T*>(it->second.value);
+        const size_t index = detail::ContextTypeIndex<T>();
+        return index < m_context.size() ? static_cast<T*>(m_context[index].value) : nullptr;
     }
 
 private:
@@ -182,7 +204,7 @@ private:
     int m_batchDepth = 0;
     std::vector<Component*> m_batch;
 
-    struct PendingDestroy { double due; bool isComponent; uint64_t order; }; // order: first request first
+    struct PendingDestroy { int64_t due; bool isComponent; uint64_t order; }; // game ticks; order: first request first
     uint64_t m_destroyRequests = 0;
     std::unordered_map<uint64_t, PendingDestroy> m_pendingDestroy;
 
@@ -193,19 +215,21 @@ private:
     std::unique_ptr<TweenRunner> m_tweens;
 
     struct ContextSlot {
-        void* value;
-        void (*destroy)(void*);
+        void* value = nullptr;
+        void (*destroy)(void*) = nullptr;
     };
-    std::unordered_map<std::type_index, ContextSlot> m_context;
+    std::vector<ContextSlot> m_context;   // by detail::ContextTypeIndex<T>()
+    std::vector<size_t> m_contextOrder;   // creation order; destroyed in reverse
     uint64_t m_enabledVersion = 0;
     uint64_t m_serial = 0;
+    HandleSlots* m_handles = nullptr; // see HandleSlots::WorldGone
 };
 
 // The current world's run state of type T. With no world there is nothing to keep it in: callers get a
 // fresh default value that lives until the next such call (reads see defaults, writes are dropped).
 template <class T> T& CurrentContext() {
     if (World* w = World::Current()) return w->Context<T>();
-    static thread_local std::optional<T> detached;
+    static thread_local std::optional<T> detached; // scratch, remade on every call: holds no state
     detached.emplace();
     return *detached;
 }

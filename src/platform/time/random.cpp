@@ -1,5 +1,7 @@
 #include "platform/time/random.h"
 
+#include "platform/scene/world.h"
+
 namespace engine {
 namespace {
 uint64_t SplitMix(uint64_t& x) {
@@ -57,9 +59,6 @@ glm::vec2 RandomSource::insideUnitCircle() {
     }
 }
 
-RandomSource& Random::Global() {
-    static RandomSource source(1);
-    return source;
-}
+RandomSource& Random::Global() { return CurrentContext<RandomSource>(); }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Seeded random source. The whole game draws from one stream so a seeded headless run repeats exactly.
+// Seeded random source. The game draws from its world's one stream, so a seeded headless run repeats
+// exactly, and a second world in the process draws its own numbers.
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -25,7 +26,7 @@ private:
     uint64_t m_state[4];
 };
 
-// The game-wide stream.
+// The current world's stream (seed 1 until seeded). With no world, a fresh seed-1 stream per call.
 namespace Random {
 RandomSource& Global();
 inline void InitState(uint64_t seed) { Global().Seed(seed); }

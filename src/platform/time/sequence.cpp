@@ -25,18 +25,18 @@ Sequence::~Sequence() {
 }
 
 void WaitFrame::await_suspend(Sequence::Handle h) const {
-    h.promise().wait = {WaitKind::Frame, 0.0, Time::frameCount(), {}};
+    h.promise().wait = {WaitKind::Frame, 0, Time::frameCount(), {}};
 }
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
     World* w = World::Current();
-    h.promise().wait = {WaitKind::GameTime, (w ? w->time().gameTime : 0.0) + seconds, Time::frameCount(), {}};
+    h.promise().wait = {WaitKind::GameTime, (w ? w->time().gameTicks : 0) + SecondsToTicks(seconds), Time::frameCount(), {}};
 }
 void WaitSecondsRealtime::await_suspend(Sequence::Handle h) const {
     World* w = World::Current();
-    h.promise().wait = {WaitKind::RealTime, (w ? w->time().realTime : 0.0) + seconds, Time::frameCount(), {}};
+    h.promise().wait = {WaitKind::RealTime, (w ? w->time().realTicks : 0) + SecondsToTicks(seconds), Time::frameCount(), {}};
 }
 void WaitUntil::await_suspend(Sequence::Handle h) {
-    h.promise().wait = {WaitKind::Until, 0.0, Time::frameCount(), std::move(condition)};
+    h.promise().wait = {WaitKind::Until, 0, Time::frameCount(), std::move(condition)};
 }
 
 SequenceRunner::~SequenceRunner() {
@@ -90,7 +90,7 @@ void SequenceRunner::StopAll(const Component* owner) {
     if (!m_resuming) std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
 }
 
-bool SequenceRunner::Due(const Entry& e, int64_t frame, double gameTime, double realTime) const {
+bool SequenceRunner::Due(const Entry& e, int64_t frame, int64_t gameTime, int64_t realTime) const {
     const SequenceWait& w = e.handle.promise().wait;
     if (w.kind != WaitKind::None && frame <= w.afterFrame) return false; // never twice in one frame
     switch (w.kind) {
@@ -103,7 +103,7 @@ bool SequenceRunner::Due(const Entry& e, int64_t frame, double gameTime, double 
     return true;
 }
 
-void SequenceRunner::ResumeDue(int64_t frame, double gameTime, double realTime) {
+void SequenceRunner::ResumeDue(int64_t frame, int64_t gameTime, int64_t realTime) {
     m_resuming = true;
     // Sequences started during this pass are appended and wait for a later frame.
     const size_t count = m_entries.size();

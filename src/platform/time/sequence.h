@@ -27,7 +27,7 @@ enum class WaitKind { None, Frame, GameTime, RealTime, Until };
 
 struct SequenceWait {
     WaitKind kind = WaitKind::None;
-    double until = 0.0;               // game or real time at which the wait ends
+    int64_t until = 0;                // game or real ticks (TimeState) at which the wait ends
     int64_t afterFrame = 0;           // Frame: resumes on a later frame than this one
     std::function<bool()> condition;  // Until
 };
@@ -89,7 +89,8 @@ public:
     ~SequenceRunner();
     void Start(Component* owner, Sequence sequence);
     void StopAll(const Component* owner);
-    void ResumeDue(int64_t frame, double gameTime, double realTime);
+    // Resumes the sequences whose wait is over at this frame and these game and real ticks.
+    void ResumeDue(int64_t frame, int64_t gameTicks, int64_t realTicks);
     size_t running() const { return m_entries.size(); }
 
 private:
@@ -98,7 +99,7 @@ private:
         const Component* ownerPtr;
         Sequence::Handle handle;
     };
-    bool Due(const Entry& e, int64_t frame, double gameTime, double realTime) const;
+    bool Due(const Entry& e, int64_t frame, int64_t gameTicks, int64_t realTicks) const;
     // Resumes one step. A sequence stopped from inside its own step (its owner hidden or disabled
     // there) finishes that step and is destroyed once it is suspended again. True if it still runs.
     bool Step(Sequence::Handle h, const Component* owner);

@@ -1,18 +1,28 @@
 #include "platform/time/time.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 
 namespace engine {
 namespace {
-TimeState g_noWorld;
+// The current world's clock; with no world, a fresh one per call (reads give the defaults, settings
+// are dropped).
 TimeState& State() {
-    World* w = World::Current();
-    return w ? w->time() : g_noWorld;
+    if (World* w = World::Current()) return w->time();
+    static thread_local TimeState scratch;
+    scratch = TimeState{};
+    return scratch;
 }
 } // namespace
+
+int64_t SecondsToTicks(double seconds) {
+    constexpr double kMaxSeconds = 1.0e6;
+    if (!(seconds > 0.0)) return 0; // also NaN
+    return std::llround(std::min(seconds, kMaxSeconds) * static_cast<double>(kSimTicksPerSecond));
+}
 
 float Time::deltaTime() {
     const TimeState& t = State();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/world.h"
+
 namespace engine {
 namespace {
 struct ScreenState {
@@ -12,10 +14,8 @@ struct ScreenState {
     Rect safeArea;
     float dpi = 96.0f;
 };
-ScreenState& S() {
-    static ScreenState state;
-    return state;
-}
+// The current world's screen; with no world, reads give the defaults and settings are dropped.
+ScreenState& S() { return CurrentContext<ScreenState>(); }
 } // namespace
 
 int Screen::width() { return S().width; }

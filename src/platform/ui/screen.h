@@ -1,7 +1,8 @@
 #pragma once
 // The screen the game is shown on: size in pixels and the safe area (the part not covered by notches
 // or rounded corners). The desktop window sets it when it opens or resizes; headless runs set it as
-// they like. Defaults: 1280 x 720, safe area = the whole screen.
+// they like. One screen per world (set it once the world exists); a new world starts at the defaults:
+// 1280 x 720, safe area = the whole screen.
 #include "platform/ui/rect.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ float dpi();
 void SetResolution(int width, int height);
 void SetSafeArea(const Rect& area);
 void SetDpi(float dpi);
-// Back to the defaults (tests).
+// Back to the defaults.
 void Reset();
 } // namespace Screen
 

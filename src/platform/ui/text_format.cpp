@@ -97,14 +97,14 @@ std::string LayoutGeneral(bool negative, const std::string& digits, int exponent
             std::string intPart = digits.substr(0, std::min(digits.size(), static_cast<size_t>(exponent) + 1));
             intPart.append(static_cast<size_t>(exponent) + 1 - intPart.size(), '0');
             out += intPart;
-            if (digits.size() > static_cast<size_t>(exponent) + 1) out += "." + digits.substr(static_cast<size_t>(exponent) + 1);
+            if (digits.size() > static_cast<size_t>(exponent) + 1) out.append(1, '.').append(digits, static_cast<size_t>(exponent) + 1);
         } else {
             out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
         }
         return out;
     }
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(1, '.').append(digits, 1);
     out += exponent < 0 ? "E-" : "E+";
     out += fmt::format("{:02d}", std::abs(exponent));
     return out;
@@ -278,10 +278,10 @@ std::string Fixed(double v, int decimals, bool group) {
     std::string intDigits, fracDigits;
     DecimalDigits(v, decimals, intDigits, fracDigits);
     const bool zero = IsZeroDigits(intDigits, fracDigits);
-    if (intDigits.empty()) intDigits = "0";
+    if (intDigits.empty()) intDigits.push_back('0');
     std::string out = (v < 0 && !zero) ? "-" : "";
     out += group ? Group(intDigits) : intDigits;
-    if (!fracDigits.empty()) out += "." + fracDigits;
+    if (!fracDigits.empty()) out.append(1, '.').append(fracDigits);
     return out;
 }
 

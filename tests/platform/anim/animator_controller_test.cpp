@@ -15,6 +15,7 @@ using namespace engine;
 
 namespace {
 struct ControllerFiles : ::testing::Test {
+    World world; // the controller cache is the world's
     void SetUp() override { AnimatorControllers::SetFolder(std::string(STOMP_TEST_FIXTURES) + "/anim/fixtures/animators"); }
     void TearDown() override { AnimatorControllers::SetFolder(""); }
 };
@@ -49,7 +50,6 @@ TEST(AnimatorControllerText, BadTextsAreRefusedWithTheProblemNamed) {
         EXPECT_FALSE(AnimatorControllers::AddFromText("bad", c.text));
         EXPECT_TRUE(log.ContainsSubstring(c.problem));
     }
-    AnimatorControllers::ClearCache();
 }
 
 TEST_F(ControllerFiles, LoadsByNameOnceAndFallsBackToTheEmptyControllerWithOneLogLine) {
@@ -84,7 +84,6 @@ TEST_F(ControllerFiles, LoadsByNameOnceAndFallsBackToTheEmptyControllerWithOneLo
 }
 
 TEST_F(ControllerFiles, AnimatorsOnBadOrHookMissingControllersKeepRunning) {
-    World world;
     world.AddSystem<AnimatorSystem>();
     auto* broken = world.CreateGameObject("Broken")->AddComponent<Animator>();
     broken->controller = "broken";
@@ -104,7 +103,6 @@ TEST_F(ControllerFiles, AnimatorsOnBadOrHookMissingControllersKeepRunning) {
     turret->SetTrigger("Shot");
     world.Tick(0.02);
     EXPECT_TRUE(turret->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
-    AnimatorControllers::ClearCache();
 }
 
 TEST(AnimatorControllerAssets, EveryShippedControllerParses) {

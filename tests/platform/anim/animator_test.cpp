@@ -113,7 +113,6 @@ struct AnimatorTest : ::testing::Test {
         animator = object->AddComponent<Animator>();
         animator->controller = "test_monster";
     }
-    void TearDown() override { AnimatorControllers::ClearCache(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Tick(kFrame);

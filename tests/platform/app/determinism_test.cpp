@@ -13,8 +13,8 @@ using namespace engine;
 namespace {
 // Pieces thrown off a crumbling block with seeded random torques, as a building break does.
 uint64_t RunScriptedBreak(uint64_t seed) {
-    Random::InitState(seed);
     World world;
+    Random::InitState(seed);
     InstallEngineSystems(world);
     GameObject* ground = world.CreateGameObject("Ground");
     ground->AddComponent<TerrainCollider>();

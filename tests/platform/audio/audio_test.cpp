@@ -81,11 +81,9 @@ struct AudioTest : ::testing::Test {
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "sounds");
         Assets::SetDir(dir.string());
-        AudioClips::ClearCache();
     }
     void TearDown() override {
         Assets::SetDir(STOMP_ASSETS_DIR);
-        AudioClips::ClearCache();
         fs::remove_all(dir);
     }
     AudioSource* Source(const char* name) { return world.CreateGameObject(name)->AddComponent<AudioSource>(); }

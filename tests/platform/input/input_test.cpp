@@ -12,11 +12,7 @@ namespace {
 struct InputTest : ::testing::Test {
     World world;
     ScriptedInput* script = nullptr;
-    void SetUp() override {
-        Screen::Reset();
-        script = world.AddSystem<InputSystem>(std::make_unique<ScriptedInput>()).backendAs<ScriptedInput>();
-    }
-    void TearDown() override { Screen::Reset(); }
+    void SetUp() override { script = world.AddSystem<InputSystem>(std::make_unique<ScriptedInput>()).backendAs<ScriptedInput>(); }
     void Frame(double dt = 0.02) { world.Tick(dt); }
 };
 

@@ -416,3 +416,32 @@ TEST_F(HandlerTest, ColliderDisabledByAHandlerStillCompletesTheReportInHand) {
 }
 
 } // namespace
+
+// Within one step the reports go out as all exits, then all enters, then all stays, whatever order the
+// pairs have (a handler that reacts to an exit sees the enters of the same step after it).
+TEST_F(ContactTest, OneStepDeliversExitsThenEntersThenStays) {
+    GameObject* hub = Object("hub", {0, 0, 0});
+    Box(hub);
+    Body(hub, RigidbodyType::Kinematic);
+    Recorder* rec = Record(hub);
+    // Made first, so each pair's own order would put them before the others.
+    GameObject* arriving = Object("arriving", {0, 0, 10});
+    Box(arriving);
+    GameObject* staying = Object("staying", {-0.9f, 0, 0});
+    Box(staying);
+    GameObject* leaving = Object("leaving", {0.9f, 0, 0});
+    Box(leaving);
+    float jiggle = 0.001f;
+    for (int i = 0; i < 3; ++i) {
+        MoveX(hub, jiggle = -jiggle); // a moving body keeps reporting its stays
+        Step();
+    }
+    ASSERT_EQ(rec->Count("Enter leaving"), 1);
+    ASSERT_GE(rec->Count("Stay staying"), 1);
+    rec->events.clear();
+    leaving->transform().SetPosition({0, 0, -10});
+    arriving->transform().SetPosition({0, 0.9f, 0});
+    MoveX(hub, jiggle = -jiggle);
+    Step();
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"Exit leaving", "Enter arriving", "Stay staying"}));
+}

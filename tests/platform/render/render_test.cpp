@@ -23,7 +23,6 @@ struct RenderTest : ::testing::Test {
     void SetUp() override {
         render = &world.AddSystem<RenderSystem>();
         Assets::SetDir(std::string(STOMP_TEST_FIXTURES) + "/render/fixtures/assets");
-        Screen::Reset();
     }
     void TearDown() override { Assets::SetDir(STOMP_ASSETS_DIR); }
 

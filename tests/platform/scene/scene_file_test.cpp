@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
@@ -118,8 +121,6 @@ TEST_F(SceneFileTest, BrokenOrHostileInputIsRefusedWithALogLine) {
     LogCapture log;
     EXPECT_FALSE(world.sceneManager().LoadNow("Missing"));
     EXPECT_TRUE(log.ContainsSubstring("Missing asset file scenes/Missing"));
-    EXPECT_FALSE(LoadSceneFile(world, "../../etc/passwd"));
-    EXPECT_EQ(Instantiate(TemplateRef{"../x"}), nullptr);
     nlohmann::ordered_json newer = {{"format_version", 99}, {"objects", nlohmann::ordered_json::array()}};
     EXPECT_FALSE(BuildFromDocument(world, newer, "newer", nullptr));
     nlohmann::ordered_json unknown = nlohmann::ordered_json::parse(
@@ -127,6 +128,106 @@ TEST_F(SceneFileTest, BrokenOrHostileInputIsRefusedWithALogLine) {
     EXPECT_TRUE(BuildFromDocument(world, unknown, "unknown", nullptr));
     EXPECT_TRUE(log.ContainsSubstring("unknown component type 'Nope'"));
     EXPECT_NE(world.FindByName("x"), nullptr);
+}
+
+// Names that would leave the assets folder are refused wherever they come from: the top-level loaders,
+// settings assets, and templates named inside template files. The target file exists and is a valid
+// document, so only the guard keeps it out.
+TEST_F(SceneFileTest, NamesThatLeaveTheAssetsFolderAreRefusedEverywhere) {
+    const std::string target = std::string(STOMP_TEST_FIXTURES) + "/scene/fixtures/outside.json";
+    ASSERT_TRUE(std::filesystem::exists(target));
+    {
+        std::ifstream in(target);
+        World elsewhere; // the document itself builds fine
+        ASSERT_TRUE(BuildFromDocument(elsewhere, nlohmann::ordered_json::parse(in), "outside", nullptr));
+        ASSERT_NE(elsewhere.FindByName("Escaped"), nullptr);
+    }
+    World fresh; // the block above left no world current
+    InstallSceneFileLoader(fresh);
+    const TypeInfo* record = TypeRegistry::Find("TestRecord");
+    ASSERT_NE(record, nullptr);
+    const struct {
+        std::string name;
+        const char* why;
+    } cases[] = {
+        {"../../outside", "it leaves the assets folder"},
+        {"x/../../../outside", "it leaves the assets folder"},
+        {"/etc/passwd", "it is an absolute path"},
+        {"..\\..\\outside", "it contains a backslash"},
+        {std::string("Turret\0x", 8), "it contains a control character"},
+        {"", "it is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LogCapture log;
+        EXPECT_FALSE(LoadSceneFile(fresh, c.name));
+        EXPECT_EQ(Instantiate(TemplateRef{c.name}), nullptr);
+        EXPECT_EQ(Assets::LoadSettings(*record, c.name), nullptr);
+        int refusals = 0;
+        for (const auto& line : log.lines()) refusals += line.text.find("refused: " + std::string(c.why)) != std::string::npos;
+        EXPECT_EQ(refusals, c.name.empty() ? 2 : 3); // an empty template name means none: no log line
+        EXPECT_EQ(log.lines().size(), static_cast<size_t>(refusals));
+    }
+    LogCapture log;
+    GameObject* sneaky = Instantiate(TemplateRef{"Sneaky"});
+    ASSERT_NE(sneaky, nullptr);
+    EXPECT_EQ(sneaky->transform().childCount(), 0);
+    EXPECT_TRUE(log.ContainsSubstring("Template name '../../outside' refused: it leaves the assets folder"));
+    EXPECT_EQ(fresh.FindByName("Escaped"), nullptr);
+    EXPECT_EQ(Assets::NameProblem("sub/dir/name..with..dots"), nullptr);
+}
+
+TEST_F(SceneFileTest, TemplatesThatIncludeThemselvesAreRefusedWithOneLogLine) {
+    LogCapture log;
+    const size_t before = world.allObjects().size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(Instantiate(TemplateRef{"Loop"}), nullptr);
+        EXPECT_EQ(Instantiate(TemplateRef{"LoopA"}), nullptr); // through LoopB
+        EXPECT_EQ(Instantiate(TemplateRef{"LoopB"}), nullptr);
+    }
+    EXPECT_EQ(world.allObjects().size(), before);
+    EXPECT_EQ(log.Count("Template 'Loop' includes itself (directly or through other templates); not built"), 1);
+    EXPECT_EQ(log.Count("Template 'LoopA' includes itself (directly or through other templates); not built"), 1);
+    EXPECT_EQ(log.Count("Template 'LoopB' includes itself (directly or through other templates); not built"), 1);
+
+    // A scene naming one builds everything else; a template used twice side by side is no loop.
+    auto scene = nlohmann::ordered_json::parse(
+        R"({"format_version":1,"objects":[{"template":"Loop"},{"name":"Kept"},{"template":"UsesTurretTwice"}]})");
+    std::vector<GameObject*> roots;
+    ASSERT_TRUE(BuildFromDocument(world, scene, "scene", nullptr, &roots));
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->name(), "Kept");
+    EXPECT_EQ(roots[1]->transform().childCount(), 2);
+    EXPECT_EQ(log.Count("Template 'Loop' includes itself (directly or through other templates); not built"), 1);
+}
+
+// Four children that each instantiate the next template, sixteen deep, would be 4^16 objects.
+TEST(SceneFileBudget, OneLoadBuildsAtMostItsObjectBudgetWithOneLogLine) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("stomp_budget_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir / "templates");
+    for (int i = 0; i < 16; ++i) {
+        std::ofstream out(dir / "templates" / ("Fan" + std::to_string(i) + ".json"));
+        const std::string next = R"({"template": "Fan)" + std::to_string(i + 1) + R"("})";
+        out << R"({"format_version": 1, "objects": [{"name": "Fan", "children": [)";
+        if (i < 15) out << next << "," << next << "," << next << "," << next;
+        out << "]}]}";
+    }
+    Assets::SetDir(dir.string());
+    {
+        World world;
+        LogCapture log;
+        GameObject* root = Instantiate(TemplateRef{"Fan0"});
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(world.allObjects().size(), static_cast<size_t>(kMaxObjectsPerLoad));
+        EXPECT_EQ(log.Count("templates/Fan0: more than 20000 objects in one load; the rest is not built"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+        // The budget is per load: a small one afterwards is whole.
+        ASSERT_NE(Instantiate(TemplateRef{"Fan14"}), nullptr);
+        EXPECT_EQ(world.allObjects().size(), static_cast<size_t>(kMaxObjectsPerLoad) + 5);
+    }
+    Assets::SetDir(STOMP_ASSETS_DIR);
+    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -179,4 +280,52 @@ TEST_F(SceneFileTest, AListOfReferencesWithABadEntryLeavesNoFixUpBehind) {
         EXPECT_TRUE(refs.empty());
         EXPECT_TRUE(nested.empty());
     }
+}
+
+// A cached settings asset is re-read after the cache is cleared, and in another world: the field never
+// keeps a pointer into a cache that has gone.
+TEST_F(SceneFileTest, AssetFieldsFollowTheCacheThroughClearsAndWorlds) {
+    Asset<TestRecord> strong("Strong");
+    ASSERT_TRUE(strong);
+    EXPECT_EQ(strong->label, "strong");
+    const TestRecord* first = strong.get();
+    EXPECT_EQ(strong.get(), first); // cached
+    Assets::ClearCache();
+    ASSERT_TRUE(strong);
+    EXPECT_EQ(strong->label, "strong");
+    EXPECT_FLOAT_EQ(strong->weight, 2.5f);
+    {
+        World other;
+        ASSERT_TRUE(strong);
+        EXPECT_EQ(strong->label, "strong");
+    }
+    EXPECT_FALSE(strong); // no world current now: none, and nothing read from a freed cache
+    LogCapture log;
+    EXPECT_EQ(Assets::LoadSettings(*TypeRegistry::Find("TestRecord"), "Strong"), nullptr);
+    EXPECT_TRUE(log.Contains("Settings asset 'Strong' asked for with no world"));
+}
+
+namespace {
+class UnregisteredBase : public Behaviour {};
+class DerivedPart : public UnregisteredBase {
+public:
+    int power = 0;
+};
+} // namespace
+
+TEST(TypeRegistration, ABaseThatIsNotRegisteredYetFailsTheRegistrationWithALogLine) {
+    LogCapture log;
+    RegisterComponent<DerivedPart>("DerivedPart").Base<UnregisteredBase>().Field("power", &DerivedPart::power);
+    EXPECT_EQ(TypeRegistry::Find("DerivedPart"), nullptr);
+    EXPECT_EQ(TypeRegistry::Find(std::type_index(typeid(DerivedPart))), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("Type 'DerivedPart' names a base type"), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("is not registered yet; register the base first"), std::string::npos);
+
+    // In the right order both register, and the base's fields come first.
+    RegisterComponent<UnregisteredBase>("UnregisteredBase");
+    RegisterComponent<DerivedPart>("DerivedPart").Base<UnregisteredBase>().Field("power", &DerivedPart::power);
+    const TypeInfo* derived = TypeRegistry::Find("DerivedPart");
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived->base, TypeRegistry::Find("UnregisteredBase"));
 }

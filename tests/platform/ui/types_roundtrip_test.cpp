@@ -111,7 +111,6 @@ TEST(RegisteredTypes, SaveLoadSaveIsStable) {
     RegisterRenderTypes();
     RegisterAudioTypes();
     Assets::SetDir(std::string(STOMP_TEST_FIXTURES) + "/render/fixtures/assets");
-    AudioClips::ClearCache();
     LogCapture cap;
     std::string first;
     {
@@ -135,5 +134,4 @@ TEST(RegisteredTypes, SaveLoadSaveIsStable) {
     for (const char* field : {"\"onClick\"", "\"fillAmount\": 0.25", "\"materials\"", "\"outputAudioMixerGroup\": \"Game/SFX\"", "\"clearFlags\": \"SolidColor\""})
         EXPECT_NE(first.find(field), std::string::npos) << field;
     Assets::SetDir(STOMP_ASSETS_DIR);
-    AudioClips::ClearCache();
 }

@@ -178,7 +178,6 @@ TEST(UIToggles, GroupThatAllowsSwitchingOff) {
 }
 
 TEST(UIPointer, HoldButtonThroughTouchesAlwaysGetsItsRelease) {
-    Screen::Reset();
     World world;
     auto* script = world.AddSystem<InputSystem>(std::make_unique<ScriptedInput>()).backendAs<ScriptedInput>();
     world.AddSystem<UISystem>();
@@ -205,8 +204,8 @@ TEST(UIPointer, HoldButtonThroughTouchesAlwaysGetsItsRelease) {
 }
 
 TEST(UILayout, AnchorsPivotScaleAndTheSharedOffset) {
-    Screen::SetResolution(2560, 1440);
     World world;
+    Screen::SetResolution(2560, 1440);
     GameObject* canvasObject = uitest::Canvas(world);
     auto* canvas = canvasObject->GetComponent<Canvas>();
     canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
@@ -244,11 +243,9 @@ TEST(UILayout, AnchorsPivotScaleAndTheSharedOffset) {
     EXPECT_NEAR(r.x, safe.x, 1e-3f);
     EXPECT_NEAR(r.width, safe.width, 1e-3f);
     EXPECT_NEAR(r.yMax(), safe.yMax(), 1e-3f);
-    Screen::Reset();
 }
 
 TEST(UIScroll, NormalisedPositionAndDraggingThroughAButton) {
-    Screen::Reset();
     World world;
     UISystem& ui = world.AddSystem<UISystem>();
     GameObject* canvas = uitest::Canvas(world);
