@@ -14,6 +14,8 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/settings_records.h"
+#include "enemies/boss_manager.h"
+#include "enemies/enemy_types.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
 #include "monster/monster_types.h"
@@ -45,6 +47,7 @@ void RegisterAllTypes() {
     RegisterLevelTimerTypes();
     RegisterCityTypes();
     RegisterMonsterTypes();
+    RegisterEnemyTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.
@@ -66,9 +69,11 @@ struct LevelOutcome {
     std::string mode;
 };
 
-// Whether any component of the world answers as an enemy spawn point. Without one a timed level
+// Whether the level has anyone to fight: an enemy spawn point or a boss. Without either a timed level
 // ends at its time-out with nothing to fight, so its result says nothing about play.
-bool AnyEnemySpawnPoint(const engine::World& world) { return !world.FindObjectsOfType<IEnemySpawnPoint>(true).empty(); }
+bool AnyEnemySpawnPoint(const engine::World& world) {
+    return !world.FindObjectsOfType<IEnemySpawnPoint>(true).empty() || BossManager::ActiveBoss() != nullptr;
+}
 
 // The rads in the state file as it is on disk after the run, or nullopt when there is none to read.
 std::optional<int32_t> RadsOnDisk(const std::string& folder) {

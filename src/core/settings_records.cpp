@@ -1,5 +1,8 @@
 #include "core/settings_records.h"
 
+#include <set>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/level_session.h"
@@ -7,6 +10,11 @@
 #include "platform/scene/reflect.h"
 
 namespace {
+// The boss settings and modes whose fallback was already reported in this world.
+struct LoggedBossFallbacks {
+    std::set<std::pair<const BossSettings*, LevelModeEnum>> logged;
+};
+
 std::string ModeText(LevelModeEnum mode) {
     const std::string_view name = engine::EnumToString(mode);
     return name.empty() ? std::to_string(static_cast<int>(mode)) : std::string(name);
@@ -37,8 +45,10 @@ const BossDifficultySettings* BossSettings::GetCurrentDifficultySettings() const
     if (difficultySettings.empty()) return nullptr;
     for (const BossDifficultySettings& entry : difficultySettings)
         if (entry.difficulty == LevelDataClass::levelMode()) return &entry;
-    engine::Log::Info("No boss settings for " + ModeText(LevelDataClass::levelMode()) + ", fallback to " +
-                      ModeText(difficultySettings.front().difficulty));
+    // Once per monster's settings and mode: the body asks at every start, the HUD and AI more often.
+    if (engine::CurrentContext<LoggedBossFallbacks>().logged.emplace(this, LevelDataClass::levelMode()).second)
+        engine::Log::Info("No boss settings for " + ModeText(LevelDataClass::levelMode()) + ", fallback to " +
+                          ModeText(difficultySettings.front().difficulty));
     return &difficultySettings.front();
 }
 

@@ -82,9 +82,10 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
     engine::Log::SetConsoleEnabled(true);
 }
 
-// A level started from the command line in a mode with a clock runs to its time-out; with no
-// enemies to wait for the level-end window opens at once, and the run ends there.
-TEST(HeadlessRun, ALevelPlayedByTheClockEndsWithItsResultAndTheLevelEndEvent) {
+// A level started from the command line in a mode with a clock runs past its time-out into the
+// enemy assault; an idle monster far from the enemies ends nothing, so the run stops at its limit
+// with no level result, and the level counts as one with enemies to fight.
+TEST(HeadlessRun, ALevelPlayedByTheClockGoesOnIntoTheAssault) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stompville_headless_level_test";
     std::filesystem::remove_all(dir);
@@ -93,21 +94,17 @@ TEST(HeadlessRun, ALevelPlayedByTheClockEndsWithItsResultAndTheLevelEndEvent) {
     options.dataDir = dir.string();
     options.level = 2;
     options.mode = "hard1";
+    options.maxSeconds = 170.0;
 
     const std::string out = RunInChild(options);
     EXPECT_EQ(out.rfind("0 Headless run:", 0), 0u) << out;
     EXPECT_NE(out.find("scene \"Level02\""), std::string::npos) << out;
-    // With no enemy to fight the time-out "wins" every timed level; the summary says so.
-    EXPECT_NE(out.find("level 2 (hard1) won (no enemies in this build: result not meaningful)"), std::string::npos)
-        << out;
+    EXPECT_EQ(out.find("level 2 (hard1)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no enemies"), std::string::npos) << out;
     const std::string analytics = ReadAll(dir / "analytics.jsonl");
     EXPECT_NE(analytics.find(R"("name":"level_start","params":{"mode":"hard1","level":2,"monster":0,)"), std::string::npos)
         << analytics;
-    const size_t end = analytics.find(R"("name":"level_end","params":{"mode":"hard1","level":2,"monster":0,"version":")");
-    ASSERT_NE(end, std::string::npos) << analytics;
-    EXPECT_NE(analytics.find(R"(","ad_engine":"LocalAds_2.12.0-Beta"}})", end), std::string::npos) << analytics;
-    // The enemies task's reward was paid and saved.
-    EXPECT_EQ(ReadAll(dir / "state.json").find("\"coinCount\":0,"), std::string::npos);
+    EXPECT_EQ(analytics.find(R"("name":"level_end")"), std::string::npos) << analytics;
     std::filesystem::remove_all(dir);
     engine::Log::SetConsoleEnabled(true);
 }

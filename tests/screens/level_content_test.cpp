@@ -3,6 +3,7 @@
 #include "screens/level_fixture.h"
 
 #include "city/city_types.h"
+#include "enemies/enemy_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
 #include "platform/app/engine_setup.h"
@@ -20,6 +21,7 @@ protected:
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         RegisterCityTypes();
+        RegisterEnemyTypes(); // spawn points, and the boss manager of a boss level
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }

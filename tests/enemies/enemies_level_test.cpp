@@ -1,0 +1,191 @@
+// The whole program, headless, in shipped levels, each run in a child process of its own: enemies
+// that fire at the monster and fall to it, and a boss that fights back and dies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/game_setup.h"
+#include "core/level_session.h"
+#include "enemies/boss_manager.h"
+#include "enemies/enemy_spawn_point.h"
+#include "enemies/player_ai_control.h"
+#include "monster/monster_selector.h"
+#include "monster/player_collider_script.h"
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+#include "screens/ingame_end.h"
+
+namespace {
+struct Run {
+    engine::World world;
+    std::string ended; // "won" / "lost" once the level-end window opened
+    engine::Connection connection;
+    engine::LogCapture log;
+
+    bool Start(const std::string& dataDir, int level, const std::string& mode) {
+        engine::LaunchOptions options;
+        options.headless = true;
+        options.dataDir = dataDir;
+        options.level = level;
+        options.mode = mode;
+        ConfigureGame(options);
+        StartGame(world, options);
+        connection = UIIngameEnd::onShown().Subscribe([this](const UIIngameEnd& w) { ended = w.isWin ? "won" : "lost"; });
+        const std::string scene = fmt::format("Level{:02}", level);
+        for (int i = 0; i < 900 && world.activeScene().name() != scene; ++i) Tick(1);
+        Tick(3);
+        return world.activeScene().name() == scene;
+    }
+    void Tick(int frames) {
+        for (int i = 0; i < frames; ++i) world.Tick(1.0 / 60.0);
+    }
+    void TickFor(double seconds) { Tick(static_cast<int>(seconds * 60.0)); }
+};
+
+std::string Lines(const std::vector<std::string>& facts) {
+    std::string out;
+    for (const auto& f : facts) out += f + "\n";
+    return out;
+}
+
+// Level two in hard mode 1: the clock runs out, the assault comes, the scripted player stands in
+// range of each enemy for a while and then walks into it.
+std::string PlayEnemies(const std::string& dataDir) {
+    Run run;
+    if (!run.Start(dataDir, 2, "hard1")) return "level 2 not loaded";
+    std::vector<std::string> facts;
+    PlayerColliderScript* body = MonsterSelector::GetColliderScript();
+    if (!body) return "no monster";
+    body->hpMax = body->hpAmount = 5.0f;
+    facts.push_back(fmt::format("counted {}", LevelDataClass::enemiesCount()));
+    run.TickFor(158.0); // the clock's 150 s, and the airdrops' landing
+    std::vector<EnemySpawnPoint*> points = engine::FindObjectsOfType<EnemySpawnPoint>();
+    int spawned = 0;
+    for (EnemySpawnPoint* p : points) spawned += p->spawnedEnemy() ? 1 : 0;
+    facts.push_back(fmt::format("spawned {}", spawned));
+    const float before = body->hpAmount;
+    engine::Transform& monster = body->transform();
+    for (EnemySpawnPoint* p : points) {
+        Enemy* enemy = p->spawnedEnemy();
+        if (!enemy || !enemy->isAlive()) continue;
+        const glm::vec3 at = enemy->transform().position();
+        glm::vec3 away = monster.position() - at;
+        away.y = 0.0f;
+        away = glm::length(away) > 0.1f ? glm::normalize(away) : glm::vec3(0, 0, 1);
+        monster.SetPosition(at + away * 10.0f);
+        monster.LookAt(at);
+        run.TickFor(3.0);
+        monster.SetPosition(at + away * 1.0f);
+        for (int i = 0; i < 120 && enemy->isAlive(); ++i) run.Tick(1);
+    }
+    facts.push_back(fmt::format("hurt {}", body->hpAmount < before));
+    facts.push_back(fmt::format("destroyed {} of {}", LevelDataClass::enemiesDestroyed(), LevelDataClass::enemiesCount()));
+    run.TickFor(2.0);
+    facts.push_back("ended " + run.ended + (run.log.Contains("UIGameEnd from Timer") ? " by timer" : ""));
+    return Lines(facts);
+}
+
+// Level five: the boss goes for the player's monster, rages and casts (while it still has the
+// distance to), then the scripted player stands in its way, facing it: they trade blows until the
+// boss dies.
+std::string PlayBoss(const std::string& dataDir) {
+    Run run;
+    if (!run.Start(dataDir, 5, "normal")) return "level 5 not loaded";
+    std::vector<std::string> facts;
+    PlayerColliderScript* player = MonsterSelector::GetColliderScript();
+    PlayerColliderScript* boss = BossManager::ActiveBoss();
+    const PlayerAIControl* ai = boss ? boss->gameObject()->parentObject()->GetComponent<PlayerAIControl>() : nullptr;
+    if (!player || !boss || !ai) return "no monster or no boss";
+    facts.push_back(fmt::format("boss {}", boss->gameObject()->name()));
+    player->hpMax = player->hpAmount = 50.0f;
+    const float start = glm::distance(player->transform().position(), boss->transform().position());
+    const bool aimsAtPlayer = ai->target() == player->gameObject();
+    run.TickFor(4.0);
+    const float later = glm::distance(player->transform().position(), boss->transform().position());
+    facts.push_back(fmt::format("chases {}", aimsAtPlayer && later < start - 2.0f));
+    bool raged = false, cast = false;
+    for (int i = 0; i < 60 * 150 && !(raged && cast); ++i) {
+        run.Tick(1);
+        raged = raged || boss->RageTime() > 0.0f;
+        cast = cast || boss->specialAbility->activeSelf();
+    }
+    facts.push_back(fmt::format("rages {} casts {}", raged, cast));
+    engine::Transform& me = player->transform();
+    for (int i = 0; i < 60 * 120 && boss->hpAmount > 0.0f && run.ended.empty(); ++i) {
+        const engine::Transform& b = boss->transform();
+        me.SetPosition(b.position() + b.forward() * 0.95f);
+        me.LookAt(b.position());
+        run.Tick(1);
+    }
+    run.Tick(2);
+    facts.push_back(fmt::format("hits {} hurt {}", run.log.ContainsSubstring("Player hit by " + boss->gameObject()->name()),
+                                player->hpAmount < 50.0f));
+    facts.push_back(fmt::format("boss dead {} ended {}{}", boss->hpAmount <= 0.0f, run.ended,
+                                run.log.Contains("UIGameEnd from DoDamage Boss") ? " by boss" : ""));
+    return Lines(facts);
+}
+
+std::string InChild(std::string (*play)(const std::string&), const std::string& dataDir) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string text = play(dataDir);
+        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+std::filesystem::path FreshDir(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+} // namespace
+
+TEST(EnemiesLevel, TheAssaultFiresAtTheMonsterFallsToItAndTheEnemyTaskCompletes) {
+    engine::Log::SetConsoleEnabled(false);
+    const std::filesystem::path dir = FreshDir("stomp_enemies_level_");
+    const std::string out = InChild(PlayEnemies, dir.string());
+    EXPECT_NE(out.find("counted 5\n"), std::string::npos) << out; // the hard-mode-2 point stays out
+    EXPECT_NE(out.find("spawned 5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("hurt true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("destroyed 5 of 5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ended won by timer\n"), std::string::npos) << out;
+    // The win was reported with the level and its mode.
+    std::ifstream in(dir / "analytics.jsonl");
+    const std::string analytics((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(analytics.find(R"("name":"level_end","params":{"mode":"hard1","level":2,)"), std::string::npos) << analytics;
+    std::filesystem::remove_all(dir);
+    engine::Log::SetConsoleEnabled(true);
+}
+
+TEST(EnemiesLevel, TheBossChasesHitsRagesCastsAndDiesToTheScriptedPlayer) {
+    engine::Log::SetConsoleEnabled(false);
+    const std::filesystem::path dir = FreshDir("stomp_boss_level_");
+    const std::string out = InChild(PlayBoss, dir.string());
+    EXPECT_NE(out.find("boss Boss_Kong\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("chases true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("rages true casts true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("hits true hurt true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("boss dead true ended won by boss\n"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+    engine::Log::SetConsoleEnabled(true);
+}

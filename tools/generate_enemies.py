@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Writes the enemies' and the boss's templates, and places enemy spawn points and the boss in the levels.
+
+  tools/generate_enemies.py --templates      the enemy, platform, marker, bullet and boss templates
+  tools/generate_enemies.py --scenes         the spawn points (and bosses) of every level in PLAN
+  tools/generate_enemies.py --all            both
+
+Spawn points go under the scene's root object "EnemySpawnPoints" (made when missing; only its
+children are rewritten), one per enemy spot the city generator reserved (City/CitySpots/
+EnemySpawnSpots), each facing the city's monster start. A boss level gets one "BossManager" root
+(an instance of the BossManager template) on its first enemy spot. Run it again after
+generate_city.py or a merge: the rest of each scene is kept as it is, and the same input always gives
+the same file. A line per scene on stdout; problems on stderr with exit status 2.
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import city_templates as T  # noqa: E402
+import enemy_templates as E  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def point(kind, mode="none", start=False, respawn=0.0, day=True, night=True, normal=True, hm1=True):
+    return {"enemyType": kind, "spawnMode": mode, "spawnOnStart": start, "respawnPeriod": respawn,
+            "activeDay": day, "activeNight": night, "activeNormal": normal, "activeHM1": hm1}
+
+
+# Per level: one entry per reserved enemy spot, in spot order (extra spots stay empty). Points that are
+# off in normal and hard mode 1 make the hard modes harder; hard mode 2 takes every point.
+PLAN = {
+    "Level01": {"points": [point("apc"), point("apcMini"), point("tank", "airdrop"), point("turret", normal=False),
+                           point("apc", "airdrop", normal=False, hm1=False), point("apcMini", normal=False)]},
+    "Level02": {"points": [point("tank"), point("apc", "airdrop"), point("apcMini"), point("turret", start=True),
+                           point("apc", normal=False), point("tank", "airdrop", normal=False, hm1=False)]},
+    "Level03": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini"),
+                           point("apc", "airdrop", normal=False), point("tank", normal=False, hm1=False),
+                           point("apcMini", respawn=15.0, normal=False, hm1=False)]},
+    "Level04": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini"),
+                           point("tank", "airdrop"), point("apc", normal=False), point("turret", normal=False),
+                           point("apcMini", "airdrop", respawn=15.0, normal=False, hm1=False)]},
+    "Level05": {"points": [], "boss": True},
+}
+
+
+class GenerateError(Exception):
+    pass
+
+
+def write_json(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(json.dumps(doc, indent=2) + "\n")
+
+
+def max_id(node):
+    best = node.get("id", 0) if isinstance(node, dict) and isinstance(node.get("id", 0), int) else 0
+    values = node.values() if isinstance(node, dict) else node if isinstance(node, list) else []
+    for value in values:
+        if isinstance(value, (dict, list)):
+            best = max(best, max_id(value))
+    return best
+
+
+def find_path(objects, names, offset=(0.0, 0.0, 0.0)):
+    """The object at a name path below the scene roots and its world position (no rotations on the way)."""
+    for o in objects:
+        if o.get("name") != names[0]:
+            continue
+        if o.get("rotation") or o.get("scale"):
+            raise GenerateError(f"{names[0]} must not be rotated or scaled")
+        p = [a + b for a, b in zip(offset, o.get("position", [0, 0, 0]))]
+        if len(names) == 1:
+            return o, p
+        return find_path(o.get("children", []), names[1:], p)
+    return None, None
+
+
+def spawn_point(ids, name, position, yaw, fields):
+    marker = {"template": "EnemyHighlight", "id": ids(), "name": "Highlight"}
+    component = {"type": "EnemySpawnPoint", "id": ids(), "fields": dict(
+        fields, apcMiniTemplate="EnemyApcMini", apcTemplate="EnemyApc", tankTemplate="EnemyTank",
+        turretTemplate="EnemyTurret", landingTemplate="EnemyLandingPlatform", highlightObject=marker["id"])}
+    o = {"id": ids(), "name": name, "position": T.r3(position)}
+    if abs(yaw) > 1e-9:
+        o["rotation"] = T.r3([0, yaw, 0])
+    o["components"] = [component]
+    o["children"] = [marker]
+    return o
+
+
+def place(scene_name, assets):
+    plan = PLAN[scene_name]
+    path = os.path.join(assets, "scenes", scene_name + ".json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            scene = json.load(f)
+    except (OSError, ValueError) as error:
+        raise GenerateError(f"{path}: {error}")
+    objects = scene.setdefault("objects", [])
+    spots_root, spots_at = find_path(objects, ["City", "CitySpots", "EnemySpawnSpots"])
+    _, start = find_path(objects, ["City", "CitySpots", "MonsterStart"])
+    if spots_root is None or start is None:
+        raise GenerateError(f"{path}: no City/CitySpots with EnemySpawnSpots and MonsterStart (run generate_city.py)")
+    spots = [[a + b for a, b in zip(spots_at, s.get("position", [0, 0, 0]))] for s in spots_root.get("children", [])]
+    if len(spots) < len(plan["points"]) or (plan.get("boss") and not spots):
+        raise GenerateError(f"{path}: {len(spots)} enemy spots reserved, the plan needs {max(len(plan['points']), 1)}")
+
+    holder = next((o for o in objects if o.get("name") == "EnemySpawnPoints" and "template" not in o), None)
+    if holder is None:
+        holder = {"id": 0, "name": "EnemySpawnPoints"}
+        objects.append(holder)
+    holder.pop("children", None)
+    objects[:] = [o for o in objects if not (o.get("template") == "BossManager")]
+    if not holder["id"]:
+        holder["id"] = max_id(objects) + 1
+    # New ids start above every id the scene uses, rounded up, so the city's and ours never meet.
+    ids = T.Ids(((max_id(objects) // 1000) + 1) * 1000)
+
+    def yaw_towards_start(p):
+        return round(math.degrees(math.atan2(start[0] - p[0], start[2] - p[2])), 1)
+
+    points = [spawn_point(ids, f"EnemySpawnPoint{k}", spots[k], yaw_towards_start(spots[k]), fields)
+              for k, fields in enumerate(plan["points"])]
+    if points:
+        holder["children"] = points
+    summary = f"{scene_name}: spawn points {len(points)}"
+    if plan.get("boss"):
+        p = spots[0]
+        boss = {"template": "BossManager", "id": ids(), "name": "BossManager", "position": T.r3(p)}
+        if abs(yaw_towards_start(p)) > 1e-9:
+            boss["rotation"] = T.r3([0, yaw_towards_start(p), 0])
+        objects.append(boss)
+        summary += ", boss manager"
+    write_json(path, scene)
+    print(summary)
+
+
+def generate_templates(assets):
+    for name, doc in E.all_templates().items():
+        write_json(os.path.join(assets, "templates", name + ".json"), doc)
+    for name, doc in E.all_materials().items():
+        write_json(os.path.join(assets, "materials", name + ".json"), doc)
+    print(f"templates: {len(E.all_templates())}, materials: {len(E.all_materials())}")
+
+
+def main(argv):
+    usage = "usage: generate_enemies.py [--assets DIR] (--templates | --scenes | --all)"
+    assets = os.path.join(ROOT, "assets")
+    templates = scenes = False
+    i = 0
+    while i < len(argv):
+        arg = argv[i]
+        if arg in ("-h", "--help"):
+            print(usage)
+            print(__doc__.strip())
+            return 0
+        if arg == "--assets":
+            if i + 1 >= len(argv):
+                print("generate_enemies.py: --assets needs a folder", file=sys.stderr)
+                return 2
+            assets = argv[i + 1]
+            i += 2
+            continue
+        if arg == "--templates":
+            templates = True
+        elif arg == "--scenes":
+            scenes = True
+        elif arg == "--all":
+            templates = scenes = True
+        else:
+            print(f"generate_enemies.py: unknown argument {arg} ({usage})", file=sys.stderr)
+            return 2
+        i += 1
+    if not templates and not scenes:
+        print(f"generate_enemies.py: nothing to do ({usage})", file=sys.stderr)
+        return 2
+    try:
+        if templates:
+            generate_templates(assets)
+        if scenes:
+            for name in sorted(PLAN):
+                place(name, assets)
+    except GenerateError as error:
+        print(f"generate_enemies.py: {error}", file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
