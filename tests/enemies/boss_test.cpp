@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/scene/world.h"
+
 #include <map>
 
 #include "core/game_manager.h"
@@ -44,6 +46,7 @@ TEST(BossDecisions, TheTableIsChosenByRemainingHealth) {
 
 // Draws follow the weights; a table without a positive weight (or without decisions) roams.
 TEST(BossDecisions, DrawsFollowTheWeightsAndEmptyOrZeroTablesRoam) {
+    engine::World world; // the random stream belongs to a world
     engine::Random::InitState(11);
     const BossDecisionTable table =
         Table(100, {{BossState::Default, 2}, {BossState::Rage, 1}, {BossState::SpecialAbility, 0}, {BossState::RoamingAround, 1}});
