@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/game_setup.h"
@@ -20,26 +19,11 @@ std::string ReadAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Each run is its own process, as two launches of the program are: class-wide state starts fresh.
-std::string RunInChild(const engine::LaunchOptions& options) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const HeadlessResult r = RunHeadless(options);
-        const std::string text = std::to_string(r.exitCode) + " " + r.summary;
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
+// Two runs in one process are two launches of the program: each run is its own world, which holds
+// everything the run changes, so nothing of the first run reaches the second.
+std::string RunProgram(const engine::LaunchOptions& options) {
+    const HeadlessResult r = RunHeadless(options);
+    return std::to_string(r.exitCode) + " " + r.summary;
 }
 } // namespace
 
@@ -54,7 +38,7 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
     options.frames = 120;
     options.dataDir = dir.string();
 
-    const std::string first = RunInChild(options);
+    const std::string first = RunProgram(options);
     EXPECT_EQ(first.rfind("0 Headless run:", 0), 0u) << first;
     EXPECT_NE(first.find("rads on disk 0"), std::string::npos) << first;
     EXPECT_NE(first.find("scene \"Level01\""), std::string::npos) << first;
@@ -75,7 +59,7 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
     edited.replace(secondLevel, locked.size(), "{\"unlocked\":true");
     std::ofstream(dir / "state.json") << edited;
 
-    const std::string second = RunInChild(options);
+    const std::string second = RunProgram(options);
     EXPECT_NE(second.find("scene \"MenuMap\""), std::string::npos) << second;
     EXPECT_NE(ReadAll(dir / "state.json").find("\"timesLaunched\":1"), std::string::npos);
     std::filesystem::remove_all(dir);
@@ -96,7 +80,7 @@ TEST(HeadlessRun, ALevelPlayedByTheClockGoesOnIntoTheAssault) {
     options.mode = "hard1";
     options.maxSeconds = 170.0;
 
-    const std::string out = RunInChild(options);
+    const std::string out = RunProgram(options);
     EXPECT_EQ(out.rfind("0 Headless run:", 0), 0u) << out;
     EXPECT_NE(out.find("scene \"Level02\""), std::string::npos) << out;
     EXPECT_EQ(out.find("level 2 (hard1)"), std::string::npos) << out;
@@ -123,7 +107,7 @@ TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
     // A data folder that is a file: nothing can be saved.
     std::ofstream(dir / "file") << "x";
     options.dataDir = (dir / "file").string();
-    std::string out = RunInChild(options);
+    std::string out = RunProgram(options);
     EXPECT_EQ(out.rfind("1 Headless run:", 0), 0u) << out;
     EXPECT_NE(out.find("rads not saved"), std::string::npos) << out;
     EXPECT_NE(out.find("; data folder unusable, progress not saved"), std::string::npos) << out;
@@ -131,7 +115,7 @@ TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
     // A state file that cannot be read: left alone, and the run says the progress was not saved.
     options.dataDir = (dir / "data").string();
     std::filesystem::create_directories(dir / "data" / "state.json");
-    out = RunInChild(options);
+    out = RunProgram(options);
     EXPECT_EQ(out.rfind("1 Headless run:", 0), 0u) << out;
     EXPECT_NE(out.find("rads not saved; progress not saved: "), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "state.json"));
@@ -139,7 +123,7 @@ TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
 
     // A first scene that does not exist.
     options.scene = "NoSuchScene";
-    out = RunInChild(options);
+    out = RunProgram(options);
     EXPECT_EQ(out.rfind("1 Headless run: 0 frames", 0), 0u) << out;
     EXPECT_NE(out.find("; first scene \"NoSuchScene\" could not be loaded"), std::string::npos) << out;
     options.scene.clear();
@@ -147,11 +131,11 @@ TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
     // Whichever limit comes first ends the run.
     options.frames = 600;
     options.maxSeconds = 0.5;
-    out = RunInChild(options);
+    out = RunProgram(options);
     EXPECT_EQ(out.rfind("0 Headless run: 30 frames, 0.50 s", 0), 0u) << out;
     options.frames = 12;
     options.maxSeconds = 600;
-    out = RunInChild(options);
+    out = RunProgram(options);
     EXPECT_EQ(out.rfind("0 Headless run: 12 frames", 0), 0u) << out;
     std::filesystem::remove_all(dir);
     engine::Log::SetConsoleEnabled(true);
