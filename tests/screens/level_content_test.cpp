@@ -5,6 +5,7 @@
 #include "city/city_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
+#include "loot/loot_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
 #include "monster/monster_types.h"
@@ -20,6 +21,7 @@ protected:
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         RegisterCityTypes();
+        RegisterLootTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }
