@@ -43,7 +43,9 @@ bool UIIngameOpenLootbox::CanPay(BonusType type) {
 void UIIngameOpenLootbox::OnEnable() {
     m_videoClosed = AdManager::onRewardedVideoClosedCallback().Subscribe(
         [this](bool isFinished, const RewardedVideoRequest& request) {
-            if (request.IsFor(m_videoToken)) OnRewardedVideoClosed(isFinished);
+            if (!request.IsFor(m_videoToken)) return;
+            m_videoToken = 0; // the request has ended
+            OnRewardedVideoClosed(isFinished);
         });
     ResetUI();
     for (LootboxUIEntity& row : rewardUI) {

@@ -105,6 +105,7 @@ void UIWindowWatchReward::OnVideoClosed(bool isFinished, const RewardedVideoRequ
     if (!request.IsFor(m_videoToken)) return;
     // Watched to the end but the finished notice has not come (or will not): pay here.
     if (isFinished) PayOnce();
+    m_videoToken = 0; // the request has ended: nothing more is paid for it
     OnRewardedVideoClosed(isFinished);
 }
 
