@@ -18,6 +18,7 @@
 #include "enemies/enemy_types.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
+#include "loot/loot_types.h"
 #include "monster/monster_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
@@ -48,6 +49,7 @@ void RegisterAllTypes() {
     RegisterCityTypes();
     RegisterMonsterTypes();
     RegisterEnemyTypes();
+    RegisterLootTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.

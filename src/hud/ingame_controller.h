@@ -19,10 +19,13 @@
 #include "hud/hud_seams.h"
 #include "hud/small_widgets.h"
 #include "screens/ingame_end.h"
+#include "screens/open_lootbox.h"
+#include "screens/screen_seams.h"
+#include "screens/watch_reward.h"
 
 class UIToastLabel;
 
-class UIIngameController : public engine::Behaviour, public IIngameUI {
+class UIIngameController : public engine::Behaviour, public IIngameUI, public IRewardWindowHost {
 public:
     // The level's HUD (through the game manager's cached look-up), or nullptr outside a level.
     static UIIngameController* Find();
@@ -37,28 +40,41 @@ public:
     engine::Ref<engine::Text> hpText;
     engine::Ref<engine::GameObject> fpsCounter;
     engine::Ref<UIIngameEnd> uiIngameEnd;
-    // The shop, watch-reward, revive, not-enough-rads and lootbox windows are typed as the window
-    // base until their own classes exist; code that needs more casts.
+    // The shop and not-enough-rads windows are typed as the window base until their own classes
+    // exist; code that needs more casts.
     engine::Ref<UIBaseWindow> uiShop;
     engine::Ref<UIToastLabel> windowCollect;
-    engine::Ref<UIBaseWindow> windowWatchAD;
+    engine::Ref<UIWindowWatchReward> windowWatchAD;
     engine::Ref<UINoVideo> windowNoVideo;
     engine::Ref<UIInfoLabel> windowInfo;
-    engine::Ref<UIBaseWindow> uiRevive;
+    engine::Ref<UIIngameRevive> uiRevive;
     engine::Ref<UIBaseWindow> windowNoCoins;
     engine::Ref<engine::GameObject> leftButton;   // each inside a parent object
     engine::Ref<engine::GameObject> rightButton;
     engine::Ref<engine::Button> lootboxButton;
-    engine::Ref<UIBaseWindow> lootboxUI;
+    engine::Ref<UIIngameOpenLootbox> lootboxUI;
     engine::Ref<engine::RawImage> rawImage;       // off-screen camera picture
     engine::Ref<engine::Image> bossHpBar;         // fill, inside a parent object
 
     void RefreshUI();
-    void UpdateHP();
+    void UpdateHP() override;
     void UpdateCoins() override;
     bool IsLootboxOfferShown() const override;
-    void UpdateRageButton();
-    void UpdateSpecialAbilityButton();
+    void UpdateRageButton() override;
+    void UpdateSpecialAbilityButton() override;
+    // IRewardWindowHost: the windows' ways into the HUD.
+    bool ShowNoVideoWindow() override {
+        UINoVideo* window = windowNoVideo.get();
+        if (window) window->Show();
+        return window != nullptr;
+    }
+    bool IsLevelEndShown() const override {
+        const UIIngameEnd* end = uiIngameEnd.get();
+        return end && end->IsActive();
+    }
+    void SetLootboxOfferShown(bool shown) override {
+        if (engine::Button* offer = lootboxButton.get()) offer->gameObject()->SetActive(shown);
+    }
     void UpdateScore();
     void UpdateUserControl();
 

@@ -32,7 +32,7 @@ struct AnimationEvent;
 class UIIngameController;
 class IMonsterBuildingTarget;
 
-class PlayerColliderScript : public engine::Behaviour, public IMonsterBodyStatus, public ICityMonster {
+class PlayerColliderScript : public engine::Behaviour, public IMonsterBodyStatus, public IMonsterBodyControl, public ICityMonster {
 public:
     using OnActionEnd = std::function<void()>;
     static constexpr const char* specialAbilityAnimatorStateName = "SpecialAbility";
@@ -64,9 +64,9 @@ public:
     const MonsterSettings& settingsRecord() const;
 
     // --- Body (contacts, damage) ---
-    void DoDamage(float damageValue, const std::string& source);
+    void DoDamage(float damageValue, const std::string& source) override;
     void AddHealth(float healthValue, bool updateUI);
-    void SetHealth(float healthValue, bool updateUI);
+    void SetHealth(float healthValue, bool updateUI) override;
     // Whether this body is the player's monster (under the monster selector); decided once.
     bool IsHumanPlayer() override;
     void HandleCollision(engine::GameObject* other, bool fromFB);

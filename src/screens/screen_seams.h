@@ -5,6 +5,10 @@
 //   asks                      interface               answered by (folder)
 //   level-end window, HUD     IBossProvider           the boss manager (enemies)
 //   revive window, HUD        IPlayerMonsterProvider  the monster selector (monster)
+//   revive, lootbox windows   IMonsterBodyControl     the monster body (monster), cast from PlayerBody()
+//   reward windows            IRewardWindowHost       the level's HUD (hud), cast from the game
+//                                                     manager's in-level interface
+#include <string>
 
 // The numbers of a monster body the windows and the HUD show.
 struct MonsterBodyStatus {
@@ -31,4 +35,29 @@ class IPlayerMonsterProvider {
 public:
     virtual ~IPlayerMonsterProvider() = default;
     virtual IMonsterBodyStatus* PlayerBody() = 0;
+};
+
+// What the revive and lootbox windows do to the player's body: heal it, bring it back, and hit it
+// for nothing to let it settle whether the level goes on.
+class IMonsterBodyControl {
+public:
+    virtual ~IMonsterBodyControl() = default;
+    virtual void SetHealth(float healthValue, bool updateUI) = 0;
+    virtual void DoDamage(float damageValue, const std::string& source) = 0;
+};
+
+// The level's HUD as the watch-reward, revive and lootbox windows use it.
+class IRewardWindowHost {
+public:
+    virtual ~IRewardWindowHost() = default;
+    virtual void UpdateHP() = 0;
+    virtual void UpdateCoins() = 0;
+    virtual void UpdateRageButton() = 0;
+    virtual void UpdateSpecialAbilityButton() = 0;
+    // Opens the no-video notice; false when the level has none.
+    virtual bool ShowNoVideoWindow() = 0;
+    // Whether the level-end window is open.
+    virtual bool IsLevelEndShown() const = 0;
+    // Shows or hides the HUD's button that opens a lootbox picked up.
+    virtual void SetLootboxOfferShown(bool shown) = 0;
 };

@@ -114,9 +114,7 @@ public:
         Data().selectedMonster = selectedMonster;
         engine::GameObject* ui = engine::Instantiate(engine::TemplateRef{"IngameUI"});
         hud = ui->GetComponent<UIIngameController>();
-        hud->uiRevive = engine::Ref<UIBaseWindow>(MakeWindow("ReviveWindow"));
         hud->uiShop = engine::Ref<UIBaseWindow>(MakeWindow("ShopWindow"));
-        hud->windowWatchAD = engine::Ref<UIBaseWindow>(MakeWindow("WatchAdWindow"));
     }
     UIBaseWindow* MakeWindow(const std::string& name) {
         engine::GameObject* object = world->CreateGameObject(name);

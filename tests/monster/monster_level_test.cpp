@@ -83,9 +83,9 @@ std::string PlayLevelOne(const std::string& dataDir) {
 
     // Enemy fire until it dies; the revive is offered once, declined, and the level ends.
     engine::GameObject* reviveObject = world.CreateGameObject("ReviveWindow");
-    auto* revive = reviveObject->AddComponent<UIBaseWindow>();
+    auto* revive = reviveObject->AddComponent<UIIngameRevive>();
     reviveObject->SetActive(false);
-    hud->uiRevive = engine::Ref<UIBaseWindow>(revive);
+    hud->uiRevive = engine::Ref<UIIngameRevive>(revive);
     data->reviveCount = 1;
     bool won = true;
     int ends = 0;

@@ -6,6 +6,7 @@
 #include "enemies/enemy_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
+#include "loot/loot_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
 #include "monster/monster_types.h"
@@ -22,6 +23,7 @@ protected:
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         RegisterCityTypes();
         RegisterEnemyTypes(); // spawn points, and the boss manager of a boss level
+        RegisterLootTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
     }

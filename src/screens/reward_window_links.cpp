@@ -1,0 +1,24 @@
+#include "screens/reward_window_links.h"
+
+#include "core/core_seams.h"
+#include "core/game_manager.h"
+#include "platform/scene/seam.h"
+
+namespace {
+const engine::Seam<IRewardWindowHost> kHost{"level interface"};
+const engine::Seam<IPlayerMonsterProvider> kPlayerMonster{"player's monster"};
+} // namespace
+
+IRewardWindowHost* RewardWindowHost() {
+    // The game manager's cached look-up first: it is the HUD every other part of the level talks to.
+    if (GameManager* game = GameManager::Instance())
+        if (auto* host = dynamic_cast<IRewardWindowHost*>(game->IngameUI())) return host;
+    return kHost.Find();
+}
+
+IMonsterBodyStatus* PlayerBodyStatus() {
+    IPlayerMonsterProvider* provider = kPlayerMonster.Find();
+    return provider ? provider->PlayerBody() : nullptr;
+}
+
+IMonsterBodyControl* PlayerBodyControl() { return dynamic_cast<IMonsterBodyControl*>(PlayerBodyStatus()); }
