@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "abilities/ability_types.h"
 #include "city/city_types.h"
 #include "core/core_seams.h"
 #include "core/core_scenes.h"
@@ -45,6 +46,7 @@ void RegisterAllTypes() {
     RegisterLevelTimerTypes();
     RegisterCityTypes();
     RegisterMonsterTypes();
+    RegisterAbilityTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.
