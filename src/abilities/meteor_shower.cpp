@@ -37,8 +37,8 @@ void ParticleCollisionInstance::OnParticleCollision(engine::GameObject* other) {
     if (!particles || !other) return;
     particles->GetCollisionEvents(other, collisionEvents);
     // A blast of the rain belongs to the monster that cast it: it never hurts that monster.
-    const PlayerColliderScript* owner = OwnerBody(*gameObject());
-    const bool fromBoss = owner && !const_cast<PlayerColliderScript*>(owner)->IsHumanPlayer();
+    PlayerColliderScript* owner = OwnerBody(*gameObject());
+    const bool fromBoss = owner && !owner->IsHumanPlayer();
     const engine::Ref<ParticleCollisionInstance> self(this);
     const glm::vec3 emitter = transform().position();
     for (const engine::ParticleCollisionEvent& event : collisionEvents) {
