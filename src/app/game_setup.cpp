@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "abilities/ability_types.h"
 #include "city/city_types.h"
 #include "core/core_seams.h"
 #include "core/core_scenes.h"
@@ -48,6 +49,7 @@ void RegisterAllTypes() {
     RegisterLevelTimerTypes();
     RegisterCityTypes();
     RegisterMonsterTypes();
+    RegisterAbilityTypes();
     RegisterEnemyTypes();
     RegisterLootTypes();
 }

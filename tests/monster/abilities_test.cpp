@@ -84,7 +84,12 @@ TEST_F(AbilitiesTest, CastsReleaseTheTruncatedMeteorCountOnlyFromAnEmitter) {
         SetUp();
         PlayerColliderScript* body = MakePlayer(c.monster);
         SetUpgrade(UpgradeType::AbilityMeteorShowerCount, 7.9f);
-        MeteorEmitter* emitter = c.emitter ? body->specialAbility->AddComponent<MeteorEmitter>() : nullptr;
+        MeteorEmitter* emitter = nullptr;
+        if (c.emitter) { // a stand-in slot in place of the monster's own rain, to record the release
+            engine::GameObject* slot = world->CreateGameObject("StandInEmitter");
+            emitter = slot->AddComponent<MeteorEmitter>();
+            body->specialAbility = engine::Ref<engine::GameObject>(slot);
+        }
         Data().meteorCount = 2;
         body->GoSpecialAbility(1);
         Frame();

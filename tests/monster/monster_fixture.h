@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "abilities/ability_types.h"
 #include "hud/hud_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_timer.h"
@@ -85,6 +86,7 @@ public:
         RegisterHudTypes();
         RegisterLevelTimerTypes();
         RegisterMonsterTypes();
+        RegisterAbilityTypes(); // the monster templates carry their ability objects
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
                   ("stomp_monster_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());

@@ -2,6 +2,7 @@
 // task display and the win window to each other.
 #include "screens/level_fixture.h"
 
+#include "abilities/ability_types.h"
 #include "city/city_types.h"
 #include "enemies/enemy_types.h"
 #include "hud/ingame_controller.h"
@@ -22,6 +23,7 @@ protected:
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
         RegisterCityTypes();
+        RegisterAbilityTypes(); // the monsters' ability objects
         RegisterEnemyTypes(); // spawn points, and the boss manager of a boss level
         RegisterLootTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);

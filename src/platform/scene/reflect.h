@@ -154,7 +154,13 @@ template <> struct Codec<glm::vec4> : VecCodec<4, glm::vec4> {};
 
 // Rotations are written as Euler angles in degrees; four numbers read as a quaternion (x, y, z, w).
 template <> struct Codec<glm::quat> {
-    static void Write(const glm::quat& q, Json& out, WriteContext& ctx) { Codec<glm::vec3>::Write(EulerFromQuat(q), out, ctx); }
+    // Written as Euler degrees snapped to 1e-4: the float noise of a quaternion round trip would
+    // otherwise change the text on every save (save -> load -> save must give the same file).
+    static void Write(const glm::quat& q, Json& out, WriteContext& ctx) {
+        glm::vec3 e = EulerFromQuat(q);
+        for (int i = 0; i < 3; ++i) e[i] = std::round(e[i] * 1e4f) / 1e4f + 0.0f;
+        Codec<glm::vec3>::Write(e, out, ctx);
+    }
     static bool Read(const Json& in, glm::quat& q, ReadContext& ctx) {
         glm::vec3 e;
         if (Codec<glm::vec3>::Read(in, e, ctx)) { q = QuatFromEuler(e); return true; }
