@@ -31,7 +31,7 @@ std::string RunProgram(const engine::LaunchOptions& options) {
 // scene and saves the first-run state at quit; once two levels are unlocked the next run opens the map.
 TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensTheMap) {
     engine::Log::SetConsoleEnabled(false);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stompville_headless_run_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stompville_headless_run_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     engine::LaunchOptions options;
     options.headless = true;
@@ -71,7 +71,7 @@ TEST(HeadlessRun, FirstRunPlaysLevelOneAndALaterRunWithTwoUnlockedLevelsOpensThe
 // with no level result, and the level counts as one with enemies to fight.
 TEST(HeadlessRun, ALevelPlayedByTheClockGoesOnIntoTheAssault) {
     engine::Log::SetConsoleEnabled(false);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stompville_headless_level_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stompville_headless_level_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     engine::LaunchOptions options;
     options.headless = true;
@@ -97,7 +97,7 @@ TEST(HeadlessRun, ALevelPlayedByTheClockGoesOnIntoTheAssault) {
 // ones on disk, not the ones in memory. --frames and --max-seconds both apply.
 TEST(HeadlessRun, TheExitStatusAndSummaryTellWhatReachedTheDisk) {
     engine::Log::SetConsoleEnabled(false);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stompville_headless_exit_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stompville_headless_exit_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::LaunchOptions options;
