@@ -22,7 +22,7 @@
 
 class UIToastLabel;
 
-class UIIngameController : public engine::Behaviour, public IIngameUI {
+class UIIngameController : public engine::Behaviour, public IIngameUI, public IShopHost {
 public:
     // The level's HUD (through the game manager's cached look-up), or nullptr outside a level.
     static UIIngameController* Find();
@@ -57,6 +57,10 @@ public:
     void UpdateHP();
     void UpdateCoins() override;
     bool IsLootboxOfferShown() const override;
+    // The shop inside the HUD: redraw after a purchase, and the windows it shows.
+    void RefreshAfterShop() override { RefreshUI(); }
+    UIBaseWindow* NoCoinsWindow() override { return windowNoCoins.get(); }
+    IInfoLabel* InfoLabel() override { return windowInfo.get(); }
     void UpdateRageButton();
     void UpdateSpecialAbilityButton();
     void UpdateScore();
