@@ -171,12 +171,18 @@ TEST_F(MapScreenTest, HardModesOpenWithEveryStarOfTheModeBelowAndTheMapsProgress
         EXPECT_EQ(!play->hardmode1Locker->activeSelf(), c.hard1Open);
         EXPECT_EQ(play->starsHM1->activeSelf(), c.hard1Open);
         EXPECT_TRUE(play->hardmode2Locker->activeSelf()); // nothing earned in hard 1
-        if (c.costs.size() < 4) EXPECT_TRUE(log.Contains("No level 3 in the list: hard mode rule skipped"));
-        if (!c.boss) EXPECT_EQ(Button(0)->starsHM1->activeSelf(), c.hard1Open);
+        if (c.costs.size() < 4) {
+            EXPECT_TRUE(log.Contains("No level 3 in the list: hard mode rule skipped"));
+        }
+        if (!c.boss) {
+            EXPECT_EQ(Button(0)->starsHM1->activeSelf(), c.hard1Open);
+        }
 
         play->LevelStartHard1();
         EXPECT_EQ(LevelLoader::levelToLoad(), c.hard1Open ? "S0" : "");
-        if (c.hard1Open) EXPECT_EQ(LevelDataClass::levelMode(), LevelModeEnum::hard1);
+        if (c.hard1Open) {
+            EXPECT_EQ(LevelDataClass::levelMode(), LevelModeEnum::hard1);
+        }
     }
 }
 
