@@ -18,6 +18,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene_file.h"
+#include <nlohmann/json.hpp>
 #include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -176,4 +178,18 @@ TEST_F(MapFlowTest, BuyAnUpgradeAndAMonsterAndCollectTheDailyReward) {
     EXPECT_EQ(Data().coinCount, radsBeforeDaily + 100);
     EXPECT_EQ(OnDisk().dailyReward.daysRewarded, 1);
     EXPECT_EQ(engine::FindObjectOfType<UIMapScreen>()->gameCashText->text, std::to_string(Data().coinCount));
+}
+
+// The shipped map file loads without a complaint and writes back to what it loads.
+TEST_F(MapFlowTest, ShippedMapLoadsCleanlyAndRoundTrips) {
+    engine::LogCapture log;
+    Start("MenuMap");
+    for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("nknown"), std::string::npos) << line.text;
+    const std::vector<engine::GameObject*> roots = world->activeScene().rootObjects();
+    const std::string text = engine::SaveObjectsText(roots);
+    engine::World other;
+    std::vector<engine::GameObject*> rebuilt;
+    ASSERT_TRUE(engine::BuildFromDocument(other, nlohmann::ordered_json::parse(text), "round trip", nullptr, &rebuilt));
+    EXPECT_EQ(engine::SaveObjectsText(rebuilt), text);
 }
