@@ -2,6 +2,8 @@
 // and no-rads windows, the new-monster message and the progress reset.
 #include "screens/level_fixture.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "core/game_manager.h"
@@ -197,12 +199,13 @@ TEST_F(MapScreenTest, EachStartSetsItsModeBeforeTheLevelLoads) {
             if (name == "level_start") reported.push_back(std::get<std::string>(params[0].value));
         });
     struct Case {
-        void (UIWindowPlay::*start)();
+        std::function<void(UIWindowPlay&)> start;
         const char* mode;
     };
-    for (const Case& c : {Case{&UIWindowPlay::LevelStart, "normal"}, Case{&UIWindowPlay::LevelStartFree, "free"}}) {
+    const Case open[] = {{&UIWindowPlay::LevelStart, "normal"}, {&UIWindowPlay::LevelStartFree, "free"}};
+    for (const Case& c : open) {
         play->Init(2, false);
-        (play->*c.start)();
+        c.start(*play);
         EXPECT_EQ(LevelLoader::levelToLoad(), "S2");
         ASSERT_FALSE(reported.empty());
         EXPECT_EQ(reported.back(), c.mode);
@@ -211,9 +214,10 @@ TEST_F(MapScreenTest, EachStartSetsItsModeBeforeTheLevelLoads) {
     PersistentLevelData& level = Data().levelData[1];
     Earn(level.starsEarned, level.enemyStarEarned, 4, true);
     Earn(level.starsEarnedHM1, level.enemyStarEarnedHM1, 4, true);
-    for (const Case& c : {Case{&UIWindowPlay::LevelStartHard1, "hard1"}, Case{&UIWindowPlay::LevelStartHard2, "hard2"}}) {
+    const Case hard[] = {{&UIWindowPlay::LevelStartHard1, "hard1"}, {&UIWindowPlay::LevelStartHard2, "hard2"}};
+    for (const Case& c : hard) {
         play->Init(1, false);
-        (play->*c.start)();
+        c.start(*play);
         EXPECT_EQ(LevelLoader::levelToLoad(), "S1");
         EXPECT_EQ(reported.back(), c.mode);
     }

@@ -1,6 +1,8 @@
 // The shop's rage packs and the no-rads path, and the monster list's prices, purchases and selection.
 #include "screens/level_fixture.h"
 
+#include <functional>
+
 #include "core/game_manager.h"
 #include "platform/log/log.h"
 #include "screens/map_screen.h"
@@ -99,7 +101,7 @@ TEST_F(ShopMonsterTest, RagePacksChargeTheirPriceAndShortRadsOpenTheNoRadsWindow
     int shopOperations = 0;
     const engine::Connection counting = shop->onShopOperation.Subscribe([&] { ++shopOperations; });
     struct Case {
-        void (UIShopScreen::*buy)();
+        std::function<void(UIShopScreen&)> buy;
         int rads;
         int radsAfter;
         int rageAdded;
@@ -115,7 +117,7 @@ TEST_F(ShopMonsterTest, RagePacksChargeTheirPriceAndShortRadsOpenTheNoRadsWindow
         Data().coinCount = c.rads;
         const int rage = Data().rageCount;
         shop->Show();
-        (shop->*c.buy)();
+        c.buy(*shop);
         EXPECT_FALSE(shop->IsActive()); // closed first, whatever follows
         EXPECT_EQ(Data().coinCount, c.radsAfter);
         EXPECT_EQ(Data().rageCount, rage + c.rageAdded);
