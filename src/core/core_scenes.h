@@ -1,7 +1,7 @@
 #pragma once
-// The game core's scenes built in code: "LoadingScene" (the game-manager object and the loader) and
-// "MenuMap" (the game-manager object, the daily reward and the upgrade window). Level scenes are
-// files (assets/scenes/<scene>.json). Needs RegisterCoreTypes() and the "GameManager" template.
+// The game core's scene built in code: "LoadingScene" (the game-manager object and the loader). The
+// map "MenuMap" and the level scenes are files (assets/scenes/<scene>.json). Needs RegisterCoreTypes()
+// and the "GameManager" template.
 namespace engine {
 class SceneManager;
 class GameObject;
@@ -12,6 +12,5 @@ void RegisterCoreScenes(engine::SceneManager& scenes);
 // The game-manager object from its template (nullptr when the template is missing).
 engine::GameObject* CreateGameManagerObject();
 
-// Scene builders (also usable on their own in tests).
+// The scene builder (also usable on its own in tests).
 void BuildLoadingScene();
-void BuildMenuMapScene();

@@ -1,14 +1,14 @@
 #pragma once
 // What the HUD asks of the folders above it, found through the current world (or, for the picture
 // switchers, among the components under a button). The boss and the player's body come through the
-// windows' seams (screens/screen_seams.h).
+// windows' seams (screens/screen_seams.h), and so does IMonsterPictureSwitcher (the image changer
+// under the ability buttons lives with the windows).
 //
 //   asks          interface               answered by (folder)
 //   turn and      IPlayerControlsProvider the monster selector (monster): the player's input component
 //   ability
 //   buttons
-//   ability       IMonsterPictureSwitcher picture switchers under the buttons (screens' image changer)
-//   buttons
+#include "screens/screen_seams.h"
 
 // The player's input component as the HUD's buttons drive it.
 class IPlayerButtons {
@@ -28,11 +28,4 @@ public:
     virtual ~IPlayerControlsProvider() = default;
     // The player's input component; nullptr when there is none.
     virtual IPlayerButtons* PlayerControls() = 0;
-};
-
-// Shows the current monster's picture (a component under an ability button).
-class IMonsterPictureSwitcher {
-public:
-    virtual ~IMonsterPictureSwitcher() = default;
-    virtual void ShowMonsterPicture() = 0;
 };

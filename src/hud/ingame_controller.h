@@ -25,7 +25,7 @@
 
 class UIToastLabel;
 
-class UIIngameController : public engine::Behaviour, public IIngameUI, public IRewardWindowHost {
+class UIIngameController : public engine::Behaviour, public IIngameUI, public IRewardWindowHost, public IShopHost {
 public:
     // The level's HUD (through the game manager's cached look-up), or nullptr outside a level.
     static UIIngameController* Find();
@@ -75,6 +75,10 @@ public:
     void SetLootboxOfferShown(bool shown) override {
         if (engine::Button* offer = lootboxButton.get()) offer->gameObject()->SetActive(shown);
     }
+    // The shop inside the HUD: redraw after a purchase, and the windows it shows.
+    void RefreshAfterShop() override { RefreshUI(); }
+    UIBaseWindow* NoCoinsWindow() override { return windowNoCoins.get(); }
+    IInfoLabel* InfoLabel() override { return windowInfo.get(); }
     void UpdateScore();
     void UpdateUserControl();
 

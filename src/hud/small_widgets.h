@@ -9,34 +9,35 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/graphic.h"
+#include "screens/screen_seams.h"
 
 // A short message with a close control.
-class UIInfoLabel : public engine::Behaviour {
+class UIInfoLabel : public engine::Behaviour, public IInfoLabel {
 public:
     engine::Ref<engine::Text> infoText;
 
-    void ShowInfo(const std::string& text); // logs the text, shows the label
+    void ShowInfo(const std::string& text) override; // logs the text, shows the label
     void Hide();
 };
 
 // "New monster" message on the map.
-class UIMessage : public engine::Behaviour {
+class UIMessage : public engine::Behaviour, public INewMonsterMessage {
 public:
     engine::Ref<engine::Text> text;
     engine::Ref<engine::Image> image;              // optional
     engine::Ref<engine::GameObject> GUIMonsterScreen;
     UIPlace monsterIcon = UIPlace::IcoMonsterSelect;
 
-    void ShowMessage(int monsterOffset);
+    void ShowMessage(int monsterOffset) override;
     void ShowNewMonster();
 };
 
 // Shown exactly while some upgrade can be bought.
-class UIExclamationWidget : public engine::Behaviour {
+class UIExclamationWidget : public engine::Behaviour, public IUpgradeExclamation {
 public:
     engine::Ref<engine::Component> mapScreen; // kept for the layout; not read here
 
-    void Refresh();
+    void Refresh() override;
 
 protected:
     void Start() override;

@@ -8,6 +8,8 @@
 //   revive, lootbox windows   IMonsterBodyControl     the monster body (monster), cast from PlayerBody()
 //   reward windows            IRewardWindowHost       the level's HUD (hud), cast from the game
 //                                                     manager's in-level interface
+//   map screen, shop          IInfoLabel, INewMonsterMessage, IUpgradeExclamation, IShopHost: HUD widgets
+//   HUD                       IMonsterPictureSwitcher the image changer (screens)
 #include <string>
 
 // The numbers of a monster body the windows and the HUD show.
@@ -60,4 +62,48 @@ public:
     virtual bool IsLevelEndShown() const = 0;
     // Shows or hides the HUD's button that opens a lootbox picked up.
     virtual void SetLootboxOfferShown(bool shown) = 0;
+};
+
+// ---- Widgets of the HUD folder that the map screen and the shop drive ----
+// The map and the shop hold these as authored references (Ref<Component>) and cast them; the HUD's
+// info label, new-monster message, upgrade mark and controller implement them.
+
+// A short message with a close control.
+class IInfoLabel {
+public:
+    virtual ~IInfoLabel() = default;
+    virtual void ShowInfo(const std::string& text) = 0;
+};
+
+// The map's "new monster" announcement.
+class INewMonsterMessage {
+public:
+    virtual ~INewMonsterMessage() = default;
+    virtual void ShowMessage(int monsterOffset) = 0;
+};
+
+// A mark shown exactly while some upgrade can be bought.
+class IUpgradeExclamation {
+public:
+    virtual ~IUpgradeExclamation() = default;
+    virtual void Refresh() = 0;
+};
+
+class UIBaseWindow;
+
+// The level's interface around an in-level shop (the HUD controller), found among the shop's parents.
+class IShopHost {
+public:
+    virtual ~IShopHost() = default;
+    virtual void RefreshAfterShop() = 0;      // redraw rads and charges
+    virtual UIBaseWindow* NoCoinsWindow() = 0; // nullptr when the level has none
+    virtual IInfoLabel* InfoLabel() = 0;       // nullptr when the level has none
+};
+
+// Shows the current monster's picture (the image changer; the HUD refreshes those under its
+// ability buttons after a monster change).
+class IMonsterPictureSwitcher {
+public:
+    virtual ~IMonsterPictureSwitcher() = default;
+    virtual void ShowMonsterPicture() = 0;
 };

@@ -1,12 +1,18 @@
 #include "screens/screen_types.h"
 
 #include "platform/scene/reflect.h"
+#include "core/upgrade_screen.h"
 #include "screens/ingame_end.h"
 #include "screens/task_stat_widget.h"
 #include "screens/ingame_win.h"
 #include "screens/loot_records.h"
 #include "screens/open_lootbox.h"
 #include "screens/watch_reward.h"
+#include "screens/map_screen.h"
+#include "screens/map_windows.h"
+#include "screens/menu_widgets.h"
+#include "screens/monster_screens.h"
+#include "screens/shop_screen.h"
 
 void RegisterScreenTypes() {
     using engine::RegisterComponent;
@@ -70,4 +76,135 @@ void RegisterScreenTypes() {
         .Operation("OnClose", &UIIngameOpenLootbox::OnClose)
         .Operation("OnCollect", &UIIngameOpenLootbox::OnCollect)
         .Operation("OnRewardedClick", &UIIngameOpenLootbox::OnRewardedClick);
+    // Small widgets.
+    RegisterComponent<UITabSelectorWidget>("UITabSelectorWidget")
+        .Field("tabPanels", &UITabSelectorWidget::tabPanels)
+        .Field("tabs", &UITabSelectorWidget::tabs)
+        .Operation("ChangeTab", &UITabSelectorWidget::ChangeTab)
+        .Operation("DoChangeTab", &UITabSelectorWidget::DoChangeTab)
+        .Operation("RefreshTab", &UITabSelectorWidget::RefreshTab);
+    RegisterComponent<UITabsWidget>("UITabsWidget")
+        .Field("backImg", &UITabsWidget::backImg)
+        .Operation("RefreshTab", &UITabsWidget::RefreshTab);
+    RegisterComponent<ContentScrollerWidget>("ContentScrollerWidget")
+        .Field("gridScrollRight", &ContentScrollerWidget::gridScrollRight)
+        .Field("gridScrollLeft", &ContentScrollerWidget::gridScrollLeft)
+        .Field("scrollRect", &ContentScrollerWidget::scrollRect)
+        .Operation("OnScrollRightPressed", &ContentScrollerWidget::OnScrollRightPressed)
+        .Operation("OnScrollLeftPressed", &ContentScrollerWidget::OnScrollLeftPressed);
+    RegisterComponent<UIImageChanger>("UIImageChanger")
+        .Field("place", &UIImageChanger::place)
+        .Operation("UpdateSprite", &UIImageChanger::UpdateSprite);
+    RegisterComponent<UISoundToggle>("UISoundToggle")
+        .Field("soundOn", &UISoundToggle::soundOn)
+        .Field("soundOff", &UISoundToggle::soundOff)
+        .Operation("OnToggleSound", &UISoundToggle::OnToggleSound);
+    RegisterComponent<UIRenderModeButton>("UIRenderModeButton").Operation("OnClick", &UIRenderModeButton::OnClick);
+    RegisterComponent<Gradient2>("Gradient2")
+        .Field("GradientType", &Gradient2::GradientType)
+        .Field("Offset", &Gradient2::Offset)
+        .Field("StartColor", &Gradient2::StartColor)
+        .Field("EndColor", &Gradient2::EndColor);
+    RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
+
+    // The map and its windows.
+    RegisterComponent<UIWindowNoCoins>("UIWindowNoCoins")
+        .Base<UIBaseWindow>()
+        .Field("windowShop", &UIWindowNoCoins::windowShop)
+        .Operation("OpenShop", &UIWindowNoCoins::OpenShop);
+    RegisterComponent<UIWindowLocked>("UIWindowLocked")
+        .Base<UIBaseWindow>()
+        .Field("mapscreen", &UIWindowLocked::mapscreen)
+        .Field("windowNoCoins", &UIWindowLocked::windowNoCoins)
+        .Field("levelUnlockButtonText", &UIWindowLocked::levelUnlockButtonText)
+        .Field("unlockText", &UIWindowLocked::unlockText)
+        .Operation("UpdateLocker", &UIWindowLocked::UpdateLocker)
+        .Operation("UnlockPressed", &UIWindowLocked::UnlockPressed);
+    RegisterComponent<UIWindowPlay>("UIWindowPlay")
+        .Base<UIBaseWindow>()
+        .Field("mapscreen", &UIWindowPlay::mapscreen)
+        .Field("windowNoCoins", &UIWindowPlay::windowNoCoins)
+        .Field("hardmode1Locker", &UIWindowPlay::hardmode1Locker)
+        .Field("hardmode2Locker", &UIWindowPlay::hardmode2Locker)
+        .Field("hardmode1Text", &UIWindowPlay::hardmode1Text)
+        .Field("hardmode2Text", &UIWindowPlay::hardmode2Text)
+        .Field("starsTier1", &UIWindowPlay::starsTier1)
+        .Field("starsTier2", &UIWindowPlay::starsTier2)
+        .Field("starsTier3", &UIWindowPlay::starsTier3)
+        .Field("starsHM1", &UIWindowPlay::starsHM1)
+        .Field("starsHM2", &UIWindowPlay::starsHM2)
+        .Operation("LevelStart", &UIWindowPlay::LevelStart)
+        .Operation("LevelStartFree", &UIWindowPlay::LevelStartFree)
+        .Operation("LevelStartHard1", &UIWindowPlay::LevelStartHard1)
+        .Operation("LevelStartHard2", &UIWindowPlay::LevelStartHard2)
+        .Operation("UnlockPressed", &UIWindowPlay::UnlockPressed);
+    RegisterComponent<UIShopScreen>("UIShopScreen")
+        .Base<UIBaseWindow>()
+        .Field("tabSelector", &UIShopScreen::tabSelector)
+        .Field("coinsText", &UIShopScreen::coinsText)
+        .Operation("Buy5Rage", &UIShopScreen::Buy5Rage)
+        .Operation("Buy20Rage", &UIShopScreen::Buy20Rage)
+        .Operation("Buy50Rage", &UIShopScreen::Buy50Rage)
+        .Operation("Cheat5000Rads", &UIShopScreen::Cheat5000Rads);
+    RegisterComponent<UIMapScreen>("UIMapScreen")
+        .Field("gameCashText", &UIMapScreen::gameCashText)
+        .Field("starsText", &UIMapScreen::starsText)
+        .Field("windowPlay", &UIMapScreen::windowPlay)
+        .Field("windowLocked", &UIMapScreen::windowLocked)
+        .Field("windowNoCoins", &UIMapScreen::windowNoCoins)
+        .Field("windowShop", &UIMapScreen::windowShop)
+        .Field("windowInfo", &UIMapScreen::windowInfo)
+        .Field("windowMonstrum", &UIMapScreen::windowMonstrum)
+        .Field("cheatButton", &UIMapScreen::cheatButton)
+        .Field("upgradeButton", &UIMapScreen::upgradeButton)
+        .Field("dailyExclamation", &UIMapScreen::dailyExclamation)
+        .Field("uiMessage", &UIMapScreen::uiMessage)
+        .Field("upgradeExclamation", &UIMapScreen::upgradeExclamation)
+        .Field("upgradeExclamationInShop", &UIMapScreen::upgradeExclamationInShop)
+        .Field("levelButtonsRoot", &UIMapScreen::levelButtonsRoot)
+        .Field("currentMonsterPreview", &UIMapScreen::currentMonsterPreview)
+        .Field("windowResetConfirm", &UIMapScreen::windowResetConfirm)
+        .Operation("UpdateUI", &UIMapScreen::UpdateUI)
+        .Operation("ShowWindowLocked", &UIMapScreen::ShowWindowLocked)
+        .Operation("AskResetProgress", &UIMapScreen::AskResetProgress)
+        .Operation("ResetProgress", &UIMapScreen::ResetProgress);
+    RegisterComponent<UILevelButtonWidget>("UILevelButtonWidget")
+        .Field("textId", &UILevelButtonWidget::textId)
+        .Field("imgLock", &UILevelButtonWidget::imgLock)
+        .Field("starsNormal", &UILevelButtonWidget::starsNormal)
+        .Field("starsTier1", &UILevelButtonWidget::starsTier1)
+        .Field("starsTier2", &UILevelButtonWidget::starsTier2)
+        .Field("starsTier3", &UILevelButtonWidget::starsTier3)
+        .Field("starsHM1", &UILevelButtonWidget::starsHM1)
+        .Field("starsHM2", &UILevelButtonWidget::starsHM2)
+        .Field("starsEarnedText", &UILevelButtonWidget::starsEarnedText)
+        .Field("starsNeededText", &UILevelButtonWidget::starsNeededText)
+        .Field("exclamationIcon", &UILevelButtonWidget::exclamationIcon)
+        .Field("levelImage", &UILevelButtonWidget::levelImage)
+        .Field("bossIcon", &UILevelButtonWidget::bossIcon)
+        .Operation("OnClick", &UILevelButtonWidget::OnClick)
+        .Operation("OnLockedClick", &UILevelButtonWidget::OnLockedClick);
+    RegisterComponent<UIComingSoonButtonWidget>("UIComingSoonButtonWidget")
+        .Field("windowComingSoon", &UIComingSoonButtonWidget::windowComingSoon)
+        .Operation("OnClick", &UIComingSoonButtonWidget::OnClick);
+
+    // The monster screens.
+    RegisterComponent<UIMonstrumScreen>("UIMonstrumScreen")
+        .Field("monsterScreen", &UIMonstrumScreen::monsterScreen)
+        .Field("upgradeScreen", &UIMonstrumScreen::upgradeScreen)
+        .Operation("UpdateUI", &UIMonstrumScreen::UpdateUI);
+    RegisterComponent<UIMonsterScreen>("UIMonsterScreen").Field("buttonsRoot", &UIMonsterScreen::buttonsRoot);
+    RegisterComponent<UIMonsterButtonWidget>("UIMonsterButtonWidget")
+        .Field("monsterPreview", &UIMonsterButtonWidget::monsterPreview)
+        .Field("blackPanel", &UIMonsterButtonWidget::blackPanel)
+        .Field("activeFrame", &UIMonsterButtonWidget::activeFrame)
+        .Field("priceText", &UIMonsterButtonWidget::priceText)
+        .Field("pricePanel", &UIMonsterButtonWidget::pricePanel)
+        .Field("abilityImage", &UIMonsterButtonWidget::abilityImage)
+        .Field("abilityText", &UIMonsterButtonWidget::abilityText)
+        .Field("salePanel", &UIMonsterButtonWidget::salePanel)
+        .Field("fullPrice", &UIMonsterButtonWidget::fullPrice)
+        .Field("saleDiscount", &UIMonsterButtonWidget::saleDiscount)
+        .Field("discount", &UIMonsterButtonWidget::discount)
+        .Operation("OnButtonClick", &UIMonsterButtonWidget::OnButtonClick);
 }

@@ -6,8 +6,6 @@
 #include "analytics_recorder.h"
 #include "core/core_scenes.h"
 #include "core/daily_rewards.h"
-#include "core/upgrade_screen.h"
-#include "platform/ui/selectable.h"
 #include "core_fixture.h"
 #include "platform/scene/scene_manager.h"
 #include "services/services_types.h"
@@ -116,30 +114,5 @@ TEST_F(CoreContentTest, FirstRunGoesStraightIntoTheFirstLevelAndASecondRunToTheM
     Frame(2);
     EXPECT_EQ(world->activeScene().name(), "MenuMap");
     EXPECT_EQ(music, (std::vector<std::string>{"music"})); // once per run, however many scenes load
-
-    // The map's buttons are bound: buy the first upgrade, collect the daily reward.
-    UIUpgradeScreen* upgrades = engine::FindObjectOfType<UIUpgradeScreen>(true);
-    ASSERT_NE(upgrades, nullptr);
-    upgrades->Show();
-    Frame();
-    ASSERT_FALSE(upgrades->buttons().empty());
-    UIBuyUpgradeWidget* first = upgrades->buttons()[0].get();
-    const Upgrade* bought = first->upgrade.get();
-    ASSERT_NE(bought, nullptr);
-    Data().coinCount = 100000;
-    first->buyButton->Press();
-    EXPECT_EQ(Data().coinCount, 100000 - bought->prices[0]);
-    EXPECT_EQ(UpgradesManager::InstanceOrNull()->GetUpgradeLevel(bought->type), 1);
-    EXPECT_EQ(first->levelText->text, "Level: 1/" + std::to_string(bought->PriceCount()));
-
-    UIDailyReward* calendar = engine::FindObjectOfType<UIDailyReward>(true);
-    ASSERT_NE(calendar, nullptr);
-    calendar->Show();
-    Frame();
-    engine::GameObject* collect = calendar->gameObject()->transform().Find("CollectButton")->gameObject();
-    const int before = Data().coinCount;
-    collect->GetComponent<engine::Button>()->Press();
-    EXPECT_EQ(Data().coinCount, before + UIDailyReward::kFirstDayRads);
-    EXPECT_EQ(Data().dailyReward.daysRewarded, 1);
-    EXPECT_FALSE(calendar->gameObject()->activeSelf());
+    // The map's own screens and buttons are exercised on the shipped map in tests/screens/map_flow_test.cpp.
 }

@@ -78,11 +78,10 @@ TEST_F(SettingsRecordsTest, RecordsAndComponentsRoundTrip) {
     roundTrip("Upgrade", "upgrades/MonsterHP");
     roundTrip("SaleData", "SaleData");
 
-    BuildMenuMapScene();
     BuildLoadingScene();
     const std::vector<engine::GameObject*> roots = world->activeScene().rootObjects();
     const std::string text = engine::SaveObjectsText(roots);
-    EXPECT_NE(text.find("UIDailyRewardWidget"), std::string::npos);
+    EXPECT_NE(text.find("LevelLoader"), std::string::npos);
     engine::World other;
     nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
     std::vector<engine::GameObject*> rebuilt;

@@ -1,6 +1,7 @@
 #include "screens/level_fixture.h"
 
 #include "core/core_scenes.h"
+#include "screens/map_screen.h"
 #include "core/daily_rewards.h"
 #include "core/upgrade_screen.h"
 #include "platform/scene/type_registry.h"
@@ -165,12 +166,13 @@ TEST_F(WindowsTest, ExitButtonsLoadTheirScene) {
     EXPECT_EQ(LevelLoader::levelToLoad(), "S1");
     EXPECT_EQ(Session().currentLevel, 1);
     // Leaving for the map from the open window: the map starts with the clock running.
-    RegisterCoreScenes(world->sceneManager());
+    world->sceneManager().Register("MenuMap", [](engine::World& w) { w.CreateGameObject("Map")->AddComponent<UIMapScreen>(); });
     end->Show("Timer");
     end->LevelEnd();
     EXPECT_EQ(world->sceneManager().pendingScene(), "MenuMap");
     engine::LogCapture log;
     Frame();
+    Frame(); // the map screen starts in the frame after the switch
     EXPECT_EQ(world->activeScene().name(), "MenuMap");
     EXPECT_TRUE(log.Contains("Wrong times stopped count during reset: 1"));
     EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);

@@ -1,0 +1,124 @@
+#pragma once
+// The map (scene "MenuMap"): a scrolling row of level buttons, the player's rads and stars, and the
+// entries to the play, shop, monster, upgrade and daily-reward windows. A level is open exactly when
+// the player's total of stars reaches its star cost; its hard modes open once every star of the mode
+// below is earned and the total reaches the star cost of the third (hard 1) or fourth (hard 2) level.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/core_seams.h"
+#include "core/settings_records.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/time/sequence.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+
+class UIBaseWindow;
+class UIImageChanger;
+class UIMonstrumScreen;
+class UIShopScreen;
+class UIWindowLocked;
+class UIWindowNoCoins;
+class UIWindowPlay;
+class UILevelButtonWidget;
+
+class UIMapScreen : public engine::Behaviour, public IMapScreen {
+public:
+    engine::Ref<engine::Text> gameCashText;
+    engine::Ref<engine::Text> starsText;
+    engine::Ref<UIWindowPlay> windowPlay;
+    engine::Ref<UIWindowLocked> windowLocked;
+    engine::Ref<UIWindowNoCoins> windowNoCoins;
+    engine::Ref<UIShopScreen> windowShop;
+    engine::Ref<engine::Component> windowInfo; // an IInfoLabel
+    engine::Ref<UIMonstrumScreen> windowMonstrum;
+    engine::Ref<engine::GameObject> cheatButton; // the cheat panel: shown only in cheat mode
+    engine::Ref<engine::GameObject> upgradeButton;
+    engine::Ref<engine::GameObject> dailyExclamation;
+    engine::Ref<engine::Component> uiMessage;                // an INewMonsterMessage
+    engine::Ref<engine::Component> upgradeExclamation;       // an IUpgradeExclamation
+    engine::Ref<engine::Component> upgradeExclamationInShop; // an IUpgradeExclamation
+    engine::Ref<engine::GameObject> levelButtonsRoot; // the buttons' container inside the scroll view
+    engine::Ref<UIImageChanger> currentMonsterPreview;
+    // Asks before ResetProgress(); without it the reset control does nothing.
+    engine::Ref<UIBaseWindow> windowResetConfirm;
+
+    int totalStars = 0; // refreshed by UpdateUI()
+
+    void UpdateUI();
+    void UpdateCash();
+    void UpdateLevelButtons();
+    void GenerateLevelButtons();
+    void CenterCurrentLevel();
+    void ShowWindowLocked();
+    // Opens the confirmation; its "yes" control calls ResetProgress().
+    void AskResetProgress();
+    // Forgets every saved thing (the file and what is in memory) and starts over as on a first run.
+    void ResetProgress();
+
+    const std::vector<engine::Ref<UILevelButtonWidget>>& buttons() const { return levelButtons; }
+
+    // IMapScreen
+    void UpdateRads() override { UpdateCash(); }
+    void ShowNotEnoughRads() override;
+    void SetDailyExclamation(bool shown) override;
+    void ShowInfo(const std::string& text) override;
+
+protected:
+    void Start() override;
+
+private:
+    engine::Sequence MonsterUnlock();
+
+    std::vector<engine::Ref<UILevelButtonWidget>> levelButtons;
+    engine::Connection m_shopOperation;
+};
+
+class UILevelButtonWidget : public engine::Behaviour {
+public:
+    engine::Ref<engine::Text> textId;
+    engine::Ref<engine::GameObject> imgLock;
+    engine::Ref<engine::GameObject> starsNormal;
+    std::array<engine::Ref<engine::GameObject>, 4> starsTier1; // star slots of normal
+    std::array<engine::Ref<engine::GameObject>, 4> starsTier2; // ... hard1
+    std::array<engine::Ref<engine::GameObject>, 4> starsTier3; // ... hard2
+    engine::Ref<engine::GameObject> starsHM1;
+    engine::Ref<engine::GameObject> starsHM2;
+    engine::Ref<engine::Text> starsEarnedText;
+    engine::Ref<engine::Text> starsNeededText;
+    engine::Ref<engine::GameObject> exclamationIcon;
+    engine::Ref<engine::Image> levelImage;
+    engine::Ref<engine::GameObject> bossIcon; // optional
+
+    // Set by the map when it makes the button.
+    engine::Asset<Level> level;
+    int levelId = 0;
+    engine::Ref<UIMapScreen> mapUI;
+
+    void UpdateUI();
+    void OnClick();
+    // The lock's own control: explains what opens the level and offers to buy it.
+    void OnLockedClick();
+
+private:
+    engine::Ref<engine::Button> btn;
+};
+
+class UIComingSoonButtonWidget : public engine::Behaviour {
+public:
+    engine::Ref<UIBaseWindow> windowComingSoon;
+    void OnClick();
+};
+
+// The star cost of the level at `index` of the list; false (logged) when the list has no such level:
+// the hard-mode rules read the third and fourth levels, and are skipped on a shorter list.
+bool HardModeStarCost(int index, int& cost);
+
+// Moves a scroll view's content so the button at `index` sits at the view's reference point;
+// indices below 2 scroll to the start. Used by the level row and the monster list.
+void CenterButtonInScroll(engine::GameObject* container, const std::vector<engine::GameObject*>& buttons, int index);

@@ -1,0 +1,507 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/MenuMap.json: the map between levels.
+
+The layout is authored here (a 1920x1080 canvas that scales to the screen) so the scene can be
+re-made after a merge and read as code: python3 tools/generate_menu_map.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
+
+# Colours of the map.
+BG = [0.09, 0.13, 0.18, 1]
+PANEL = [0.16, 0.21, 0.28, 0.96]
+CARD = [0.22, 0.30, 0.38, 1]
+BUTTON = [0.95, 0.55, 0.12, 1]
+BUTTON2 = [0.25, 0.55, 0.80, 1]
+GREY = [0.35, 0.38, 0.42, 1]
+DIM = [0, 0, 0, 0.6]
+GOLD = [1.0, 0.82, 0.15, 1]
+SLOT = [0.12, 0.15, 0.19, 1]
+RED = [0.85, 0.18, 0.15, 1]
+GREEN = [0.30, 0.70, 0.30, 1]
+WHITE = [1, 1, 1, 1]
+
+
+class Ids:
+    def __init__(self):
+        self.next = 1
+
+    def __call__(self):
+        self.next += 1
+        return self.next - 1
+
+
+new_id = Ids()
+
+
+class Obj:
+    def __init__(self, name, parent=None, pos=(0, 0), size=None, anchors=None, pivot=None, active=True):
+        self.id = new_id()
+        self.name = name
+        self.active = active
+        self.pos = pos
+        self.components = []
+        self.children = []
+        rt = {}
+        if size is not None:
+            rt["sizeDelta"] = list(size)
+        if anchors is not None:
+            rt["anchorMin"], rt["anchorMax"] = list(anchors[0]), list(anchors[1])
+        if pivot is not None:
+            rt["pivot"] = list(pivot)
+        self.rect = self.add("RectTransform", **rt)
+        if parent is not None:
+            parent.children.append(self)
+
+    def add(self, type_name, **fields):
+        component = {"type": type_name, "id": new_id()}
+        if fields:
+            component["fields"] = fields
+        self.components.append(component)
+        return component["id"]
+
+    def json(self):
+        out = {"id": self.id, "name": self.name}
+        if not self.active:
+            out["active"] = False
+        if tuple(self.pos) != (0, 0):
+            out["position"] = [self.pos[0], self.pos[1], 0]
+        out["components"] = self.components
+        if self.children:
+            out["children"] = [c.json() for c in self.children]
+        return out
+
+
+STRETCH = ((0, 0), (1, 1))
+
+
+def call(target, op, **extra):
+    binding = {"target": target, "call": op}
+    binding.update(extra)
+    return binding
+
+
+def text(parent, name, value, size=(300, 60), pos=(0, 0), font=34, align="MiddleCenter", color=WHITE, **kw):
+    o = Obj(name, parent, pos, size, **kw)
+    cid = o.add("Text", text=value, fontSize=font, alignment=align, color=color, raycastTarget=False)
+    return o, cid
+
+
+def image(parent, name, color, size=(100, 100), pos=(0, 0), sprite="", raycast=True, **kw):
+    o = Obj(name, parent, pos, size, **kw)
+    fields = {"color": color}
+    if sprite:
+        fields["sprite"] = sprite
+    if not raycast:
+        fields["raycastTarget"] = False
+    cid = o.add("Image", **fields)
+    return o, cid
+
+
+def button(parent, name, label, bindings, size=(280, 90), pos=(0, 0), color=BUTTON, font=34, **kw):
+    o, img = image(parent, name, color, size, pos, **kw)
+    bid = o.add("Button", onClick=bindings)
+    _, lid = text(o, "Label", label, (0, 0), font=font, anchors=STRETCH)
+    return o, bid, lid
+
+
+def window(root, name, type_name, size, title, **fields):
+    """A modal window: a dim backdrop over the whole screen that takes every click, and a panel."""
+    w = Obj(name, root, anchors=STRETCH, size=(0, 0), active=False)
+    w.add("Image", color=DIM)
+    wid = w.add(type_name, **fields) if type_name else None
+    panel, _ = image(w, "Panel", PANEL, size)
+    if title:
+        text(panel, "Title", title, (size[0] - 40, 80), (0, size[1] / 2 - 60), font=48)
+    return w, wid, panel
+
+
+def stars_rows(parent, size_slot=40, gap=8, y0=0, labels=("NORMAL", "HARD", "INSANE"), label_w=0):
+    """Three rows of four star slots: each slot a dim background with the earned star inside.
+    Returns the three lists of star object ids, slot 0 first (the leftmost slot shows the enemy star)."""
+    tiers = []
+    for row, label in enumerate(labels):
+        y = y0 - row * (size_slot + gap)
+        if label_w:
+            text(parent, label + "Label", label, (label_w, size_slot), (-(2 * (size_slot + gap)) - label_w / 2, y),
+                 font=22, align="MiddleRight")
+        ids = []
+        for slot in range(4):
+            x = (slot - 1.5) * (size_slot + gap)
+            s, _ = image(parent, "%sSlot%d" % (label.title(), slot), SLOT, (size_slot, size_slot), (x, y), raycast=False)
+            star, _ = image(s, "Star", GOLD, (size_slot - 10, size_slot - 10), raycast=False, active=False)
+            ids.append(star.id)
+        tiers.append(ids)
+    return tiers
+
+
+def build():
+    objects = []
+    objects.append({"template": "GameManager", "id": new_id()})
+
+    root = Obj("MapScreen")
+    root.add("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5)
+    map_id = root.add("UIMapScreen")  # fields filled below, once every object has its id
+    root.add("Retention")  # the retention check runs while the map is open
+    map_fields = {}
+    objects.append(root)
+
+    image(root, "Background", BG, anchors=STRETCH, size=(0, 0), raycast=False)
+    safe = Obj("SafeArea", root, anchors=STRETCH, size=(0, 0))
+    safe.add("SetCanvasBounds")
+
+    # ---- Windows first (their ids are bound by the controls below); drawn last, so on top ----
+    windows = Obj("Windows", root, anchors=STRETCH, size=(0, 0))
+
+    # Info label and new-monster message.
+    info = Obj("InfoLabel", windows, (0, -380), (900, 110), active=False)
+    info.add("Image", color=[0.1, 0.1, 0.1, 0.92])
+    _, info_text = text(info, "InfoText", "", (700, 90), (-80, 0), font=34)
+    info_id = info.add("UIInfoLabel", infoText=info_text)
+    button(info, "CloseButton", "OK", [call(info_id, "Hide")], (140, 80), (360, 0), BUTTON2)
+
+    # ---- Shop ----
+    shop, shop_id, shop_panel = window(windows, "ShopWindow", "UIShopScreen", (1200, 760), "SHOP")
+    _, shop_coins = text(shop_panel, "CoinsText", "0", (300, 60), (420, 320), font=40, color=GOLD)
+    tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
+    tab_ids, panel_ids = [], []
+    for i, label in enumerate(("RAGE", "RADS")):
+        t, back = image(tabs, "Tab" + label.title(), CARD, (320, 76), ((i - 0.5) * 340, 0))
+        tog = t.add("Toggle", isOn=i == 0, onValueChanged=[])
+        t.add("UITabsWidget", backImg=back)
+        text(t, "Label", label, (320, 76), font=36)
+        tab_ids.append((t, tog))
+    rage_panel = Obj("RagePanel", shop_panel, (0, -80), (1100, 460))
+    packs = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"), ("Buy50Rage", 50, 8000, "IcoShopRage3"))
+    for i, (op, count, price, place) in enumerate(packs):
+        card, _ = image(rage_panel, "Pack%d" % count, CARD, (320, 420), ((i - 1) * 360, 0))
+        pic, _ = image(card, "Picture", GREY, (200, 160), (0, 90))
+        pic.add("UIImageChanger", place=place)
+        text(card, "Count", "%d RAGE" % count, (300, 60), (0, -30), font=40)
+        button(card, "BuyButton", "%d" % price, [call(shop_id, op)], (240, 80), (0, -140), BUTTON, font=36)
+    rads_panel = Obj("RadsPanel", shop_panel, (0, -80), (1100, 460), active=False)
+    text(rads_panel, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.",
+         (1000, 160), (0, 80), font=36)
+    shop_mark = Obj("UpgradeReady", rads_panel, (0, -100), (700, 70))
+    text(shop_mark, "Label", "An upgrade is ready to buy!", (700, 70), font=34, color=GOLD)
+    shop_mark_id = shop_mark.add("UIExclamationWidget")
+    panel_ids = [rage_panel.id, rads_panel.id]
+    selector = tabs.add("UITabSelectorWidget", tabPanels=panel_ids, tabs=[tog for _, tog in tab_ids])
+    for i, (t, tog) in enumerate(tab_ids):
+        for comp in t.components:
+            if comp["id"] == tog:
+                comp["fields"]["onValueChanged"] = [call(selector, "ChangeTab", intArgument=i, passValue=False)]
+    for comp in shop.components:
+        if comp["id"] == shop_id:
+            comp["fields"] = {"tabSelector": selector, "coinsText": shop_coins}
+    button(shop_panel, "CloseButton", "CLOSE", [call(shop_id, "Hide")], (240, 80), (0, -330), GREY)
+
+    # ---- No rads ----
+    nocoins, nocoins_id, nc_panel = window(windows, "NoCoinsWindow", "UIWindowNoCoins", (900, 460), "NOT ENOUGH RADS",
+                                           windowShop=shop_id)
+    text(nc_panel, "Message", "You need more rads for this.", (800, 80), (0, 40), font=36)
+    button(nc_panel, "ShopButton", "SHOP", [call(nocoins_id, "OnClick"), call(nocoins_id, "OpenShop")], (260, 90), (-160, -130))
+    button(nc_panel, "CloseButton", "CLOSE", [call(nocoins_id, "Hide")], (260, 90), (160, -130), GREY)
+
+    # ---- Locked level ----
+    locked, locked_id, lk_panel = window(windows, "LockedWindow", "UIWindowLocked", (900, 500), "LEVEL LOCKED")
+    _, unlock_text = text(lk_panel, "UnlockText", "", (800, 80), (0, 60), font=36)
+    unlock_btn, _, unlock_label = button(lk_panel, "UnlockButton", "0", [call(locked_id, "UnlockPressed")], (300, 90), (-170, -120))
+    text(lk_panel, "UnlockCaption", "UNLOCK FOR RADS:", (400, 40), (-170, -40), font=24)
+    button(lk_panel, "CloseButton", "CLOSE", [call(locked_id, "Hide")], (260, 90), (170, -120), GREY)
+
+    # ---- Play ----
+    play, play_id, pl_panel = window(windows, "PlayWindow", "UIWindowPlay", (1300, 760), "PLAY")
+    tiers = stars_rows(pl_panel, 56, 12, y0=200, label_w=200)
+    modes = Obj("Modes", pl_panel, (0, -110), (1200, 200))
+    button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
+    button(modes, "NormalButton", "NORMAL", [call(play_id, "OnClick"), call(play_id, "LevelStart")], (270, 110), (-155, 0))
+    hard1, _, _ = button(modes, "Hard1Button", "HARD", [call(play_id, "OnClick"), call(play_id, "LevelStartHard1")], (270, 110), (155, 0), RED)
+    hard2, _, _ = button(modes, "Hard2Button", "INSANE", [call(play_id, "OnClick"), call(play_id, "LevelStartHard2")], (270, 110), (465, 0), RED)
+    lock1, _ = image(hard1, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
+    text(lock1, "Label", "LOCKED", (270, 110), font=30)
+    lock2, _ = image(hard2, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
+    text(lock2, "Label", "LOCKED", (270, 110), font=30)
+    h1text, _ = text(modes, "Hard1Text", "earn every normal star", (300, 40), (155, -85), font=22, active=False)
+    h2text, _ = text(modes, "Hard2Text", "earn every hard star", (300, 40), (465, -85), font=22, active=False)
+    hm1, _ = text(pl_panel, "HardOpen", "HARD OPEN", (220, 40), (420, 200), font=26, color=GOLD, active=False)
+    hm2, _ = text(pl_panel, "InsaneOpen", "INSANE OPEN", (220, 40), (420, 132), font=26, color=GOLD, active=False)
+    button(pl_panel, "FreePlayUnlockButton", "KEEP FREE PLAY", [call(play_id, "UnlockPressed")], (320, 80), (-200, -300), GREY, font=28)
+    button(pl_panel, "CloseButton", "CLOSE", [call(play_id, "Hide")], (260, 80), (200, -300), GREY)
+    for comp in play.components:
+        if comp["id"] == play_id:
+            comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "hardmode1Locker": lock1.id,
+                              "hardmode2Locker": lock2.id, "hardmode1Text": h1text.id, "hardmode2Text": h2text.id,
+                              "starsTier1": tiers[0], "starsTier2": tiers[1], "starsTier3": tiers[2],
+                              "starsHM1": hm1.id, "starsHM2": hm2.id}
+    for comp in locked.components:
+        if comp["id"] == locked_id:
+            comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "levelUnlockButtonText": unlock_label,
+                              "unlockText": unlock_text}
+
+    # ---- Monsters and upgrades ----
+    monstrum = Obj("MonstrumWindow", windows, anchors=STRETCH, size=(0, 0), active=False)
+    monstrum.add("Image", color=DIM)
+    monstrum_id = monstrum.add("UIMonstrumScreen")
+    m_panel, _ = image(monstrum, "Panel", PANEL, (1800, 900))
+    m_tabs = Obj("Tabs", m_panel, (0, 390), (700, 80))
+    m_tab_toggles = []
+    for i, label in enumerate(("MONSTERS", "UPGRADES")):
+        t, back = image(m_tabs, "Tab" + label.title(), CARD, (330, 76), ((i - 0.5) * 350, 0))
+        tog = t.add("Toggle", isOn=i == 0)
+        t.add("UITabsWidget", backImg=back)
+        text(t, "Label", label, (330, 76), font=36)
+        m_tab_toggles.append((t, tog))
+    # Monster list.
+    monsters_panel = Obj("MonstersPanel", m_panel, (0, -30), (1720, 700))
+    mscroll, _ = image(monsters_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    mrow = Obj("MonsterRow", mscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
+    mrow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=50, fitContent=True)
+    mscroll.add("ScrollRect", content=mrow.rect, horizontal=True, vertical=False)
+    monster_screen = monsters_panel.add("UIMonsterScreen", buttonsRoot=mrow.id)
+    mb, mb_img = image(mrow, "MonsterButton", CARD, (330, 540))
+    mb_btn = mb.add("Button")
+    mwidget = mb.add("UIMonsterButtonWidget")
+    frame, _ = image(mb, "ActiveFrame", GOLD, (350, 560), raycast=False, active=False)
+    # the frame sits behind the card's contents: a slightly larger gold card
+    preview, preview_img = image(mb, "Preview", GREY, (280, 240), (0, 120), raycast=False)
+    ab_imgs, ab_texts = [], []
+    for k in range(2):
+        a, aimg = image(mb, "Ability%d" % k, SLOT, (70, 70), (-110, -50 - k * 80), raycast=False)
+        _, atext = text(mb, "AbilityText%d" % k, "", (200, 60), (40, -50 - k * 80), font=26, align="MiddleLeft")
+        ab_imgs.append(aimg)
+        ab_texts.append(atext)
+    price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
+    _, price_text = text(price_panel, "PriceText", "0", (280, 70), font=34, color=GOLD)
+    sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
+    _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
+    _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
+    black, _ = image(mb, "BlackPanel", [0, 0, 0, 0.55], (330, 540), raycast=False)
+    # keep the frame first among the card's children so it draws behind
+    mb.children.remove(frame)
+    mb.children.insert(0, frame)
+    for comp in mb.components:
+        if comp["id"] == mb_btn:
+            comp["fields"] = {"onClick": [call(mwidget, "OnButtonClick")]}
+        if comp["id"] == mwidget:
+            comp["fields"] = {"monsterPreview": preview_img, "blackPanel": black.id, "activeFrame": frame.id,
+                              "priceText": price_text, "pricePanel": price_panel.id, "abilityImage": ab_imgs,
+                              "abilityText": ab_texts, "salePanel": sale_panel.id, "fullPrice": full_price,
+                              "saleDiscount": sale_discount}
+    Obj("End", mrow, size=(10, 540))
+    # Upgrade list.
+    upgrades_panel = Obj("UpgradesPanel", m_panel, (0, -30), (1720, 700), active=False)
+    uscroll, _ = image(upgrades_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    urow = Obj("UpgradeRow", uscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
+    urow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=60, fitContent=True)
+    uscroll.add("ScrollRect", content=urow.rect, horizontal=True, vertical=False)
+    upgrade_screen = upgrades_panel.add("UIUpgradeScreen", upgradeContainer=urow.id)
+    ub, _ = image(urow, "UpgradeButton", CARD, (300, 500))
+    ub.add("Button")
+    _, ub_icon = image(ub, "Icon", GREY, (160, 160), (0, 140), raycast=False)
+    _, ub_title = text(ub, "Title", "", (280, 80), (0, 20), font=28)
+    prog_bg, _ = image(ub, "ProgressBack", SLOT, (240, 24), (0, -50), raycast=False)
+    _, ub_prog = image(prog_bg, "Progress", WHITE, (240, 24), raycast=False)
+    _, ub_level = text(ub, "Level", "", (280, 50), (0, -95), font=26)
+    ub_buy, ub_buy_btn, _ = button(ub, "Buy", "BUY", [], (220, 80), (0, -190), GREEN, font=30)
+    _, ub_price = text(ub_buy, "Price", "", (220, 36), (0, 60), font=26, color=GOLD)
+    ub_widget = ub.add("UIBuyUpgradeWidget", progressImage=ub_prog, buyButton=ub_buy_btn, priceText=ub_price,
+                       levelText=ub_level, uiMapScreen=map_id, title=ub_title, icon=ub_icon)
+    for comp in ub_buy.components:
+        if comp["id"] == ub_buy_btn:
+            comp["fields"]["onClick"] = [call(ub_widget, "OnBuyPressed")]
+    for comp in prog_bg.children[0].components:
+        if comp["type"] == "Image":
+            comp["fields"].update({"type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0})
+    Obj("End", urow, size=(10, 500))
+    m_selector = m_tabs.add("UITabSelectorWidget", tabPanels=[monsters_panel.id, upgrades_panel.id],
+                            tabs=[tog for _, tog in m_tab_toggles])
+    for i, (t, tog) in enumerate(m_tab_toggles):
+        for comp in t.components:
+            if comp["id"] == tog:
+                comp["fields"]["onValueChanged"] = [call(m_selector, "ChangeTab", intArgument=i, passValue=False)]
+    for comp in monstrum.components:
+        if comp["id"] == monstrum_id:
+            comp["fields"] = {"monsterScreen": monster_screen, "upgradeScreen": upgrade_screen}
+    button(m_panel, "CloseButton", "CLOSE", [call(monstrum.id, "SetActive", intArgument=0)], (220, 76), (760, 390), GREY)
+
+    # ---- Daily reward calendar ----
+    daily, daily_id, d_panel = window(windows, "DailyRewardWindow", "UIDailyReward", (1600, 620), "DAILY REWARD")
+    days = Obj("Days", d_panel, (0, 30), (1500, 240))
+    for day in range(7):
+        d = Obj("Day%d" % (day + 1), days, ((day - 3) * 210, 0), (190, 230))
+        d.add("Image", color=CARD, raycastTarget=False)
+        fa, _ = image(d, "FrameActive", GOLD, (190, 12), (0, 109), raycast=False)
+        fi, _ = image(d, "FrameInactive", GREY, (190, 12), (0, 109), raycast=False)
+        _, day_text = text(d, "DayText", "Day %d" % (day + 1), (180, 50), (0, 60), font=30)
+        _, value_text = text(d, "ValueText", "", (180, 60), (0, -10), font=40, color=GOLD)
+        check, _ = text(d, "CheckMark", "TAKEN", (180, 40), (0, -80), font=26, color=GREEN, active=False)
+        d.add("UIDailyRewardWidget", day=day, frame_ac=fa.id, frame_in=fi.id, dayText=day_text, valueText=value_text,
+              checkMark=check.id)
+    button(d_panel, "CollectButton", "COLLECT", [call(daily_id, "OnClick"), call(daily_id, "OnCollectPressed")],
+           (300, 90), (-170, -220), GREEN)
+    button(d_panel, "CloseButton", "CLOSE", [call(daily_id, "Hide")], (260, 90), (170, -220), GREY)
+    for comp in daily.components:
+        if comp["id"] == daily_id:
+            comp["fields"] = {"_uiMapScreen": map_id, "rewardsContainer": days.id}
+
+    # ---- Settings ----
+    settings, settings_id, s_panel = window(windows, "SettingsWindow", "UIBaseWindow", (1000, 760), "SETTINGS")
+    sound, _ = image(s_panel, "SoundToggle", BUTTON2, (560, 90), (0, 200))
+    sound_id = sound.add("UISoundToggle")
+    sound.add("Button", onClick=[call(sound_id, "OnToggleSound")])
+    s_on, _ = text(sound, "SoundOn", "SOUND: OFF", (560, 90), font=36, active=False)
+    s_off, _ = text(sound, "SoundOff", "SOUND: ON", (560, 90), font=36)
+    for comp in sound.components:
+        if comp["id"] == sound_id:
+            comp["fields"] = {"soundOn": s_on.id, "soundOff": s_off.id}
+    controls = Obj("Controls", s_panel, (0, 40), (900, 160))
+    text(controls, "Caption", "CONTROLS", (400, 50), (0, 55), font=30)
+    ctl = controls.add("UIChangeControls")
+    cbtns = {}
+    for i, (name, label, value) in enumerate((("SwipeButton", "SWIPE", 1), ("ScreenButton", "BUTTONS", 2), ("BothButton", "BOTH", 0))):
+        _, bid, _ = button(controls, name, label, [call(ctl, "OnSelect", intArgument=value)], (260, 80), ((i - 1) * 290, -20), CARD)
+        cbtns[name] = bid
+    for comp in controls.components:
+        if comp["id"] == ctl:
+            comp["fields"] = {"swipeBtn": cbtns["SwipeButton"], "screenBtn": cbtns["ScreenButton"], "bothBtn": cbtns["BothButton"]}
+    rm, _ = image(s_panel, "RenderModeButton", CARD, (560, 80), (0, -130))
+    rm_id = rm.add("UIRenderModeButton")
+    rm.add("Button", onClick=[call(rm_id, "OnClick")])
+    text(rm, "Label", "Render mode: Default", (560, 80), font=30)
+    button(s_panel, "CloseButton", "CLOSE", [call(settings_id, "Hide")], (260, 80), (0, -290), GREY)
+
+    # ---- Coming soon, reset confirmation ----
+    soon, soon_id, so_panel = window(windows, "ComingSoonWindow", "UIBaseWindow", (900, 400), "COMING SOON")
+    text(so_panel, "Message", "More cities to smash are on their way.", (800, 80), (0, 20), font=34)
+    button(so_panel, "CloseButton", "OK", [call(soon_id, "Hide")], (260, 90), (0, -120), GREY)
+    confirm, confirm_id, c_panel = window(windows, "ResetConfirmWindow", "UIBaseWindow", (900, 420), "RESET PROGRESS?")
+    text(c_panel, "Message", "Every star, monster, upgrade and rad will be lost.", (820, 80), (0, 30), font=32)
+    button(c_panel, "YesButton", "RESET", [call(map_id, "ResetProgress"), call(confirm_id, "Hide")], (260, 90), (-160, -120), RED)
+    button(c_panel, "NoButton", "KEEP", [call(confirm_id, "Hide")], (260, 90), (160, -120), GREY)
+
+    # New-monster announcement (above the other windows).
+    message = Obj("NewMonsterMessage", windows, (0, 0), (900, 520), active=False)
+    message.add("Image", color=PANEL)
+    _, msg_text = text(message, "Text", "", (820, 80), (0, 190), font=44, color=GOLD)
+    _, msg_img = image(message, "Image", GREY, (260, 220), (0, 20), raycast=False)
+    msg_id = message.add("UIMessage", text=msg_text, image=msg_img, GUIMonsterScreen=monstrum.id, monsterIcon="IcoMonsterSelect")
+    button(message, "ShowButton", "SHOW ME", [call(msg_id, "ShowNewMonster")], (260, 90), (-160, -190))
+    button(message, "CloseButton", "LATER", [call(message.id, "SetActive", intArgument=0)], (260, 90), (160, -190), GREY)
+
+    # ---- The map itself ----
+    top = Obj("TopBar", safe, (0, -70), (0, 140), anchors=((0, 1), (1, 1)))
+    rads, _ = image(top, "Rads", PANEL, (360, 90), (230, 0), anchors=((0, 0.5), (0, 0.5)))
+    text(rads, "Caption", "RADS", (120, 90), (-100, 0), font=28, color=GOLD)
+    _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
+    button(top, "AddRadsButton", "+", [call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
+    stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
+    image(stars, "StarIcon", GOLD, (50, 50), (-100, 0), raycast=False)
+    _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
+    text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
+    button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),
+           CARD, anchors=((1, 0.5), (1, 0.5)))
+
+    # The row of levels.
+    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (1640, 620), (0, 20))
+    row = Obj("LevelButtons", scroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
+    row.add("LayoutGroup", axis="Horizontal", spacing=30, paddingLeft=40, paddingRight=40, paddingTop=40, fitContent=True)
+    scroll_id = scroll.add("ScrollRect", content=row.rect, horizontal=True, vertical=False)
+    lb, _ = image(row, "LevelButton", CARD, (360, 540))
+    lb_btn = lb.add("Button")
+    lb_widget = lb.add("UILevelButtonWidget")
+    _, lb_image = image(lb, "LevelImage", GREY, (320, 200), (0, 150), raycast=False)
+    _, lb_text = text(lb, "TextId", "Level 1", (320, 60), (0, 10), font=40)
+    normal = Obj("StarsNormal", lb, (0, -120), (320, 180))
+    lb_tiers = stars_rows(normal, 40, 8, y0=50, labels=("NORMAL", "HARD", "INSANE"))
+    lb_hm1, _ = text(lb, "HardOpen", "HARD", (150, 36), (-80, -240), font=24, color=GOLD, active=False)
+    lb_hm2, _ = text(lb, "InsaneOpen", "INSANE", (150, 36), (80, -240), font=24, color=GOLD, active=False)
+    excl, _ = image(lb, "Exclamation", RED, (60, 60), (150, 250), raycast=False)
+    text(excl, "Label", "!", (60, 60), font=44)
+    boss, _ = image(lb, "BossIcon", RED, (120, 50), (-110, 250), raycast=False, active=False)
+    text(boss, "Label", "BOSS", (120, 50), font=28)
+    lock, _ = image(lb, "Lock", [0.05, 0.05, 0.08, 0.88], (360, 540))
+    lock_btn = lock.add("Button")
+    text(lock, "Label", "LOCKED", (320, 80), (0, 60), font=44)
+    _, earned = text(lock, "StarsEarned", "0/", (160, 60), (-80, -40), font=40, align="MiddleRight", color=GOLD)
+    _, needed = text(lock, "StarsNeeded", "0", (160, 60), (80, -40), font=40, align="MiddleLeft", color=GOLD)
+    text(lock, "Hint", "stars to open", (320, 50), (0, -100), font=28)
+    for comp in lb.components:
+        if comp["id"] == lb_btn:
+            comp["fields"] = {"onClick": [call(lb_widget, "OnClick")]}
+        if comp["id"] == lb_widget:
+            comp["fields"] = {"textId": lb_text, "imgLock": lock.id, "starsNormal": normal.id, "starsTier1": lb_tiers[0],
+                              "starsTier2": lb_tiers[1], "starsTier3": lb_tiers[2], "starsHM1": lb_hm1.id,
+                              "starsHM2": lb_hm2.id, "starsEarnedText": earned, "starsNeededText": needed,
+                              "exclamationIcon": excl.id, "levelImage": lb_image, "bossIcon": boss.id}
+    for comp in lock.components:
+        if comp["id"] == lock_btn:
+            comp["fields"] = {"onClick": [call(lb_widget, "OnLockedClick")]}
+    soon_btn, _ = image(row, "ComingSoonButton", GREY, (360, 540))
+    soon_widget = soon_btn.add("UIComingSoonButtonWidget", windowComingSoon=soon_id)
+    soon_btn.add("Button", onClick=[call(soon_widget, "OnClick")])
+    text(soon_btn, "Label", "COMING\nSOON", (320, 200), font=48)
+    scroller = scroll.add("ContentScrollerWidget", scrollRect=scroll_id)
+    left, _, _ = button(safe, "ScrollLeft", "<", [call(scroller, "OnScrollLeftPressed")], (90, 200), (-870, 20), BUTTON2, font=60)
+    right, _, _ = button(safe, "ScrollRight", ">", [call(scroller, "OnScrollRightPressed")], (90, 200), (870, 20), BUTTON2, font=60)
+    for comp in scroll.components:
+        if comp["id"] == scroller:
+            comp["fields"]["gridScrollRight"] = right.id
+            comp["fields"]["gridScrollLeft"] = left.id
+
+    # Bottom bar: monster picture, monsters, upgrades, shop, daily reward.
+    bottom = Obj("BottomBar", safe, (0, 95), (0, 170), anchors=((0, 0), (1, 0)))
+    pv, _ = image(bottom, "MonsterPreview", GREY, (150, 150), (120, 0), anchors=((0, 0.5), (0, 0.5)))
+    preview_id = pv.add("UIImageChanger", place="IcoMonsterPreview")
+    entries = Obj("Entries", bottom, (0, 0), (1300, 150))
+    open_monsters = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=0)]
+    open_upgrades = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=1)]
+    button(entries, "MonstersButton", "MONSTERS", open_monsters, (290, 120), (-480, 0), BUTTON2, font=36)
+    upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (290, 120), (-160, 0), BUTTON2, font=36)
+    upg_mark, _ = image(upg, "Exclamation", RED, (50, 50), (130, 50), raycast=False)
+    text(upg_mark, "Label", "!", (50, 50), font=38)
+    upg_mark_id = upg_mark.add("UIExclamationWidget")
+    button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (290, 120), (160, 0), BUTTON, font=36)
+    daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (290, 120), (480, 0), GREEN, font=36)
+    daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (290, 120), active=False)
+    _, countdown = text(daily_lock, "Countdown", "", (280, 110), font=30)
+    daily_mark, _ = image(daily_btn, "Exclamation", RED, (50, 50), (130, 50), raycast=False, active=False)
+    text(daily_mark, "Label", "!", (50, 50), font=38)
+    daily_btn.add("DailyRewardController", _uiMapScreen=map_id, lockImage=daily_lock.id, cooldownText=countdown)
+
+    cheat = Obj("CheatPanel", safe, (-150, 230), (300, 220), anchors=((1, 0), (1, 0)), active=False)
+    cheat.add("Image", color=[0.3, 0.05, 0.05, 0.9])
+    text(cheat, "Caption", "CHEATS", (280, 40), (0, 85), font=26)
+    button(cheat, "AddRadsButton", "+5000 RADS", [call(shop_id, "Cheat5000Rads")], (260, 64), (0, 25), GREEN, font=26)
+    button(cheat, "ResetButton", "RESET", [call(map_id, "AskResetProgress")], (260, 64), (0, -55), RED, font=26)
+
+    # The windows draw over the map: move them after the map's own objects.
+    root.children.remove(windows)
+    root.children.append(windows)
+
+    map_fields.update({
+        "gameCashText": cash_text, "starsText": stars_text, "windowPlay": play_id, "windowLocked": locked_id,
+        "windowNoCoins": nocoins_id, "windowShop": shop_id, "windowInfo": info_id, "windowMonstrum": monstrum_id,
+        "cheatButton": cheat.id, "upgradeButton": upg.id, "dailyExclamation": daily_mark.id, "uiMessage": msg_id,
+        "upgradeExclamation": upg_mark_id, "upgradeExclamationInShop": shop_mark_id, "levelButtonsRoot": row.id,
+        "currentMonsterPreview": preview_id, "windowResetConfirm": confirm_id})
+    for comp in root.components:
+        if comp["id"] == map_id:
+            comp["fields"] = map_fields
+
+    return {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
+
+
+def main():
+    doc = build()
+    with open(OUT, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(OUT, ROOT))
+
+
+if __name__ == "__main__":
+    main()
