@@ -1,16 +1,23 @@
 // The game's main program: a desktop window when one can be opened, or --headless (no window, no GPU,
 // no sound) on a fixed frame time with a seeded random source, printing the result of the run.
+// --autoplay: the autopilot plays one level; headless, its result is one JSON line on stdout.
 // Exit status: 0 clean run, 1 a run that could not keep or start the game (see the summary), 2 a bad
 // command line.
 #include <cstdio>
 #include <string>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "app/autoplay_run.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "platform/app/launch_options.h"
 #include "platform/log/log.h"
 
 int main(int argc, char** argv) {
+    // Results go to stdout, so the log goes to stderr.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("stompville"));
     engine::LaunchOptions options = engine::ParseLaunchOptions(argc, argv);
     if (options.error.empty() && !options.showHelp) options.error = engine::CheckLaunchOptionPaths(options);
     if (!options.error.empty()) {
@@ -22,6 +29,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) return RunDesktop(options).exitCode;
+    if (options.autoplay) {
+        const AutoplayRunResult result = RunAutoplay(options);
+        engine::Log::Info("Autoplay: " + result.report.Readable());
+        std::printf("%s\n", result.report.Json().c_str());
+        return result.exitCode;
+    }
     const HeadlessResult result = RunHeadless(options);
     std::printf("%s\n", result.summary.c_str());
     return result.exitCode;
