@@ -39,6 +39,8 @@ constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
 constexpr float kAbilityRange = 8.0f;      // rage and the special ability only with something this close
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
+constexpr int kWindowScanFrames = 120;
+constexpr int kCandidateScanFrames = 60;     // frames between two sweeps of the world for targets
 
 // Loot components by their registered names: the loot folder sits beside the autopilot's, and a
 // build without it has none of these.
@@ -87,9 +89,15 @@ void Autopilot::Step(engine::World& world) {
 // ---- Windows ----
 
 bool Autopilot::HandleWindows(engine::World& world) {
+    // The level's windows are part of its interface: looked up again only now and then.
+    if (m_steps >= m_nextWindowScan || std::any_of(m_windows.begin(), m_windows.end(), [](const auto& w) { return !w; })) {
+        m_nextWindowScan = m_steps + kWindowScanFrames;
+        m_windows.clear();
+        for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true)) m_windows.emplace_back(window);
+    }
     UIBaseWindow* open = nullptr;
-    for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>())
-        if (window->IsActive()) {
+    for (const engine::Ref<UIBaseWindow>& ref : m_windows)
+        if (UIBaseWindow* window = ref.get(); window && window->IsActive()) {
             // The level end sits under the windows opened over it (a lootbox from the win window).
             if (!open || dynamic_cast<UIIngameEnd*>(open)) open = window;
         }
@@ -285,18 +293,27 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     // The boss is fought once nothing else is asked for: its death ends the level.
     const bool otherTasksOpen = !wanted.empty();
 
-    std::vector<Target> candidates;
-    for (BuildingController* building : world.FindObjectsOfType<BuildingController>())
-        if (building->IsAlive()) candidates.push_back({engine::Ref<engine::GameObject>(building->gameObject()), TargetKind::Building});
-    for (UtilityController* prop : world.FindObjectsOfType<UtilityController>())
-        if (prop->IsAlive())
-            candidates.push_back({engine::Ref<engine::GameObject>(prop->gameObject()),
-                                  TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop});
+    // A sweep of the whole world now and then; in between, the standing ones of the last sweep.
+    if (m_steps >= m_nextCandidateScan) {
+        m_nextCandidateScan = m_steps + kCandidateScanFrames;
+        m_candidates.clear();
+        for (BuildingController* building : world.FindObjectsOfType<BuildingController>())
+            if (building->IsAlive()) m_candidates.push_back({engine::Ref<engine::GameObject>(building->gameObject()), TargetKind::Building});
+        for (UtilityController* prop : world.FindObjectsOfType<UtilityController>())
+            if (prop->IsAlive())
+                m_candidates.push_back({engine::Ref<engine::GameObject>(prop->gameObject()),
+                                        TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop});
+        m_loot.clear();
+        CollectByTypeName(world, m_pickupTypes, TargetKind::Pickup, m_loot);
+        CollectByTypeName(world, m_chestTypes, TargetKind::Chest, m_loot);
+    } else {
+        std::erase_if(m_candidates, [this](const Target& t) { return !StillStanding(t); });
+        std::erase_if(m_loot, [this](const Target& t) { return !StillStanding(t); });
+    }
+    std::vector<Target> candidates = m_candidates;
     if (engine::GameObject* boss = FindBossObject(m_bossSeam))
         candidates.push_back({engine::Ref<engine::GameObject>(boss), TargetKind::Boss});
-    std::vector<Target> loot;
-    CollectByTypeName(world, m_pickupTypes, TargetKind::Pickup, loot);
-    CollectByTypeName(world, m_chestTypes, TargetKind::Chest, loot);
+    const std::vector<Target>& loot = m_loot;
 
     const PlayerColliderScript* body = MonsterSelector::GetColliderScript();
     const glm::vec3 forward = body ? Flat(body->transform().forward()) : glm::vec3(0, 0, 1);

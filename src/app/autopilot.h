@@ -31,6 +31,8 @@ class World;
 struct TypeInfo;
 } // namespace engine
 
+class UIBaseWindow;
+
 enum class ReviveChoice { Take, Decline };
 enum class LevelEndChoice { Next, Map, Restart };
 
@@ -94,6 +96,10 @@ private:
     AutopilotCounters m_counters;
 
     Target m_target;
+    std::vector<Target> m_candidates, m_loot; // the last sweep's standing targets and loot
+    int64_t m_nextCandidateScan = 0;
+    std::vector<engine::Ref<UIBaseWindow>> m_windows;
+    int64_t m_nextWindowScan = 0;
     int64_t m_steps = 0;
     int64_t m_nextRetarget = 0;
     // Progress towards the current target: the best distance seen and when it last got better.

@@ -129,12 +129,7 @@ AutoplaySession::AutoplaySession(const engine::LaunchOptions& options) : m_optio
         input->SetBackend(std::make_unique<engine::ScriptedInput>());
         m_input = input->backendAs<engine::ScriptedInput>();
     }
-    AutopilotSettings settings;
-    settings.revive = m_options.revive == "decline" ? ReviveChoice::Decline : ReviveChoice::Take;
-    settings.levelEnd = m_options.levelEnd == "next"      ? LevelEndChoice::Next
-                        : m_options.levelEnd == "restart" ? LevelEndChoice::Restart
-                                                          : LevelEndChoice::Map;
-    if (m_input) m_autopilot = std::make_unique<Autopilot>(*m_input, settings);
+    if (m_input) m_autopilot = std::make_unique<Autopilot>(*m_input, AutopilotSettingsFrom(m_options));
     // Both limits apply: the run stops at whichever comes first.
     m_maxFrames = static_cast<int64_t>(std::ceil(m_options.maxSeconds / m_options.frameTime));
     if (m_options.frames >= 0) m_maxFrames = std::min(m_maxFrames, m_options.frames);
@@ -146,10 +141,21 @@ AutoplaySession::~AutoplaySession() {
     m_world.reset();
 }
 
-bool AutoplaySession::InLevel() const {
+bool AutoplaySession::InLevel() const { return PlayingALevel(*m_world); }
+
+AutopilotSettings AutopilotSettingsFrom(const engine::LaunchOptions& options) {
+    AutopilotSettings settings;
+    settings.revive = options.revive == "decline" ? ReviveChoice::Decline : ReviveChoice::Take;
+    settings.levelEnd = options.levelEnd == "next"      ? LevelEndChoice::Next
+                        : options.levelEnd == "restart" ? LevelEndChoice::Restart
+                                                        : LevelEndChoice::Map;
+    return settings;
+}
+
+bool PlayingALevel(engine::World& world) {
     const LevelManager* session = LevelManager::InstanceOrNull();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
-    return level && m_world->activeScene().name() == level->scene;
+    return level && world.activeScene().name() == level->scene;
 }
 
 bool AutoplaySession::Frame() {
@@ -159,9 +165,12 @@ bool AutoplaySession::Frame() {
         return false;
     }
     if (m_levelStarted && InLevel()) m_autopilot->Step(*m_world);
+    const double tickStart = WallNow();
     m_world->Tick(m_options.frameTime);
     ++m_frames;
-    m_wallSeconds = WallNow() - m_wallStart;
+    const double now = WallNow();
+    m_lastTickSeconds = now - tickStart;
+    m_wallSeconds = now - m_wallStart;
 
     if (!m_levelStarted && InLevel()) {
         m_levelStarted = true;

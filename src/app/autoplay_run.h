@@ -63,6 +63,8 @@ public:
     bool Frame();
     bool started() const { return m_started; }
     engine::World& world() { return *m_world; }
+    // Wall seconds of the last frame's world tick alone (the autopilot's own step excluded).
+    double lastTickSeconds() const { return m_lastTickSeconds; }
     // The result so far; final once Frame() returned false.
     AutoplayReport Report() const;
 
@@ -79,6 +81,7 @@ private:
     int64_t m_maxFrames = 0;
     double m_wallStart = 0.0;
     double m_wallSeconds = 0.0;
+    double m_lastTickSeconds = 0.0;
     bool m_over = false;
     int m_framesAfterAnswer = 0;
     int64_t m_idleFrames = 0; // free play: frames with nothing left to break
@@ -90,6 +93,11 @@ private:
     AutoplayReport m_atEnd;
     engine::Connection m_levelEnded;
 };
+
+// The autopilot's answers as the command line chose them.
+AutopilotSettings AutopilotSettingsFrom(const engine::LaunchOptions& options);
+// Whether the world's active scene is the current level's (the autopilot plays only there).
+bool PlayingALevel(engine::World& world);
 
 // The program's --autoplay without a display: plays to the end, then saves as a quit does.
 // The exit status is 1 when the level never started or the progress could not be saved.
