@@ -80,21 +80,18 @@ Json WithoutMachineFigures(Json line) {
 }
 } // namespace
 
+struct SchemeCase {
+    Controls controls;
+    std::string levelEnd;
+    std::string button;
+};
+class AutopilotScheme : public ::testing::TestWithParam<SchemeCase> {};
+
 // The first level, played through each control scheme and left through each level-end button: the
 // autopilot finishes its tasks, the level ends by its clock, and the result line says so.
-TEST(Autopilot, WinsTheFirstLevelWithEveryTaskDoneInEachControlScheme) {
-    struct Case {
-        Controls controls;
-        std::string levelEnd;
-        std::string button;
-    };
-    const Case cases[] = {
-        {Controls::Swipe, "map", "LevelEnd"},
-        {Controls::ScreenButtons, "next", "OnContinue"},
-        {Controls::Both, "restart", "LevelRestart"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.levelEnd);
+TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
+    {
+        const SchemeCase& c = GetParam();
         const std::filesystem::path dir = FreshFolder("stomp_autopilot_level1");
         engine::LaunchOptions options = Autoplay(1, "normal", 1, dir);
         options.levelEnd = c.levelEnd;
@@ -123,6 +120,10 @@ TEST(Autopilot, WinsTheFirstLevelWithEveryTaskDoneInEachControlScheme) {
         std::filesystem::remove_all(dir);
     }
 }
+INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotScheme,
+                         ::testing::Values(SchemeCase{Controls::Swipe, "map", "LevelEnd"},
+                                           SchemeCase{Controls::ScreenButtons, "next", "OnContinue"},
+                                           SchemeCase{Controls::Both, "restart", "LevelRestart"}));
 
 // The same level, mode and seed give the same line, the state hash of every pose and counter
 // included; only the machine's own figures differ.
@@ -141,7 +142,7 @@ TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
     EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
 }
 
-// The short soak: every level in every mode back to back in one process, each for a slice of game
+// The short soak: every level in every mode back to back in one process, each for ten seconds of game
 // time. No error line is logged, every level starts, and the state file loads afterwards.
 TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
     const std::filesystem::path dir = FreshFolder("stomp_autopilot_soak");
@@ -152,7 +153,7 @@ TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
         for (int level = 1; level <= 5; ++level)
             for (const char* mode : {"normal", "free", "hard1", "hard2"}) {
                 engine::LaunchOptions options = Autoplay(level, mode, static_cast<uint64_t>(seed++), dir);
-                options.maxSeconds = 30.0;
+                options.maxSeconds = 10.0; // short: the suite also runs under the sanitizers
                 const AutoplayRunResult result = RunAutoplay(options);
                 if (result.exitCode != 0 || result.report.level != level || result.report.mode != mode)
                     failures += result.report.Json() + "\n";
