@@ -1,10 +1,12 @@
 // The game's main program: a desktop window when one can be opened, or --headless (no window, no GPU,
 // no sound) on a fixed frame time with a seeded random source, printing the result of the run.
+// --autoplay: the autopilot plays one level; headless, its result is one JSON line on stdout.
 // Exit status: 0 clean run, 1 a run that could not keep or start the game (see the summary), 2 a bad
 // command line.
 #include <cstdio>
 #include <string>
 
+#include "app/autoplay_run.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "platform/app/launch_options.h"
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) return RunDesktop(options).exitCode;
+    if (options.autoplay) {
+        const AutoplayRunResult result = RunAutoplay(options);
+        engine::Log::Info("Autoplay: " + result.report.Readable());
+        std::printf("%s\n", result.report.Json().c_str());
+        return result.exitCode;
+    }
     const HeadlessResult result = RunHeadless(options);
     std::printf("%s\n", result.summary.c_str());
     return result.exitCode;

@@ -4,11 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "app/autopilot.h"
+#include "app/autoplay_run.h"
 #include "app/game_setup.h"
 #include "core/persistent_data_manager.h"
 #include "hud/small_widgets.h"
 #include "platform/app/desktop_session.h"
 #include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "platform/services/local_ad_network.h"
@@ -45,12 +48,25 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
         return summary;
     }
     summary.windowOpened = true;
-    ConfigureGame(options);
+    engine::LaunchOptions game = options;
+    if (game.autoplay && game.level <= 0) game.level = 1;
+    ConfigureGame(game);
     {
         engine::World world;
         session->InstallDevices(world);
-        StartGame(world, options);
-        session->AttachInput(world);
+        StartGame(world, game);
+        // With --autoplay the autopilot's fingers replace the window's input; the window still closes.
+        std::unique_ptr<Autopilot> autopilot;
+        if (game.autoplay) {
+            engine::InputSystem* input = world.GetSystem<engine::InputSystem>();
+            if (!input) input = &world.AddSystem<engine::InputSystem>();
+            input->SetBackend(std::make_unique<engine::ScriptedInput>());
+            input->backendAs<engine::ScriptedInput>()->Push(
+                engine::InputEvent::ScreenSize(session->surfaceWidth(), session->surfaceHeight()));
+            autopilot = std::make_unique<Autopilot>(*input->backendAs<engine::ScriptedInput>(), AutopilotSettingsFrom(game));
+        } else {
+            session->AttachInput(world);
+        }
         if (GameServices* services = world.GetSystem<GameServices>())
             session->SetAdNetwork(dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()));
 
@@ -66,7 +82,8 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
             run.frames = options.frames;
         }
         const engine::DesktopRunResult r = session->Run(world, run, [&](engine::World& w) {
-            HandlePauseKey(w);
+            if (!autopilot) HandlePauseKey(w);
+            else if (PlayingALevel(w)) autopilot->Step(w);
             if (hooks.afterFrame) hooks.afterFrame(w, w.time().frameCount);
         });
         summary.frames = r.frames;

@@ -28,5 +28,6 @@ struct DesktopRunSummary {
 // --frames / --bench-frames run out). Escape opens the level's pause window, or closes it when open.
 // --screenshot writes the last frame (--frames, default 1) as a PNG; --bench-frames prints the
 // frame times on stdout. When no window can be opened the game runs headless instead (logged).
-// Progress is saved when the run ends, as on a normal quit.
+// Progress is saved when the run ends, as on a normal quit. With --autoplay the autopilot plays
+// (level after level with --level-end next) and the window's own input is not read.
 DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks = {});

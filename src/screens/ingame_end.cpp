@@ -21,6 +21,7 @@ engine::Event<const UIIngameEnd&>& UIIngameEnd::onShown() { return engine::Curre
 
 void UIIngameEnd::SettleResult(const std::string& source) {
     engine::Log::Info("UIGameEnd from " + source);
+    m_source = source;
     isWin = LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount();
     if (IBossProvider* bosses = kBoss.Find()) {
         if (const IMonsterBodyStatus* boss = bosses->Boss()) isWin = boss->BodyStatus().hpAmount <= 0.0f;

@@ -22,6 +22,8 @@ public:
 
     bool isWin = false;
     bool skipInterstitialOnce = false;
+    // The source the window was last shown with ("Timer", "DoDamage Boss", "DoDamage Player").
+    const std::string& source() const { return m_source; }
 
     // Raised (per world) each time a level-end window opens, after the result is settled; the headless
     // runner ends its run there.
@@ -30,6 +32,9 @@ public:
 protected:
     // Steps shared with the win window: log, settle the result, frames, sound, clear the skip flag.
     void SettleResult(const std::string& source);
+
+private:
+    std::string m_source;
 };
 
 // Tells the player that no rewarded video is available; its button closes it.

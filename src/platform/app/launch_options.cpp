@@ -40,6 +40,7 @@ bool OneOf(std::string_view value, std::initializer_list<std::string_view> allow
 
 LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
     LaunchOptions o;
+    std::string autoplayOnly;
     for (int i = 1; i < argc && o.error.empty(); ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
         std::string_view value;
@@ -117,13 +118,29 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             if (takeValue()) o.screenshot = value;
         } else if (arg == "--bench-frames") {
             if (takeValue() && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) bad("a whole number, 1 or more");
+        } else if (arg == "--autoplay") {
+            flag(o.autoplay);
+        } else if (arg == "--revive") {
+            if (takeValue()) {
+                if (OneOf(value, {"take", "decline"})) o.revive = value;
+                else bad("take or decline");
+            }
+        } else if (arg == "--level-end") {
+            if (takeValue()) {
+                if (OneOf(value, {"next", "map", "restart"})) o.levelEnd = value;
+                else bad("next, map or restart");
+            }
         } else if (arg.starts_with("-")) {
             // Only the name: a mistyped option may carry a secret as its value.
             fail(fmt::format("unknown option {}", Shown(arg)));
         } else {
             fail("unexpected argument without an option");
         }
+        if (name == "--revive" || name == "--level-end") autoplayOnly = name;
     }
+    // Options that steer the autopilot mean nothing without it; the order on the line is free.
+    if (o.error.empty() && !o.autoplay && !autoplayOnly.empty())
+        o.error = fmt::format("option {} needs --autoplay", autoplayOnly);
     return o;
 }
 
@@ -158,6 +175,10 @@ std::string LaunchOptionsHelp() {
            "  --fullscreen         fill the whole display\n"
            "  --screenshot FILE    render --frames frames (default 1) and write the last as a PNG\n"
            "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n"
+           "  --autoplay           the autopilot plays one level (--level, default 1; --mode, --seed) through\n"
+           "                       the touch and button input and prints its result as one JSON line\n"
+           "  --revive MODE        with --autoplay: take|decline the revive offer (default take)\n"
+           "  --level-end BUTTON   with --autoplay: next|map|restart on the level-end window (default map)\n"
            "  --help               this text\n"
            "Exit status: 0 after a clean run, 1 when saves failed, the data folder was unusable or the\n"
            "first scene could not be loaded, 2 for a bad command line.\n";

@@ -36,6 +36,16 @@ TEST(LaunchOptions, ParsesBothForms) {
     EXPECT_EQ(o.assetsDir, "/a");
     EXPECT_TRUE(Parse({"--help"}).showHelp);
     EXPECT_TRUE(Parse({"-h"}).error.empty());
+
+    // The autopilot's options, in either order with --autoplay.
+    const LaunchOptions a = Parse({"--revive=decline", "--headless", "--autoplay", "--level-end", "restart"});
+    EXPECT_EQ(a.error, "");
+    EXPECT_TRUE(a.autoplay);
+    EXPECT_EQ(a.revive, "decline");
+    EXPECT_EQ(a.levelEnd, "restart");
+    const LaunchOptions d = Parse({"--autoplay"});
+    EXPECT_EQ(d.revive, "take");
+    EXPECT_EQ(d.levelEnd, "map");
 }
 
 // Every mistake is an error naming the option; nothing falls back to a default or the real data folder.
@@ -56,6 +66,11 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--data-dir", "--headless"}, "option --data-dir needs a value"},
         {{"--scene"}, "option --scene needs a value"},
         {{"--headless=yes"}, "option --headless takes no value"},
+        {{"--autoplay=1"}, "option --autoplay takes no value"},
+        {{"--autoplay", "--revive", "maybe"}, "bad value 'maybe' for --revive (take or decline)"},
+        {{"--autoplay", "--level-end=shop"}, "bad value 'shop' for --level-end (next, map or restart)"},
+        {{"--revive", "take"}, "option --revive needs --autoplay"},
+        {{"--headless", "--level-end", "next"}, "option --level-end needs --autoplay"},
         {{"--mode", "a\nvery long value that goes on and on and on and on"},
          "bad value 'a?very long value that goes on and on an...' for --mode (normal, hard1, hard2 or free)"},
     };

@@ -1,0 +1,256 @@
+#include "app/autoplay_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+
+#include "app/game_setup.h"
+#include "core/game_enums.h"
+#include "core/level_session.h"
+#include "core/persistent_data_manager.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/io/data_folder.h"
+#include "platform/log/log.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/world.h"
+#include "screens/ingame_end.h"
+
+namespace {
+
+constexpr float kFreePlayIdleSeconds = 5.0f; // free play ends this long after nothing was left to break
+
+double WallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0; // kilobytes on Linux
+}
+
+// FNV-1a over every object's pose and activity, then the level's counters: two runs that agree
+// on this agree on where everything is and on what was counted.
+std::string StateHash(const engine::World& world) {
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const engine::GameObject* object : world.allObjects()) {
+        const glm::vec3 p = object->transform().position();
+        const glm::quat q = object->transform().rotation();
+        const float pose[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+        mix(pose, sizeof pose);
+        const unsigned char active = object->activeInHierarchy() ? 1 : 0;
+        mix(&active, 1);
+    }
+    if (const LevelManager* session = LevelManager::InstanceOrNull())
+        for (int stat : session->stats) mix(&stat, sizeof stat);
+    const int counters[3] = {LevelDataClass::enemiesDestroyed(), LevelDataClass::enemiesCount(), LevelDataClass::radCollected()};
+    mix(counters, sizeof counters);
+    if (const PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) mix(&data->coinCount, sizeof data->coinCount);
+    return fmt::format("{:016x}", hash);
+}
+
+} // namespace
+
+// ---- AutoplayReport ----
+
+std::string AutoplayReport::Json() const {
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["mode"] = mode;
+    j["seed"] = seed;
+    j["monster"] = monster;
+    j["outcome"] = outcome;
+    j["endSource"] = endSource;
+    j["allTasksDone"] = allTasksDone;
+    j["tasks"] = nlohmann::ordered_json::array();
+    for (const Task& task : tasks) j["tasks"].push_back({{"type", task.type}, {"count", task.count}, {"target", task.target}});
+    j["enemiesDestroyed"] = enemiesDestroyed;
+    j["enemiesCount"] = enemiesCount;
+    j["stars"] = stars;
+    j["rads"] = rads;
+    j["frames"] = frames;
+    // Seconds with three decimals, written as text below: a double would print its binary tail.
+    j["simSeconds"] = "@simSeconds@";
+    j["wallSeconds"] = "@wallSeconds@";
+    j["peakRssKb"] = peakRssKb;
+    j["stateHash"] = stateHash;
+    j["autopilot"] = {{"rage", autopilot.rageClicks},
+                      {"special", autopilot.specialClicks},
+                      {"lootboxes", autopilot.lootboxesOpened},
+                      {"revivesTaken", autopilot.revivesTaken},
+                      {"revivesDeclined", autopilot.revivesDeclined},
+                      {"targetsGivenUp", autopilot.targetsGivenUp},
+                      {"levelEndButton", autopilot.levelEndPressed}};
+    std::string text = j.dump();
+    auto put = [&text](std::string_view placeholder, double value) {
+        const std::string quoted = fmt::format("\"{}\"", placeholder);
+        if (const size_t at = text.find(quoted); at != std::string::npos) text.replace(at, quoted.size(), fmt::format("{:.3f}", value));
+    };
+    put("@simSeconds@", simSeconds);
+    put("@wallSeconds@", wallSeconds);
+    return text;
+}
+
+std::string AutoplayReport::Readable() const {
+    std::string text = fmt::format("Level {} ({}, seed {}, {}): ", level, mode, seed, monster);
+    if (outcome == "unfinished") text += fmt::format("unfinished after {:.1f} s of game time", simSeconds);
+    else text += fmt::format("{} by {} after {:.1f} s of game time", outcome, endSource, simSeconds);
+    text += fmt::format(" ({} frames, {:.2f} s wall, {:.0f}x real time)", frames, wallSeconds,
+                        wallSeconds > 0.0 ? simSeconds / wallSeconds : 0.0);
+    std::string taskList;
+    for (const Task& task : tasks) taskList += fmt::format("{}{} {}/{}", taskList.empty() ? "" : ", ", task.type, task.count, task.target);
+    text += fmt::format("; tasks: {}{}", taskList.empty() ? "none" : taskList, allTasksDone ? " (all done)" : "");
+    text += fmt::format("; enemies {}/{}; stars {}; rads +{}", enemiesDestroyed, enemiesCount, stars, rads);
+    return text;
+}
+
+// ---- AutoplaySession ----
+
+AutoplaySession::AutoplaySession(const engine::LaunchOptions& options) : m_options(options) {
+    if (m_options.level <= 0) m_options.level = 1;
+    if (m_options.mode.empty()) m_options.mode = "normal";
+    ConfigureGame(m_options);
+    m_wallStart = WallNow();
+    m_world = std::make_unique<engine::World>();
+    m_levelEnded = UIIngameEnd::onShown().Subscribe(
+        [this](const UIIngameEnd& window) { NoteLevelEnd(window.source(), window.isWin); });
+    m_started = StartGame(*m_world, m_options);
+    if (engine::InputSystem* input = m_world->GetSystem<engine::InputSystem>()) {
+        input->SetBackend(std::make_unique<engine::ScriptedInput>());
+        m_input = input->backendAs<engine::ScriptedInput>();
+    }
+    if (m_input) m_autopilot = std::make_unique<Autopilot>(*m_input, AutopilotSettingsFrom(m_options));
+    // Both limits apply: the run stops at whichever comes first.
+    m_maxFrames = static_cast<int64_t>(std::ceil(m_options.maxSeconds / m_options.frameTime));
+    if (m_options.frames >= 0) m_maxFrames = std::min(m_maxFrames, m_options.frames);
+}
+
+AutoplaySession::~AutoplaySession() {
+    m_levelEnded.Reset();
+    m_autopilot.reset();
+    m_world.reset();
+}
+
+bool AutoplaySession::InLevel() const { return PlayingALevel(*m_world); }
+
+AutopilotSettings AutopilotSettingsFrom(const engine::LaunchOptions& options) {
+    AutopilotSettings settings;
+    settings.revive = options.revive == "decline" ? ReviveChoice::Decline : ReviveChoice::Take;
+    settings.levelEnd = options.levelEnd == "next"      ? LevelEndChoice::Next
+                        : options.levelEnd == "restart" ? LevelEndChoice::Restart
+                                                        : LevelEndChoice::Map;
+    return settings;
+}
+
+bool PlayingALevel(engine::World& world) {
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    return level && world.activeScene().name() == level->scene;
+}
+
+bool AutoplaySession::Frame() {
+    if (m_over) return false;
+    if (!m_started || !m_autopilot || m_frames >= m_maxFrames) {
+        m_over = true;
+        return false;
+    }
+    if (m_levelStarted && InLevel()) m_autopilot->Step(*m_world);
+    const double tickStart = WallNow();
+    m_world->Tick(m_options.frameTime);
+    ++m_frames;
+    const double now = WallNow();
+    m_lastTickSeconds = now - tickStart;
+    m_wallSeconds = now - m_wallStart;
+
+    if (!m_levelStarted && InLevel()) {
+        m_levelStarted = true;
+        const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+        m_radsAtStart = data ? data->coinCount : 0;
+    }
+    // The frame after the level-end button was pressed has run its click through: the run is over.
+    if (m_ended && m_autopilot->levelEndAnswered() && ++m_framesAfterAnswer >= 1) m_over = true;
+    // Free play has no end of its own: it ends when nothing is left to break.
+    if (m_levelStarted && LevelDataClass::levelMode() == LevelModeEnum::free) {
+        m_idleFrames = m_autopilot->hasTarget() ? 0 : m_idleFrames + 1;
+        if (static_cast<double>(m_idleFrames) * m_options.frameTime >= kFreePlayIdleSeconds) m_over = true;
+    }
+    return true;
+}
+
+void AutoplaySession::NoteLevelEnd(const std::string& source, bool won) {
+    if (m_ended) return;
+    m_atEnd = Report();
+    m_ended = true;
+    m_atEnd.outcome = won ? "won" : "lost";
+    m_atEnd.endSource = source;
+}
+
+AutoplayReport AutoplaySession::Report() const {
+    AutoplayReport r;
+    if (m_ended) r = m_atEnd;
+    else {
+        const LevelManager* session = LevelManager::InstanceOrNull();
+        const Level* level = session ? session->GetCurrentLevel() : nullptr;
+        const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+        const LevelModeEnum mode = LevelDataClass::levelMode();
+        r.level = session ? session->currentLevel + 1 : m_options.level;
+        r.mode = std::string(engine::EnumToString(mode));
+        r.monster = data ? std::string(engine::EnumToString(static_cast<MonsterId>(data->selectedMonster))) : std::string();
+        r.levelStarted = m_levelStarted;
+        int tasksMet = 0;
+        if (level && mode != LevelModeEnum::free) {
+            for (const LevelTask& task : level->tasks) {
+                const AutoplayReport::Task entry{std::string(engine::EnumToString(task.type)), session->GetStat(task.type),
+                                                 task.GetCount()};
+                if (entry.count >= entry.target) ++tasksMet;
+                r.tasks.push_back(entry);
+            }
+        }
+        r.allTasksDone = session && m_levelStarted && session->IsLevelTasksDone();
+        r.enemiesDestroyed = LevelDataClass::enemiesDestroyed();
+        r.enemiesCount = LevelDataClass::enemiesCount();
+        if (level && mode != LevelModeEnum::free)
+            r.stars = tasksMet + (!level->bossMode && r.enemiesDestroyed >= r.enemiesCount ? 1 : 0);
+        r.rads = data && m_levelStarted ? data->coinCount - m_radsAtStart : 0;
+        r.frames = m_frames;
+        r.simSeconds = m_world->time().gameTime;
+    }
+    r.seed = m_options.seed;
+    r.wallSeconds = m_wallSeconds;
+    r.peakRssKb = PeakRssKb();
+    r.stateHash = StateHash(*m_world);
+    if (m_autopilot) r.autopilot = m_autopilot->counters();
+    return r;
+}
+
+// ---- The program's run ----
+
+AutoplayRunResult RunAutoplay(const engine::LaunchOptions& options) {
+    AutoplayRunResult result;
+    AutoplaySession session(options);
+    while (session.Frame()) {
+    }
+    // The end of the run is the program quitting normally: the progress is saved.
+    PersistentDataManager::OnApplicationQuit();
+    result.report = session.Report();
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const bool saved = data && data->saveRefusal().empty() && data->failedSaves() == 0 && !data->dataFolder().empty();
+    if (!session.started() || !result.report.levelStarted) {
+        engine::Log::Error("The autopilot's level never started");
+        result.exitCode = 1;
+    } else if (!saved) {
+        engine::Log::Error("The progress of the autoplayed level could not be saved");
+        result.exitCode = 1;
+    }
+    return result;
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/autoplay_run.h"
+#include "core/game_enums.h"
+#include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
+#include "platform/io/files.h"
+#include "platform/log/log.h"
+
+namespace {
+using Json = nlohmann::json;
+
+// Each run is its own process, as two launches of the program are: class-wide state starts fresh.
+std::string RunInChild(const std::function<std::string()>& run) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        engine::Log::SetConsoleEnabled(false);
+        const std::string text = run();
+        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+std::filesystem::path FreshFolder(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+engine::LaunchOptions Autoplay(int level, const std::string& mode, uint64_t seed, const std::filesystem::path& dir) {
+    engine::LaunchOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.level = level;
+    o.mode = mode;
+    o.seed = seed;
+    o.dataDir = dir.string();
+    return o;
+}
+
+// The result line of one autoplayed level, with its exit status as "exit".
+Json PlayInChild(const engine::LaunchOptions& options, Controls controls = Controls::Swipe) {
+    const std::string out = RunInChild([&] {
+        AutoplaySession session(options);
+        // The scheme is read when the level's scene starts, after this.
+        if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->controls = static_cast<int>(controls);
+        while (session.Frame()) {
+        }
+        PersistentDataManager::OnApplicationQuit();
+        Json line = Json::parse(session.Report().Json());
+        line["exit"] = session.Report().levelStarted ? 0 : 1;
+        return line.dump();
+    });
+    return Json::parse(out, nullptr, false);
+}
+
+Json WithoutMachineFigures(Json line) {
+    line.erase("wallSeconds");
+    line.erase("peakRssKb");
+    return line;
+}
+} // namespace
+
+struct SchemeCase {
+    Controls controls;
+    std::string levelEnd;
+    std::string button;
+};
+class AutopilotScheme : public ::testing::TestWithParam<SchemeCase> {};
+
+// The first level, played through each control scheme and left through each level-end button: the
+// autopilot finishes its tasks, the level ends by its clock, and the result line says so.
+TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
+    {
+        const SchemeCase& c = GetParam();
+        const std::filesystem::path dir = FreshFolder("stomp_autopilot_level1");
+        engine::LaunchOptions options = Autoplay(1, "normal", 1, dir);
+        options.levelEnd = c.levelEnd;
+        const Json line = PlayInChild(options, c.controls);
+        ASSERT_TRUE(line.is_object()) << line;
+        for (const char* key : {"level", "mode", "seed", "outcome", "endSource", "allTasksDone", "tasks", "enemiesDestroyed",
+                                "enemiesCount", "stars", "rads", "frames", "simSeconds", "wallSeconds", "peakRssKb"})
+            EXPECT_TRUE(line.contains(key)) << key;
+        EXPECT_EQ(line["level"], 1);
+        EXPECT_EQ(line["mode"], "normal");
+        EXPECT_EQ(line["outcome"], "won") << line;
+        EXPECT_EQ(line["endSource"], "Timer");
+        EXPECT_EQ(line["allTasksDone"], true);
+        ASSERT_EQ(line["tasks"].size(), 2u);
+        for (const Json& task : line["tasks"]) EXPECT_GE(task["count"].get<int>(), task["target"].get<int>()) << task;
+        EXPECT_EQ(line["stars"], 3);  // both tasks and the (empty) enemies task
+        EXPECT_GT(line["rads"].get<int>(), 0);
+        EXPECT_GT(line["frames"].get<int>(), 0);
+        EXPECT_EQ(line["autopilot"]["levelEndButton"], c.button);
+        // The win window's payment reached the disk.
+        std::string text;
+        ASSERT_EQ(engine::ReadWholeFile(StateFilePath(dir.string()), text, kStateFileMaxBytes), engine::ReadFileStatus::Ok);
+        SavedState saved;
+        ASSERT_TRUE(ReadSavedState(text, saved));
+        EXPECT_GE(saved.coinCount, line["rads"].get<int>());
+        std::filesystem::remove_all(dir);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotScheme,
+                         ::testing::Values(SchemeCase{Controls::Swipe, "map", "LevelEnd"},
+                                           SchemeCase{Controls::ScreenButtons, "next", "OnContinue"},
+                                           SchemeCase{Controls::Both, "restart", "LevelRestart"}));
+
+// The same level, mode and seed give the same line, the state hash of every pose and counter
+// included; only the machine's own figures differ.
+TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
+    const std::filesystem::path dir = FreshFolder("stomp_autopilot_determinism");
+    engine::LaunchOptions options = Autoplay(3, "hard1", 42, dir);
+    options.frames = 4000;
+    const Json first = PlayInChild(options);
+    std::filesystem::remove_all(dir);
+    const Json second = PlayInChild(options);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(first.is_object()) << first;
+    EXPECT_EQ(first["frames"], 4000);
+    EXPECT_EQ(first["outcome"], "unfinished");
+    EXPECT_EQ(WithoutMachineFigures(first), WithoutMachineFigures(second));
+    EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
+}
+
+// The short soak: every level in every mode back to back in one process, each for ten seconds of game
+// time. No error line is logged, every level starts, and the state file loads afterwards.
+TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
+    const std::filesystem::path dir = FreshFolder("stomp_autopilot_soak");
+    const std::string out = RunInChild([&] {
+        engine::LogCapture log;
+        std::string failures;
+        int seed = 1;
+        for (int level = 1; level <= 5; ++level)
+            for (const char* mode : {"normal", "free", "hard1", "hard2"}) {
+                engine::LaunchOptions options = Autoplay(level, mode, static_cast<uint64_t>(seed++), dir);
+                options.maxSeconds = 10.0; // short: the suite also runs under the sanitizers
+                const AutoplayRunResult result = RunAutoplay(options);
+                if (result.exitCode != 0 || result.report.level != level || result.report.mode != mode)
+                    failures += result.report.Json() + "\n";
+            }
+        for (const engine::LogLine& line : log.lines())
+            if (line.level == engine::LogLevel::Error) failures += "error line: " + line.text + "\n";
+        return failures;
+    });
+    EXPECT_EQ(out, "");
+    std::string text;
+    ASSERT_EQ(engine::ReadWholeFile(StateFilePath(dir.string()), text, kStateFileMaxBytes), engine::ReadFileStatus::Ok);
+    SavedState saved;
+    EXPECT_TRUE(ReadSavedState(text, saved));
+    std::filesystem::remove_all(dir);
+}
