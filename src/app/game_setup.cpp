@@ -16,6 +16,7 @@
 #include "core/settings_records.h"
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
+#include "look/look_types.h"
 #include "monster/monster_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
@@ -45,6 +46,7 @@ void RegisterAllTypes() {
     RegisterLevelTimerTypes();
     RegisterCityTypes();
     RegisterMonsterTypes();
+    RegisterLookTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.

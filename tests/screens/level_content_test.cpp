@@ -7,6 +7,7 @@
 #include "hud/level_task_text.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
+#include "look/look_types.h"
 #include "monster/monster_types.h"
 #include "sound/sound_types.h"
 
@@ -19,6 +20,7 @@ protected:
         engine::RegisterEngineTypes();
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
+        RegisterLookTypes(); // the monster and camera templates carry the look
         RegisterCityTypes();
         engine::Assets::SetDir(STOMP_ASSETS_DIR);
         engine::InstallSceneFileLoader(*world);
