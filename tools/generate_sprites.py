@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the interface's pictures as PNG files under assets/sprites/.
+"""Draws the interface's pictures as PNG files under assets/sprites/ (and the city's wall textures
+under assets/textures/).
 
   tools/generate_sprites.py           every picture
   tools/generate_sprites.py --check   exit status 1 when a committed picture differs from what it would draw
@@ -562,13 +563,68 @@ def bar_fill():
     return c
 
 
+# --------------------------------------------------------------------------------------------
+# Wall textures of the city's buildings (assets/textures): light walls the material's colour tints,
+# dark windows in floors; each building slice shows the picture once per side.
+
+def wall_texture(kind):
+    c = Canvas(128, 128)
+    wall = rgb("#f2f2f2")
+    glass = rgb("#3d4f66")
+    frame = rgb("#ffffff")
+    c.rect(0, 0, 128, 128, wall)
+    if kind == "glass":
+        c.rect(0, 0, 128, 128, rgb("#9fb8d0"))
+        for x in range(0, 128, 16):
+            c.rect(x, 0, x + 2, 128, rgb("#e8eef5"))
+        for y in range(0, 128, 32):
+            c.rect(0, y, 128, y + 3, rgb("#e8eef5"))
+        c.poly([(10, 128), (60, 0), (80, 0), (30, 128)], rgb("#ffffff", 0.18))
+        return c
+    if kind == "shop":
+        c.rect(8, 60, 120, 118, glass)
+        c.frame(8, 60, 120, 118, 4, frame)
+        c.rect(60, 60, 68, 118, frame)
+        for i in range(8):
+            c.rect(i * 16, 40, i * 16 + 8, 56, rgb("#d9534f"))
+            c.rect(i * 16 + 8, 40, i * 16 + 16, 56, rgb("#ffffff"))
+        for x in (16, 56, 96):
+            c.rect(x, 10, x + 18, 30, glass)
+            c.frame(x, 10, x + 18, 30, 2.5, frame)
+        return c
+    rows, cols = (2, 3) if kind != "office" else (3, 4)
+    cell_w, cell_h = 128 / cols, 128 / rows
+    if kind == "brick":
+        for y in range(0, 128, 8):
+            c.rect(0, y, 128, y + 1, rgb("#d6d0cc"))
+            off = 0 if (y // 8) % 2 == 0 else 8
+            for x in range(off, 128, 16):
+                c.rect(x, y, x + 1, y + 8, rgb("#d6d0cc"))
+    for r_ in range(rows):
+        for k in range(cols):
+            x0, y0 = k * cell_w + cell_w * 0.28, r_ * cell_h + cell_h * 0.22
+            x1, y1 = (k + 1) * cell_w - cell_w * 0.28, (r_ + 1) * cell_h - cell_h * 0.25
+            if kind == "office":
+                x0, x1 = k * cell_w + cell_w * 0.12, (k + 1) * cell_w - cell_w * 0.12
+            c.rect(x0 - 2, y0 - 2, x1 + 2, y1 + 2, frame)
+            c.rect(x0, y0, x1, y1, glass, shade=lambda x, y, y0=y0, y1=y1: mix(rgb("#6f8fb3"), glass, (y - y0) / (y1 - y0)))
+            c.rect(x0 - 3, y1 + 1, x1 + 3, y1 + 4, rgb("#cfcfcf"))
+    return c
+
+
+TEXTURES = {"city_wall_brick": "brick", "city_wall_shop": "shop", "city_wall_office": "office",
+            "city_wall_glass": "glass"}
+
+
 def main():
     check = "--check" in sys.argv[1:]
     listing = "--list" in sys.argv[1:]
     differs = []
-    for name, canvas in sorted(all_pictures().items()):
+    pictures = [(os.path.join(OUT, name + ".png"), name, canvas) for name, canvas in sorted(all_pictures().items())]
+    pictures += [(os.path.join(ROOT, "assets", "textures", name + ".png"), "textures/" + name, wall_texture(kind))
+                 for name, kind in sorted(TEXTURES.items())]
+    for path, name, canvas in pictures:
         data = canvas.png()
-        path = os.path.join(OUT, name + ".png")
         if listing:
             print(f"{name}.png {canvas.w}x{canvas.h} {len(data)} bytes")
         old = open(path, "rb").read() if os.path.exists(path) else None
