@@ -564,8 +564,8 @@ def bar_fill():
 
 
 # --------------------------------------------------------------------------------------------
-# Wall textures of the city's buildings (assets/textures): light walls the material's colour tints,
-# dark windows in floors; each building slice shows the picture once per side.
+# Textures of the city (assets/textures): light walls the material's colour tints, dark windows in
+# floors (each building slice shows the picture once per side); asphalt with its lines.
 
 def wall_texture(kind):
     c = Canvas(128, 128)
@@ -612,7 +612,30 @@ def wall_texture(kind):
     return c
 
 
-TEXTURES = {"city_wall_brick": "brick", "city_wall_shop": "shop", "city_wall_office": "office",
+def road_texture(kind):
+    """Asphalt with white lines along all four edges (kerb and stop lines whichever way a road
+    piece runs); a crossing gets zebra stripes along its four sides."""
+    c = Canvas(128, 128)
+    c.rect(0, 0, 128, 128, rgb("#3a3b40"))
+    for i in range(60):
+        x, y = (i * 37) % 128, (i * 59) % 128
+        c.circle(x + 0.5, y + 0.5, 1.2, rgb("#45464c"))
+    line = rgb("#e8e8e0")
+    if kind == "road":
+        for a, b in ((6, 10), (118, 122)):
+            c.rect(a, 0, b, 128, line)
+            c.rect(0, a, 128, b, line)
+    else:
+        for k in range(5):
+            x = 24 + k * 17
+            c.rect(x, 4, x + 9, 26, line)
+            c.rect(x, 102, x + 9, 124, line)
+            c.rect(4, x, 26, x + 9, line)
+            c.rect(102, x, 124, x + 9, line)
+    return c
+
+
+TEXTURES = {"city_road": "road", "city_crossing": "crossing", "city_wall_brick": "brick", "city_wall_shop": "shop", "city_wall_office": "office",
             "city_wall_glass": "glass"}
 
 
@@ -621,7 +644,8 @@ def main():
     listing = "--list" in sys.argv[1:]
     differs = []
     pictures = [(os.path.join(OUT, name + ".png"), name, canvas) for name, canvas in sorted(all_pictures().items())]
-    pictures += [(os.path.join(ROOT, "assets", "textures", name + ".png"), "textures/" + name, wall_texture(kind))
+    pictures += [(os.path.join(ROOT, "assets", "textures", name + ".png"), "textures/" + name,
+                  road_texture(kind) if kind in ("road", "crossing") else wall_texture(kind))
                  for name, kind in sorted(TEXTURES.items())]
     for path, name, canvas in pictures:
         data = canvas.png()
