@@ -99,7 +99,6 @@ std::vector<Shot> Shots() {
         if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
     };
     shots.push_back(win);
-    shots.push_back({"map", "MenuMap", 0, 20, 0, nullptr});
     return shots;
 }
 
@@ -123,7 +122,8 @@ int RunShot(const Shot& shot, const fs::path& out, const fs::path& data) {
                     saved->selectedMonster = shot.monster;
                     chosen = true;
                 }
-            if (InLevel(world) && shot.stage) shot.stage(world, static_cast<int>(shot.frames - frame));
+            const bool staged = shot.scene.empty() ? InLevel(world) : world.activeScene().name() == shot.scene;
+            if (staged && shot.stage) shot.stage(world, static_cast<int>(shot.frames - frame));
         };
         const DesktopRunSummary s = RunDesktop(options, hooks);
         _exit(s.windowOpened && s.screenshotWritten ? 0 : 1);
