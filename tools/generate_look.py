@@ -104,7 +104,44 @@ def ring(sides, radius, y, phase=0.0):
             for i in range(sides)]
 
 
+def smooth_solid(segments, rings, half_height):
+    """A ball (half_height 0) or a pill: a sphere of radius 0.5 whose halves move apart by
+    half_height, smooth shaded; few vertices on purpose (the models are many small parts)."""
+    if half_height > 0:  # the equator twice: once for each half, the band between them
+        rows = [(y, half_height) for y in range(rings // 2 + 1)] + [(y, -half_height) for y in range(rings // 2, rings + 1)]
+    else:
+        rows = [(y, 0.0) for y in range(rings + 1)]
+    v, n, uv, t = [], [], [], []
+    for k, (y, shift) in enumerate(rows):
+        lat = math.pi * y / rings
+        for x in range(segments + 1):
+            lon = 2 * math.pi * x / segments
+            normal = [math.sin(lat) * math.cos(lon), math.cos(lat), math.sin(lat) * math.sin(lon)]
+            v.append(r([normal[0] * 0.5, normal[1] * 0.5 + shift, normal[2] * 0.5]))
+            n.append(r(normal))
+            uv.append(r([x / segments, 1 - k / (len(rows) - 1)]))
+    row = segments + 1
+
+    def tri(a, b, c):
+        face = cross(sub(v[b], v[a]), sub(v[c], v[a]))
+        if dot(face, [n[a][i] + n[b][i] + n[c][i] for i in range(3)]) < 0:
+            b, c = c, b
+        t.extend([a, b, c])
+    for k in range(len(rows) - 1):
+        for x in range(segments):
+            a = k * row + x
+            c = a + row
+            if k != 0:
+                tri(a, a + 1, c + 1)
+            if k != len(rows) - 2:
+                tri(a, c + 1, c)
+    return {"vertices": v, "normals": n, "uv": uv, "colors": [[1, 1, 1]] * len(v), "triangles": t}
+
+
 MESHES = {
+    # Low-poly stand-ins for the sphere (diameter 1) and the capsule (height 2, diameter 1).
+    "LookBall": smooth_solid(12, 8, 0.0),
+    "LookPill": smooth_solid(12, 8, 0.5),
     # Base 1 across at y = -0.5, tip at y = +0.5 (horns, claws, teeth, spines).
     "LookCone": prism(ring(8, 0.5, -0.5), [[0, 0.5, 0]], [0, -0.25, 0]),
     "LookSpike": prism(ring(4, 0.5, -0.5, math.pi / 4), [[0, 0.5, 0]], [0, -0.25, 0]),
@@ -179,7 +216,12 @@ def part(name, mesh, mat, position, scale, rotation=None, skin=False, shadow=Fal
             "skin": skin, "shadow": shadow, "children": []}
 
 
+LOW_POLY = {"Sphere": "LookBall", "Capsule": "LookPill"}
+
+
 def to_template(node, ids):
+    if node.get("mesh") in LOW_POLY:
+        node = dict(node, mesh=LOW_POLY[node["mesh"]])
     if node.get("mat", "").endswith("Skin") and not node.get("skin"):
         node = dict(node, mat=node["mat"][:-4] + "Hide")
     o = {"id": ids(), "name": node["name"]}
