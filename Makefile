@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps play test test-asan bench build build-asan release fuzz clean
+.PHONY: deps play test test-asan bench build build-asan release fuzz clean screenshots
 
 deps:
 	@scripts/install-deps.sh
@@ -28,6 +28,10 @@ test: build
 
 test-asan: build-asan
 	ctest --preset asan
+
+# The docs' screenshots into docs/screenshots (SDL's offscreen driver when there is no display).
+screenshots: build
+	@if [ -z "$$DISPLAY" ]; then export SDL_VIDEODRIVER=offscreen; fi; build/dev/stompville_shots docs/screenshots
 
 bench: release
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

@@ -3,7 +3,7 @@
 #
 # A folder may include itself, the engine layer and the folders before it in this list. docs/ARCHITECTURE.md
 # explains the order; keep the two in step.
-set(GAME_FOLDER_ORDER core services sound screens hud city monster abilities enemies loot app)
+set(GAME_FOLDER_ORDER core services sound screens hud city monster abilities enemies loot look app)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

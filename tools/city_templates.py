@@ -35,9 +35,23 @@ MATERIALS = {
 }
 
 
+# Wall pictures (tools/generate_sprites.py draws them): windows in floors, tinted by the colour.
+WALL_TEXTURES = {"CityConcrete": "city_wall_office", "CityBrick": "city_wall_brick", "CityStucco": "city_wall_shop",
+                 "CityGlass": "city_wall_glass", "CityRoad": "city_road", "CityCrossing": "city_crossing"}
+ASPHALT = ("CityRoad", "CityCrossing")  # the picture carries the asphalt's colour and its white lines
+
+
 def material_file(name):
     colour, emissive = MATERIALS[name]
     properties = {"_Color": colour}
+    if name == "CityWindowLight":
+        # Lit windows at night: a see-through glowing pane over the wall's own windows.
+        properties["_Color"] = colour[:3] + [0.45]
+        properties["_EmissionColor"] = [0.75, 0.6, 0.3, 1]
+    if name in ASPHALT:
+        properties["_Color"] = [1, 1, 1, 1]
+    if name in WALL_TEXTURES:
+        properties["_MainTex"] = {"texture": WALL_TEXTURES[name], "offset": [0, 0], "scale": [1, 1]}
     if emissive:
         properties["_EmissionStrength"] = 0.0
         properties["_LightMapPower"] = 0.0

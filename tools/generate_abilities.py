@@ -243,7 +243,7 @@ def fill_slot(monster, make):
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("id") not in (SLOT_ID, TRIPLE_SHOT_ID)]
     slot_index = next((i for i, c in enumerate(root.get("children", [])) if c.get("id") == SLOT_ID), len(children))
-    new_objects = make(Ids(1000))
+    new_objects = make(Ids(5000))  # the look's objects take the ids from 1000
     root["children"] = children[:slot_index] + new_objects + children[slot_index:]
     body = next(c for c in root["components"] if c["type"] == "PlayerColliderScript")
     if body.get("id") != 6 or body["fields"].get("specialAbility") != SLOT_ID:

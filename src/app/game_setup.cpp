@@ -20,6 +20,7 @@
 #include "hud/hud_types.h"
 #include "hud/level_timer.h"
 #include "loot/loot_types.h"
+#include "look/look_types.h"
 #include "monster/monster_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
@@ -52,6 +53,7 @@ void RegisterAllTypes() {
     RegisterAbilityTypes();
     RegisterEnemyTypes();
     RegisterLootTypes();
+    RegisterLookTypes();
 }
 
 // --level: the level is started the way the map's play window starts it, in the chosen mode.

@@ -27,6 +27,12 @@ CameraRunState* RunState() {
 }
 
 float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+
+// The direction on the ground plane (straight up or down: forward).
+glm::vec3 Flat(const glm::vec3& v) {
+    const glm::vec3 flat(v.x, 0.0f, v.z);
+    return glm::dot(flat, flat) > 1e-12f ? glm::normalize(flat) : glm::vec3(0.0f, 0.0f, 1.0f);
+}
 } // namespace
 
 CameraController* CameraController::instance() {
@@ -135,10 +141,14 @@ void CameraController::LateUpdate() {
         const float blend = settings.startSmoothTime > 0.0f ? Clamp01(timePassed / settings.startSmoothTime) : 1.0f;
         m_cameraSpeed = settings.startSmoothSpeed + (settings.smoothSpeed - settings.startSmoothSpeed) * blend;
     }
-    const glm::vec3 from = transform().forward();
-    glm::vec3 dir = from + (t.forward() - from) * Clamp01(m_cameraSpeed * dt);
+    // Headings on the ground plane: the camera looks down at the monster, and blending that downward
+    // look into the heading would lift the camera a little more every frame until it looked straight
+    // down; flat headings keep the authored distance and height.
+    const glm::vec3 from = Flat(transform().forward());
+    const glm::vec3 to = Flat(t.forward());
+    glm::vec3 dir = from + (to - from) * Clamp01(m_cameraSpeed * dt);
     // Halfway between opposite headings there is no direction: take the monster's.
-    dir = glm::dot(dir, dir) > 1e-12f ? glm::normalize(dir) : t.forward();
+    dir = glm::dot(dir, dir) > 1e-12f ? glm::normalize(dir) : to;
 
     const float zoom = GetBossZoom();
     glm::vec3 position = t.position() - dir * (settings.distance * zoom) + kUp * (settings.elevation * zoom);

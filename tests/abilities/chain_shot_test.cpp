@@ -145,9 +145,13 @@ TEST_F(ChainShotTest, ABlastHurtsTheOpposingMonsterOnlyAndBreaksTheCity) {
 // the whole pre-ignition ramp.
 TEST_F(ChainShotTest, TheFireBreathGlowWinsOverRageAndRageThenRampsUp) {
     PlayerColliderScript* body = MakePlayer(0);
-    engine::GameObject* skin = world->CreateGameObject("Skin");
-    skin->transform().SetParent(&body->transform(), false);
-    auto* renderer = skin->AddComponent<engine::SkinnedMeshRenderer>();
+    // The glow lights the monster's skin: the model's own when the template has one.
+    auto* renderer = body->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+    if (!renderer) {
+        engine::GameObject* skin = world->CreateGameObject("Skin");
+        skin->transform().SetParent(&body->transform(), false);
+        renderer = skin->AddComponent<engine::SkinnedMeshRenderer>();
+    }
     auto material = std::make_shared<engine::Material>();
     const engine::Color rage(0.2f, 0.9f, 0.1f, 1.0f);
     material->SetColor("_EmissionColor", rage);

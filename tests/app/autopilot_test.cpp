@@ -131,6 +131,9 @@ TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
     const std::filesystem::path dir = FreshFolder("stomp_autopilot_determinism");
     engine::LaunchOptions options = Autoplay(3, "hard1", 42, dir);
     options.frames = 4000;
+    // The local ad network loads adverts on a thread of its own, in real time: whether a video is
+    // loaded at a given frame depends on the machine's load. The repeatable run is one without them.
+    options.ads = "nofill";
     const Json first = PlayInChild(options);
     std::filesystem::remove_all(dir);
     const Json second = PlayInChild(options);

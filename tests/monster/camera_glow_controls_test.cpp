@@ -73,6 +73,20 @@ TEST_F(CameraTest, TheStartSmoothingBlendsAndALargeStepSnapsToTheHeading) {
     EXPECT_NEAR(glm::dot(flat, monster.forward()), 1.0f, 1e-3f);
 }
 
+TEST_F(CameraTest, TheFollowKeepsTheAuthoredDistanceAndHeightWhileLookingDown) {
+    MakePlayer();
+    MakeCamera();
+    RunFor(20.0); // long enough for a downward look fed back into the heading to climb to the top
+    const MonsterSettings* record = GameManager::Instance()->GetPlayerMonster();
+    ASSERT_NE(record, nullptr);
+    const CameraSettings& framing = record->cameraSettings;
+    const glm::vec3 monster = camera->target()->transform().position();
+    const glm::vec3 offset = camera->transform().position() - monster;
+    EXPECT_NEAR(offset.y, framing.elevation, 1e-3f);
+    EXPECT_NEAR(glm::length(glm::vec2(offset.x, offset.z)), framing.distance, 1e-3f);
+    EXPECT_LT(camera->transform().forward().y, -0.05f); // still looking down at the monster
+}
+
 TEST_F(CameraTest, RenderModesMakeTheOffScreenPictureOnlyWithARawImage) {
     engine::Screen::SetResolution(1081, 1921);
     struct Case { RenderToTextureMode mode; bool rawImage; int width, height; };
@@ -104,9 +118,10 @@ TEST_F(CameraTest, RenderModesMakeTheOffScreenPictureOnlyWithARawImage) {
 }
 
 TEST_F(RageGlowTest, GlowRampsOverThePreIgnitionFollowsTheRageAndHoldsDuringFireBreath) {
-    PlayerColliderScript* body = MakePlayer(1);
-    engine::GameObject* skinObject = world->CreateGameObject("Skin", body->gameObject());
-    auto* skin = skinObject->AddComponent<engine::SkinnedMeshRenderer>();
+    PlayerColliderScript* body = MakePlayer(0); // a monster whose template carries no rage glow of its own
+    // The model's skin (the first skinned mesh below the body), given a known authored emission.
+    auto* skin = body->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+    ASSERT_NE(skin, nullptr);
     auto material = std::make_shared<engine::Material>("Skin");
     material->SetColor("_EmissionColor", engine::Color(1.0f, 0.5f, 0.25f, 1.0f));
     skin->SetSharedMaterial(material);

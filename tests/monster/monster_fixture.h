@@ -16,6 +16,7 @@
 #include "hud/hud_types.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_timer.h"
+#include "look/look_types.h"
 #include "monster/camera_controller.h"
 #include "monster/monster_seams.h"
 #include "monster/monster_types.h"
@@ -87,6 +88,7 @@ public:
         RegisterLevelTimerTypes();
         RegisterMonsterTypes();
         RegisterAbilityTypes(); // the monster templates carry their ability objects
+        RegisterLookTypes(); // the monster and camera templates carry the look
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
                   ("stomp_monster_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());

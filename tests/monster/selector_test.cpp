@@ -6,6 +6,7 @@
 
 #include "core/core_types.h"
 #include "core/persistent_data_manager.h"
+#include "look/look_types.h"
 #include "monster/monster_seams.h"
 #include "monster/monster_selector.h"
 #include "monster/monster_types.h"
@@ -36,6 +37,7 @@ protected:
         engine::RegisterEngineTypes();
         RegisterCoreTypes();
         RegisterMonsterTypes();
+        RegisterLookTypes(); // the monster and camera templates carry the look
         dir = std::filesystem::temp_directory_path() / ("stomp_selector_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

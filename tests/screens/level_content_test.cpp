@@ -10,6 +10,7 @@
 #include "loot/loot_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/scene/scene_file.h"
+#include "look/look_types.h"
 #include "monster/monster_types.h"
 #include "sound/sound_types.h"
 
@@ -22,6 +23,7 @@ protected:
         engine::RegisterEngineTypes();
         RegisterSoundTypes();
         RegisterMonsterTypes(); // the level scenes hold the monster selector and camera rig
+        RegisterLookTypes(); // the monster and camera templates carry the look
         RegisterCityTypes();
         RegisterAbilityTypes(); // the monsters' ability objects
         RegisterEnemyTypes(); // spawn points, and the boss manager of a boss level

@@ -109,7 +109,8 @@ void main() {
             }
             light += uLightColor[i].rgb * max(dot(n, l), 0.0) * attenuation;
         }
-        rgb *= light * uLightMapPower;
+        // No baked lightmaps here: "_LightMapPower" adds a warm glow of lit interiors on top.
+        rgb *= light + vec3(0.42, 0.36, 0.26) * uLightMapPower;
     }
     if (uHasRefl == 1) {
         vec2 screenUv = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw;
@@ -197,7 +198,7 @@ struct Look {
     GLuint texture = 0;
     glm::vec4 texST{1.0f, 1.0f, 0.0f, 0.0f};
     GLuint reflection = 0;
-    float lightMapPower = 1.0f;
+    float lightMapPower = 0.0f;
     bool transparent = false;
     bool unlit = false;
     bool operator==(const Look&) const = default;
@@ -402,7 +403,7 @@ uint32_t GlRenderBackend::Impl::LookFor(const Renderer& r, Instance& instance) {
     instance.color = albedo;
     const Color emission = color("_EmissionColor", found);
     instance.emission = found ? glm::vec4(glm::vec3(emission) * number("_EmissionStrength", 1.0f), 0.0f) : glm::vec4(0.0f);
-    look.lightMapPower = number("_LightMapPower", 1.0f);
+    look.lightMapPower = number("_LightMapPower", 0.0f);
 
     auto texture = [&](std::string_view name) -> const MaterialProperty* {
         for (const MaterialProperty& p : block.properties())

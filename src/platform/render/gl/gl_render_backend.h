@@ -4,7 +4,8 @@
 //   - meshes uploaded once per mesh version and drawn instanced, one draw per (mesh, material
 //     look) batch, opaque first, then transparent;
 //   - materials: "_Color" (or "_MainColor"), "_MainTex" with its offset and scale, "_EmissionColor"
-//     x "_EmissionStrength", "_LightMapPower" (scales the light a surface receives), and
+//     x "_EmissionStrength", "_LightMapPower" (the glow of
+//     baked interior light added to what a surface receives: 0 or missing, none), and
 //     "_ReflectionTex" (a planar mirror's picture, sampled in screen space); a renderer's property
 //     block overrides any of them;
 //   - the scene's directional and point lights (up to the quality setting's pixel light count; the

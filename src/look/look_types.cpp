@@ -1,0 +1,31 @@
+#include "look/look_types.h"
+
+#include "look/level_atmosphere.h"
+#include "look/monster_look.h"
+#include "platform/scene/reflect.h"
+
+void RegisterLookTypes() {
+    using engine::RegisterComponent;
+
+    RegisterComponent<MonsterLook>("MonsterLook")
+        .Field("strideDegrees", &MonsterLook::strideDegrees)
+        .Field("stepsPerSecond", &MonsterLook::stepsPerSecond)
+        .Field("runPace", &MonsterLook::runPace)
+        .Field("bobHeight", &MonsterLook::bobHeight)
+        .Field("glowColor", &MonsterLook::glowColor)
+        .Field("flareColor", &MonsterLook::flareColor)
+        .Field("hideMaterial", &MonsterLook::hideMaterial);
+
+    RegisterComponent<LevelAtmosphere>("LevelAtmosphere")
+        .Field("sunAngles", &LevelAtmosphere::sunAngles)
+        .Field("dayAmbient", &LevelAtmosphere::dayAmbient)
+        .Field("dayFog", &LevelAtmosphere::dayFog)
+        .Field("daySky", &LevelAtmosphere::daySky)
+        .Field("nightAmbient", &LevelAtmosphere::nightAmbient)
+        .Field("nightFog", &LevelAtmosphere::nightFog)
+        .Field("nightSky", &LevelAtmosphere::nightSky)
+        .Field("nightSun", &LevelAtmosphere::nightSun)
+        .Field("groundColor", &LevelAtmosphere::groundColor)
+        .Field("fogStart", &LevelAtmosphere::fogStart)
+        .Field("fogEnd", &LevelAtmosphere::fogEnd);
+}

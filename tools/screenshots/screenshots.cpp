@@ -1,0 +1,155 @@
+// stompville_shots: the game's screenshots for the docs, each staged in a fresh run of the game in
+// its window (a child process per picture, so class-wide state starts fresh as in a new launch).
+//   stompville_shots OUT_DIR       writes OUT_DIR/<name>.png, one line per picture on stdout
+// Exit status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/desktop_run.h"
+#include "city/destructibles.h"
+#include "core/persistent_data_manager.h"
+#include "monster/monster_selector.h"
+#include "monster/player_collider_script.h"
+#include "platform/anim/animator.h"
+#include "platform/render/camera.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+#include "screens/ingame_win.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Shot {
+    std::string name;
+    std::string scene;      // "" : a level
+    int level = 1;
+    int frames = 120;
+    int monster = 0;        // the player's monster (MonsterId)
+    // Called after each frame of the level (not of the loading scene) with the frames left to the shot.
+    std::function<void(engine::World&, int)> stage;
+};
+
+bool InLevel(engine::World& world) { return world.activeScene().name().rfind("Level", 0) == 0; }
+
+// The building nearest the camera's line of sight, in front of the camera and within `range`.
+BuildingController* BuildingAhead(engine::World& world, float range) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return nullptr;
+    const glm::vec3 eye = camera->transform().position(), ahead = camera->transform().forward();
+    BuildingController* best = nullptr;
+    float bestScore = 1e9f;
+    for (BuildingController* b : world.FindObjectsOfType<BuildingController>()) {
+        const glm::vec3 to = b->transform().position() - eye;
+        const float along = glm::dot(to, ahead);
+        if (along < 6.0f || along > range || !b->IsAlive()) continue;
+        const float off = glm::length(to - ahead * along);
+        if (off < bestScore) {
+            bestScore = off;
+            best = b;
+        }
+    }
+    return best;
+}
+
+void Animate(const char* state, int abilityIndex) {
+    PlayerColliderScript* body = MonsterSelector::GetColliderScript();
+    engine::Animator* animator = body ? body->gameObject()->GetComponent<engine::Animator>() : nullptr;
+    if (!animator) return;
+    animator->SetInteger("SpecialAbilityIndex", abilityIndex);
+    animator->Play(state, 0, 0.0f);
+}
+
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots;
+    shots.push_back({"level_start", "", 2, 160, 0, nullptr});
+    shots.push_back({"level_night", "", 3, 160, 1, nullptr});
+    Shot collapse{"building_collapse", "", 2, 180, 4, nullptr};
+    collapse.stage = [](engine::World& world, int left) {
+        static engine::Ref<BuildingController> target;
+        if (left == 40) target = engine::Ref<BuildingController>(BuildingAhead(world, 40.0f));
+        if (left <= 40 && left >= 16 && left % 12 == 4)
+            if (BuildingController* b = target.get()) b->HandleUpdate(0.34f, glm::vec3(0.0f, 0.0f, 1.0f));
+    };
+    shots.push_back(collapse);
+    struct Cast { const char* name; int monster; const char* state; int index; int at; };
+    for (const Cast c : {Cast{"cast_rage", 4, "RageStart", 0, 18}, Cast{"cast_fire_breath", 5, "FireBreath", 1, 30},
+                         Cast{"cast_meteor_shower", 1, "SpecialAbility", 2, 20}, Cast{"cast_laser_bot", 2, "SpecialAbility", 3, 20},
+                         Cast{"cast_triple_shot", 3, "SpecialAbility", 4, 20}}) {
+        Shot s{c.name, "", 2, 160, c.monster, nullptr};
+        const std::string state = c.state;
+        const int index = c.index, at = c.at;
+        s.stage = [state, index, at](engine::World&, int left) {
+            if (left != at) return;
+            if (state == "RageStart")
+                if (PlayerColliderScript* body = MonsterSelector::GetColliderScript()) body->SetRageTime(6.0f);
+            Animate(state.c_str(), index);
+        };
+        shots.push_back(s);
+    }
+    Shot win{"win_window", "", 1, 140, 0, nullptr};
+    win.stage = [](engine::World& world, int left) {
+        if (left != 20) return;
+        if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
+    };
+    shots.push_back(win);
+    return shots;
+}
+
+int RunShot(const Shot& shot, const fs::path& out, const fs::path& data) {
+    std::fflush(stdout); // the child must not print what the parent has buffered
+    const pid_t pid = fork();
+    if (pid == 0) {
+        engine::LaunchOptions options;
+        options.screenshot = (out / (shot.name + ".png")).string();
+        options.dataDir = data.string();
+        options.mode = "hard1";
+        options.frames = shot.frames;
+        if (!shot.scene.empty()) options.scene = shot.scene;
+        else options.level = shot.level;
+        DesktopRunHooks hooks;
+        bool chosen = false;
+        hooks.afterFrame = [&](engine::World& world, int64_t frame) {
+            // The choice is made before the level's selector shows a monster.
+            if (!chosen)
+                if (PersistentDataManager* saved = PersistentDataManager::InstanceOrNull()) {
+                    saved->selectedMonster = shot.monster;
+                    chosen = true;
+                }
+            const bool staged = shot.scene.empty() ? InLevel(world) : world.activeScene().name() == shot.scene;
+            if (staged && shot.stage) shot.stage(world, static_cast<int>(shot.frames - frame));
+        };
+        const DesktopRunSummary s = RunDesktop(options, hooks);
+        _exit(s.windowOpened && s.screenshotWritten ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::string(argv[1]).rfind("-", 0) == 0) {
+        std::fprintf(stderr, "usage: stompville_shots OUT_DIR (writes the docs' screenshots as PNG files)\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const fs::path data = fs::temp_directory_path() / ("stompville_shots_" + std::to_string(getpid()));
+    int failed = 0;
+    for (const Shot& shot : Shots()) {
+        fs::remove_all(data, ec);
+        const int rc = RunShot(shot, out, data);
+        std::printf("%s %s\n", (out / (shot.name + ".png")).c_str(), rc == 0 ? "written" : "FAILED");
+        failed += rc == 0 ? 0 : 1;
+    }
+    fs::remove_all(data, ec);
+    return failed ? 1 : 0;
+}
