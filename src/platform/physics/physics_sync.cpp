@@ -31,6 +31,7 @@ void PhysicsWorldImpl::SyncIn(bool step, float dt) {
     }
     for (ColliderState* s : ticking) add(s);
     ticking.clear();
+    syncedStandalone = static_cast<int>(syncList.size());
     for (size_t i = 0; i < syncList.size(); ++i) {
         ColliderState& s = *syncList[i];
         s.inSync = false;

@@ -558,6 +558,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
         if (b->body && b->body->isActive()) ++s.awakeBodies;
     s.touchingPairs = m_impl->dispatch.touchingPairs();
     s.lastEvents = m_impl->dispatch.lastEvents();
+    s.syncedColliders = m_impl->syncedStandalone;
     return s;
 }
 
