@@ -6,6 +6,7 @@
 // ColliderState / BodyState records the PhysicsWorld owns; records refer to components through Refs
 // (and a raw pointer that is valid exactly while the component is registered).
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -64,6 +65,8 @@ struct ColliderState {
     int standaloneIndex = -1;
     int awakeSteps = 0;               // a moved static solid stays awake this many more steps
     bool everMoved = false;
+    ColliderState* nextOnObject = nullptr; // the next standalone object of the same scene object
+    bool inSync = false;              // in PhysicsWorldImpl::syncList
 
     ShapeDims dims;
     glm::vec3 builtScale{1.0f};
@@ -113,6 +116,13 @@ struct PhysicsWorldImpl {
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> standalone;
+    // Standalone objects by scene object (chained through nextOnObject): the scene object's transform
+    // is watched, so a step visits only those that moved, plus those still counting awake steps.
+    std::unordered_map<const GameObject*, ColliderState*> standaloneByObject;
+    std::vector<ColliderState*> ticking;  // standalone with awakeSteps > 0
+    std::vector<GameObject*> moved;       // scratch: watched objects that moved
+    std::vector<ColliderState*> syncList; // scratch: standalone objects to sync
+    int syncedStandalone = 0;             // size of the last syncList
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;

@@ -15,7 +15,30 @@ void PhysicsWorldImpl::SyncIn(bool step, float dt) {
     // for queries must re-box by hand.
     reboxMoved = !step;
     for (auto& b : bodies) SyncBody(*b, step, dt);
-    for (ColliderState* s : standalone) SyncStandalone(*s);
+    // Standalone objects: only those whose scene object (or an ancestor) changed, and those counting
+    // down their awake steps. A settled city costs nothing here.
+    Transform::TakeMoved(world, moved);
+    syncList.clear();
+    auto add = [this](ColliderState* s) {
+        if (s->inSync) return;
+        s->inSync = true;
+        syncList.push_back(s);
+    };
+    for (GameObject* o : moved) {
+        auto it = standaloneByObject.find(o);
+        if (it == standaloneByObject.end()) continue;
+        for (ColliderState* s = it->second; s; s = s->nextOnObject) add(s);
+    }
+    for (ColliderState* s : ticking) add(s);
+    ticking.clear();
+    syncedStandalone = static_cast<int>(syncList.size());
+    for (size_t i = 0; i < syncList.size(); ++i) {
+        ColliderState& s = *syncList[i];
+        s.inSync = false;
+        SyncStandalone(s);
+        if (s.awakeSteps > 0) ticking.push_back(&s);
+    }
+    syncList.clear();
 }
 
 void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {

@@ -88,6 +88,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         if (Collider* c = s->ref.get()) {
             c->m_state = nullptr;
             c->m_physics = nullptr;
+            if (s->object) c->gameObject()->transform().Unwatch();
         }
         if (s->object) dynamics->removeCollisionObject(s->object.get());
     }
@@ -316,6 +317,11 @@ void PhysicsWorldImpl::AttachStandalone(ColliderState& s, BodyState* body) {
     s.watch.Capture(go);
     s.standaloneIndex = static_cast<int>(standalone.size());
     standalone.push_back(&s);
+    ColliderState*& first = standaloneByObject[go];
+    s.nextOnObject = first;
+    first = &s;
+    go->transform().Watch();
+    if (s.awakeSteps > 0) ticking.push_back(&s);
 }
 
 void PhysicsWorldImpl::ReAddStandalone(ColliderState& s) {
@@ -329,6 +335,18 @@ void PhysicsWorldImpl::RemoveStandaloneObject(ColliderState& s) {
     s.object.reset();
     s.shape.reset();
     if (s.body) EraseValue(s.body->triggers, &s);
+    GameObject* go = s.collider->gameObject();
+    go->transform().Unwatch();
+    if (auto it = standaloneByObject.find(go); it != standaloneByObject.end()) {
+        ColliderState** link = &it->second;
+        while (*link && *link != &s) link = &(*link)->nextOnObject;
+        if (*link) *link = s.nextOnObject;
+        if (!it->second) standaloneByObject.erase(it);
+    }
+    s.nextOnObject = nullptr;
+    EraseValue(ticking, &s);
+    EraseValue(syncList, &s);
+    s.inSync = false;
     const int index = s.standaloneIndex;
     if (index >= 0 && index < static_cast<int>(standalone.size())) {
         if (index != static_cast<int>(standalone.size()) - 1) {
@@ -540,6 +558,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
         if (b->body && b->body->isActive()) ++s.awakeBodies;
     s.touchingPairs = m_impl->dispatch.touchingPairs();
     s.lastEvents = m_impl->dispatch.lastEvents();
+    s.syncedColliders = m_impl->syncedStandalone;
     return s;
 }
 

@@ -103,6 +103,8 @@ public:
         int awakeBodies = 0;
         int touchingPairs = 0;  // collider pairs in contact after the last step
         int lastEvents = 0;     // reports dispatched after the last step
+        int syncedColliders = 0; // colliders without a body looked at by the last step or sync: only
+                                 // those that moved (or an ancestor did) and those still settling
     };
     Stats stats() const;
 

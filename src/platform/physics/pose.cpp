@@ -72,6 +72,7 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
     m_extra.clear();
     m_count = 0;
     m_layer = object->layer();
+    m_version = object->transform().version();
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o)) {
         const Transform& t = o->transform();
         const Link link{o, t.localPosition(), t.localRotation(), t.localScale()};
@@ -82,6 +83,8 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
 }
 
 bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {
+    const uint32_t version = object->transform().version();
+    if (version == m_version && m_count > 0) return false;
     if (object->layer() != m_layer) return true;
     int i = 0;
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o), ++i) {
@@ -91,7 +94,9 @@ bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const 
         if (l.node != o || l.position != t.localPosition() || l.rotation != t.localRotation() || l.scale != t.localScale())
             return true;
     }
-    return i != m_count;
+    if (i != m_count) return true;
+    m_version = version; // set again to the same values, or an ancestor moved and came back
+    return false;
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // World poses of scene objects computed in one walk up the hierarchy, and a cheap "has this object or
-// any of its ancestors moved since I last looked" check. The physics layer polls every collider each
-// step with it, so it compares the local poses of the chain instead of composing world matrices.
+// any of its ancestors moved since I last looked" check: an unchanged transform version answers at
+// once; otherwise the local poses of the chain are compared (a body's child collider asks only up to
+// the body, which moves every step), never composed into world matrices.
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -47,6 +49,8 @@ private:
     std::vector<Link> m_extra;
     int m_count = 0;
     int m_layer = 0;
+    // The object's transform version when the chain last compared equal: same version, same chain.
+    mutable uint32_t m_version = 0;
 };
 
 } // namespace engine

@@ -28,7 +28,12 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    // A new layer counts as a change of the transform: whatever watches poses (physics) sees it.
+    void SetLayer(int layer) {
+        if (layer == m_layer) return;
+        m_layer = layer;
+        m_transform.MarkChanged();
+    }
     // Helper objects made at run time (a mirror's camera) that scene and template writes leave out.
     bool dontSave() const { return m_dontSave; }
     void SetDontSave(bool dontSave) { m_dontSave = dontSave; }

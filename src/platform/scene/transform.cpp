@@ -30,7 +30,29 @@ glm::vec3 EulerFromQuat(const glm::quat& q) {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(m_localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { m_localRotation = QuatFromEuler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
+
+Transform::~Transform() {
+    if (!m_reported) return;
+    // A moved object destroyed before its consumer looked: the list must not keep a freed pointer.
+    if (TransformMoves* moves = m_owner->world().FindContext<TransformMoves>()) std::erase(moves->objects, m_owner);
+}
+
+void Transform::Propagate() {
+    if (m_watchers != 0 && !m_reported) {
+        m_reported = true;
+        m_owner->world().Context<TransformMoves>().objects.push_back(m_owner);
+    }
+    for (GameObject* child : m_children) child->transform().MarkChanged();
+}
+
+void Transform::TakeMoved(World& world, std::vector<GameObject*>& out) {
+    out.clear();
+    TransformMoves* moves = world.FindContext<TransformMoves>();
+    if (!moves) return;
+    out.swap(moves->objects);
+    for (GameObject* o : out) o->transform().m_reported = false;
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -51,11 +73,11 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
-    m_localPosition = m_parent ? m_parent->transform().InverseTransformPoint(p) : p;
+    SetLocalPosition(m_parent ? m_parent->transform().InverseTransformPoint(p) : p);
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->transform().rotation()) * q : q);
+    SetLocalRotation(m_parent ? glm::inverse(m_parent->transform().rotation()) * q : q);
 }
 
 glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
@@ -77,14 +99,14 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space relativeTo) {
     const glm::quat delta = QuatFromEuler(eulerDegrees);
-    if (relativeTo == Space::Self) m_localRotation = glm::normalize(m_localRotation * delta);
+    if (relativeTo == Space::Self) SetLocalRotation(m_localRotation * delta);
     else SetRotation(delta * rotation());
 }
 
 void Transform::Rotate(const glm::vec3& axis, float degrees, Space relativeTo) {
     if (glm::dot(axis, axis) < 1e-12f) return;
     const glm::quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-    if (relativeTo == Space::Self) m_localRotation = glm::normalize(m_localRotation * delta);
+    if (relativeTo == Space::Self) SetLocalRotation(m_localRotation * delta);
     else SetRotation(delta * rotation());
 }
 
@@ -117,11 +139,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const glm::vec3 s = lossyScale();
     m_owner->world().SetParentInternal(m_owner, newParent, -1);
     if (m_parent != newParent) return; // refused (a removal in progress)
+    MarkChanged();
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(q);
         const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
-        m_localScale = glm::vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
+        SetLocalScale(glm::vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z));
     }
 }
 

@@ -2,6 +2,13 @@
 // Transform: position, rotation and scale of a GameObject relative to its parent, and the ordered
 // list of its children. Axes: +x right, +y up, +z forward; rotations are quaternions, Euler angles in
 // degrees applied z, then x, then y (roll, pitch, yaw).
+//
+// Change tracking: every transform carries a version that moves on whenever its world pose may have
+// changed (its own local position, rotation or scale was set, it was re-parented, or any ancestor
+// changed), so "same version" means "same world pose" without walking the chain. A watched transform
+// also lands, once, in its world's TransformMoves list when that happens: a consumer (the physics
+// layer) visits only what moved instead of polling everything.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,12 +18,14 @@
 namespace engine {
 
 class GameObject;
+class World;
 
 enum class Space { Self, World };
 
 class Transform {
 public:
     explicit Transform(GameObject* owner) : m_owner(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -25,9 +34,18 @@ public:
     const glm::vec3& localPosition() const { return m_localPosition; }
     const glm::quat& localRotation() const { return m_localRotation; }
     const glm::vec3& localScale() const { return m_localScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
-    void SetLocalRotation(const glm::quat& q) { m_localRotation = glm::normalize(q); }
-    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        MarkChanged();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        m_localRotation = glm::normalize(q);
+        MarkChanged();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        MarkChanged();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -70,6 +88,27 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     const std::vector<GameObject*>& children() const { return m_children; }
 
+    // --- Change tracking ---
+    // Moves on (wrapping) whenever this transform's world pose may have changed; setting a value
+    // equal to the old one counts as a change.
+    uint32_t version() const { return m_version; }
+    // Counts as a change of this transform and everything below it, for state derived from the object
+    // besides its pose (its layer, say). The setters call it.
+    void MarkChanged() {
+        ++m_version;
+        if (m_watchers != 0 || !m_children.empty()) Propagate();
+    }
+    // While watched (calls nest), a change puts the object into its world's TransformMoves list.
+    void Watch() { ++m_watchers; }
+    void Unwatch() {
+        if (m_watchers > 0) --m_watchers;
+    }
+    bool watched() const { return m_watchers > 0; }
+    // Hands over the watched objects whose pose changed since the last call (each once, in order of
+    // their first change) and starts a new list. One consumer per world; objects destroyed meanwhile
+    // are left out.
+    static void TakeMoved(World& world, std::vector<GameObject*>& out);
+
 private:
     friend class GameObject;
     friend class World;
@@ -80,6 +119,17 @@ private:
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    uint32_t m_version = 0;
+    uint32_t m_watchers = 0;
+    bool m_reported = false; // in the world's TransformMoves list
+
+    // The watched part of MarkChanged, and the version and report of every descendant.
+    void Propagate();
+};
+
+// Per world: the watched objects whose pose changed since their consumer last looked.
+struct TransformMoves {
+    std::vector<GameObject*> objects;
 };
 
 // Euler helpers in the engine's convention (degrees; z, then x, then y).

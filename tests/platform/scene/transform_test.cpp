@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
 using namespace engine;
@@ -70,4 +74,73 @@ TEST(Transform, EulerAnglesRoundTripInDegrees) {
     glm::vec3 e = EulerFromQuat(q);
     e.x += 5;
     EXPECT_LT(RotationGap(QuatFromEuler(e), q * glm::angleAxis(glm::radians(5.0f), glm::vec3(1, 0, 0))), 1e-6f);
+}
+
+namespace {
+std::vector<GameObject*> Moved(World& world) {
+    std::vector<GameObject*> out;
+    Transform::TakeMoved(world, out);
+    return out;
+}
+} // namespace
+
+TEST(Transform, VersionsMoveWithTheWorldPoseAndWatchedObjectsAreReportedOnce) {
+    World world;
+    GameObject* root = world.CreateGameObject("root");
+    GameObject* mid = world.CreateGameObject("mid", root);
+    GameObject* leaf = world.CreateGameObject("leaf", mid);
+    GameObject* other = world.CreateGameObject("other");
+    leaf->transform().Watch();
+    other->transform().Watch();
+    const uint32_t leafBefore = leaf->transform().version();
+    const uint32_t otherBefore = other->transform().version();
+
+    // Each kind of change: own pose, an ancestor's pose, re-parenting, layer.
+    const std::vector<std::function<void()>> changes = {
+        [&] { leaf->transform().SetLocalPosition({1, 0, 0}); },
+        [&] { leaf->transform().Rotate({0, 1, 0}, 30.0f); },
+        [&] { root->transform().SetLocalScale({2, 2, 2}); },
+        [&] { mid->transform().SetEulerAngles({0, 90, 0}); },
+        [&] { leaf->transform().SetParent(&other->transform()); },
+        [&] { other->transform().Translate({0, 0, 1}); },
+        [&] { leaf->SetLayer(3); },
+    };
+    uint32_t last = leafBefore;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_NE(leaf->transform().version(), last) << "change " << i;
+        last = leaf->transform().version();
+        const std::vector<GameObject*> moved = Moved(world);
+        EXPECT_NE(std::find(moved.begin(), moved.end(), leaf), moved.end()) << "change " << i;
+        EXPECT_TRUE(Moved(world).empty()) << "a new list after each take";
+    }
+    // The leaf left `other`'s subtree only at the 5th change; before that `other` never moved.
+    leaf->transform().SetParent(nullptr);
+    (void)Moved(world);
+    const uint32_t otherNow = other->transform().version();
+    root->transform().SetLocalPosition({5, 5, 5});
+    EXPECT_EQ(other->transform().version(), otherNow) << "an unrelated object keeps its version";
+    EXPECT_NE(otherNow, otherBefore);
+    EXPECT_TRUE(Moved(world).empty()) << "unwatched objects are not reported";
+
+    // Many changes before a take: reported once. Unwatched: not reported.
+    for (int i = 0; i < 5; ++i) leaf->transform().SetLocalPosition({float(i), 0, 0});
+    EXPECT_EQ(Moved(world), std::vector<GameObject*>{leaf});
+    leaf->transform().Unwatch();
+    leaf->transform().SetLocalPosition({9, 9, 9});
+    EXPECT_TRUE(Moved(world).empty());
+}
+
+TEST(Transform, AReportedObjectDestroyedBeforeTheTakeIsLeftOut) {
+    World world;
+    GameObject* parent = world.CreateGameObject("parent");
+    GameObject* child = world.CreateGameObject("child", parent);
+    GameObject* keeper = world.CreateGameObject("keeper");
+    child->transform().Watch();
+    keeper->transform().Watch();
+    parent->transform().SetLocalPosition({1, 0, 0});
+    keeper->transform().SetLocalPosition({1, 0, 0});
+    world.Destroy(parent);
+    world.Tick(0.02);
+    EXPECT_EQ(Moved(world), std::vector<GameObject*>{keeper});
 }
