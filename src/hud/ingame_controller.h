@@ -19,8 +19,10 @@
 #include "hud/hud_seams.h"
 #include "hud/small_widgets.h"
 #include "screens/ingame_end.h"
+#include "screens/map_windows.h"
 #include "screens/open_lootbox.h"
 #include "screens/screen_seams.h"
+#include "screens/shop_screen.h"
 #include "screens/watch_reward.h"
 
 class UIToastLabel;
@@ -40,15 +42,13 @@ public:
     engine::Ref<engine::Text> hpText;
     engine::Ref<engine::GameObject> fpsCounter;
     engine::Ref<UIIngameEnd> uiIngameEnd;
-    // The shop and not-enough-rads windows are typed as the window base until their own classes
-    // exist; code that needs more casts.
-    engine::Ref<UIBaseWindow> uiShop;
+    engine::Ref<UIShopScreen> uiShop;             // opened by rage with no charges, on its rage tab
     engine::Ref<UIToastLabel> windowCollect;
     engine::Ref<UIWindowWatchReward> windowWatchAD;
     engine::Ref<UINoVideo> windowNoVideo;
     engine::Ref<UIInfoLabel> windowInfo;
     engine::Ref<UIIngameRevive> uiRevive;
-    engine::Ref<UIBaseWindow> windowNoCoins;
+    engine::Ref<UIWindowNoCoins> windowNoCoins;   // opened by a purchase the player cannot pay
     engine::Ref<engine::GameObject> leftButton;   // each inside a parent object
     engine::Ref<engine::GameObject> rightButton;
     engine::Ref<engine::Button> lootboxButton;

@@ -16,6 +16,8 @@
 #include "platform/scene/enum_names.h"
 #include "platform/ui/selectable.h"
 #include "screens/ingame_end.h"
+#include "screens/menu_widgets.h"
+#include "screens/shop_screen.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -79,8 +81,15 @@ void PlayerColliderScript::GoRage() {
     PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     const bool player = IsHumanPlayer();
     if (player && (!data || data->rageCount <= 0)) {
-        // No charge: the shop, on its rage tab (its first, where the window opens).
-        if (UIIngameController* hud = Hud()) ShowWindow(hud->uiShop, "shop");
+        // No charge: the shop, on its rage tab (its first), whichever tab it was left on.
+        if (UIIngameController* hud = Hud()) {
+            ShowWindow(hud->uiShop, "shop");
+            if (UIShopScreen* shop = hud->uiShop.get())
+                if (UITabSelectorWidget* tabs = shop->tabSelector.get()) {
+                    tabs->activeTab = 0;
+                    tabs->DoChangeTab();
+                }
+        }
         return;
     }
     if (SoundManager* sound = SoundManager::InstanceOrNull()) sound->Play("Monster_Rage");

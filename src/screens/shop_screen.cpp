@@ -21,6 +21,9 @@ int32_t AddClamped(int32_t a, int64_t b) {
 }
 } // namespace
 
+// Out of line: the map screen is only declared in the header, which the HUD includes.
+bool UIShopScreen::onMap() const { return static_cast<bool>(menuUI); }
+
 IShopHost* UIShopScreen::ingameHost() const { return dynamic_cast<IShopHost*>(ingameUI.get()); }
 IInfoLabel* UIShopScreen::infoLabel() const { return dynamic_cast<IInfoLabel*>(windowInfo.get()); }
 

@@ -32,7 +32,7 @@ public:
     void Buy50Rage() { BuyRage(8000, 50); }
     void Cheat5000Rads();
 
-    bool onMap() const { return static_cast<bool>(menuUI); }
+    bool onMap() const;
 
 protected:
     void OnEnable() override;

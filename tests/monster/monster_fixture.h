@@ -118,13 +118,6 @@ public:
         Data().selectedMonster = selectedMonster;
         engine::GameObject* ui = engine::Instantiate(engine::TemplateRef{"IngameUI"});
         hud = ui->GetComponent<UIIngameController>();
-        hud->uiShop = engine::Ref<UIBaseWindow>(MakeWindow("ShopWindow"));
-    }
-    UIBaseWindow* MakeWindow(const std::string& name) {
-        engine::GameObject* object = world->CreateGameObject(name);
-        auto* window = object->AddComponent<UIBaseWindow>();
-        object->SetActive(false);
-        return window;
     }
     // The shipped selector with the six monsters, started.
     PlayerColliderScript* MakePlayer(int selectedMonster = 1) {

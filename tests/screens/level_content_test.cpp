@@ -53,6 +53,7 @@ TEST_F(LevelContentTest, EveryLevelSceneBringsAWiredInterface) {
         EXPECT_FALSE(end->IsActive());
         EXPECT_GE(tasks->counters.size(), 5u);
         EXPECT_TRUE(hud->windowNoVideo && hud->windowInfo && hud->windowCollect && hud->lootboxButton);
+        EXPECT_TRUE(hud->uiShop && hud->windowNoCoins && hud->windowNoCoins->windowShop.get() == hud->uiShop.get());
         auto* win = static_cast<UIIngameWin*>(end);
         EXPECT_TRUE(win->x3Button && win->tasksGrid && win->totalText && win->windowRateUS && win->lootboxButton);
         // At least as many task rows as the most tasks a level has, plus the enemies and bonus rows.

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Puts the shop and the no-rads window into the level interface.
+
+    tools/ingame_shop.py [--check]
+
+What it edits in assets/templates/IngameUI.json (only its own parts, so it can be re-run after a merge
+or after another tool rewrote its own windows there):
+  the objects "ShopWindow" and "NoCoinsWindow" under the root (replaced where they are; placed before
+  the win window the first time), and the HUD's fields uiShop and windowNoCoins.
+
+The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
+rads hint (second tab, where the no-rads window's shop button opens it).
+
+--check: change nothing; exit 1 when the file would change.
+"""
+import argparse
+import json
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
+
+# Ids of what this script adds: apart from the hand-made objects (below 1000) and the loot tool's
+# (70000 and up to 76000), so merges do not collide.
+UI_IDS = 82000
+OUR_WINDOWS = ("ShopWindow", "NoCoinsWindow")
+
+DARK = [0.05, 0.05, 0.1, 0.92]
+CARD = [0.22, 0.30, 0.38, 1]
+BLUE = [0.2, 0.5, 0.9, 1]
+ORANGE = [0.95, 0.55, 0.12, 1]
+GREY = [0.35, 0.35, 0.4, 1]
+GOLD = [1.0, 0.82, 0.15, 1]
+
+# (operation, charges, rads, picture slot): the packs the shop sells.
+PACKS = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"),
+         ("Buy50Rage", 50, 8000, "IcoShopRage3"))
+
+
+class Ids:
+    def __init__(self, start):
+        self.next = start
+
+    def __call__(self):
+        self.next += 1
+        return self.next
+
+
+def comp(ids, type_, fields=None):
+    c = {"type": type_, "id": ids()}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def obj(ids, name, components, children=None, position=None, active=True):
+    o = {"id": ids(), "name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = position
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(ids, w, h):
+    return comp(ids, "RectTransform", {"sizeDelta": [w, h]})
+
+
+def text(ids, name, value, size, w, h, position=None, color=None):
+    fields = {"text": value, "fontSize": size, "alignment": "MiddleCenter"}
+    if color:
+        fields["color"] = color
+    t = comp(ids, "Text", fields)
+    return obj(ids, name, [rect(ids, w, h), t], position=position), t
+
+
+def button(ids, name, label, w, h, position, clicks, color=BLUE):
+    lab, _ = text(ids, "Label", label, 32, w, h)
+    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": color}), comp(ids, "Button", {"onClick": clicks})],
+               [lab], position=position)
+
+
+def calls(component_id, *names):
+    return [{"target": component_id, "call": n} for n in names]
+
+
+def window(ids, name, type_, w, h):
+    """A hidden window object; its component id is known before its fields and children."""
+    c = comp(ids, type_)
+    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK}), c], active=False), c
+
+
+def shop_window(ids):
+    o, shop = window(ids, "ShopWindow", "UIShopScreen", 1200, 760)
+    title, _ = text(ids, "Title", "SHOP", 48, 600, 80, [0, 320, 0])
+    coins, coinsText = text(ids, "CoinsText", "0", 40, 300, 60, [420, 320, 0], GOLD)
+
+    # The tabs' toggles are bound to the selector, made after them.
+    tabObjects, toggles = [], []
+    for i, label in enumerate(("RAGE", "RADS")):
+        back = comp(ids, "Image", {"color": CARD})
+        toggle = comp(ids, "Toggle", {"isOn": i == 0})
+        lab, _ = text(ids, "Label", label, 36, 320, 76)
+        tab = obj(ids, "Tab" + label.title(), [rect(ids, 320, 76), back, toggle, comp(ids, "UITabsWidget", {"backImg": back["id"]})],
+                  [lab], position=[(i - 0.5) * 340, 0, 0])
+        tabObjects.append(tab)
+        toggles.append(toggle)
+
+    cards = []
+    for i, (op, count, price, place) in enumerate(PACKS):
+        picture = obj(ids, "Picture", [rect(ids, 200, 160), comp(ids, "Image", {"color": GREY}),
+                                       comp(ids, "UIImageChanger", {"place": place})], position=[0, 90, 0])
+        label, _ = text(ids, "Count", f"{count} RAGE", 40, 300, 60, [0, -30, 0])
+        buy = button(ids, "BuyButton", str(price), 240, 80, [0, -140, 0], calls(shop["id"], "OnClick", op), ORANGE)
+        cards.append(obj(ids, f"Pack{count}", [rect(ids, 320, 420), comp(ids, "Image", {"color": CARD})],
+                         [picture, label, buy], position=[(i - 1) * 360, 0, 0]))
+    ragePanel = obj(ids, "RagePanel", [rect(ids, 1100, 460)], cards, position=[0, -80, 0])
+    hint, _ = text(ids, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.", 36, 1000, 160,
+                   [0, 80, 0])
+    radsPanel = obj(ids, "RadsPanel", [rect(ids, 1100, 460)], [hint], position=[0, -80, 0], active=False)
+
+    selector = comp(ids, "UITabSelectorWidget", {"tabPanels": [ragePanel["id"], radsPanel["id"]],
+                                                 "tabs": [t["id"] for t in toggles]})
+    for i, toggle in enumerate(toggles):
+        toggle["fields"]["onValueChanged"] = [{"target": selector["id"], "call": "ChangeTab", "intArgument": i,
+                                               "passValue": False}]
+    tabs = obj(ids, "Tabs", [rect(ids, 700, 80), selector], tabObjects, position=[0, 220, 0])
+    close = button(ids, "CloseButton", "CLOSE", 240, 80, [0, -330, 0], calls(shop["id"], "OnClick", "Hide"), GREY)
+    o["children"] = [title, coins, tabs, ragePanel, radsPanel, close]
+    shop["fields"] = {"tabSelector": selector["id"], "coinsText": coinsText["id"]}
+    return o, shop
+
+
+def no_coins_window(ids, shop):
+    o, w = window(ids, "NoCoinsWindow", "UIWindowNoCoins", 900, 460)
+    title, _ = text(ids, "Title", "NOT ENOUGH RADS", 48, 800, 80, [0, 170, 0])
+    message, _ = text(ids, "Message", "You need more rads for this.", 36, 800, 80, [0, 40, 0])
+    toShop = button(ids, "ShopButton", "SHOP", 260, 90, [-160, -130, 0], calls(w["id"], "OnClick", "OpenShop"), ORANGE)
+    close = button(ids, "CloseButton", "CLOSE", 260, 90, [160, -130, 0], calls(w["id"], "OnClick", "Hide"), GREY)
+    o["children"] = [title, message, toShop, close]
+    w["fields"] = {"windowShop": shop["id"]}
+    return o, w
+
+
+def component(o, type_):
+    return next((c for c in o.get("components", []) if c["type"] == type_), None)
+
+
+def edit_ingame_ui(doc):
+    root = doc["objects"][0]
+    hud = component(root, "UIIngameController")
+    if hud is None:
+        raise SystemExit("IngameUI.json: no UIIngameController on its root")
+    ids = Ids(UI_IDS)
+    shop, shopC = shop_window(ids)
+    noCoins, noCoinsC = no_coins_window(ids, shopC)
+    made = {"ShopWindow": shop, "NoCoinsWindow": noCoins}
+
+    children = root.setdefault("children", [])
+    if any(c.get("name") in OUR_WINDOWS for c in children):
+        # Where they are: another tool re-appending its own windows then leaves this order alone.
+        root["children"] = [made.get(c.get("name"), c) for c in children]
+        for name in OUR_WINDOWS:
+            if not any(c.get("name") == name for c in root["children"]):
+                root["children"].append(made[name])
+    else:
+        at = next((i for i, c in enumerate(children) if c.get("name") == "WinWindow"), len(children))
+        root["children"] = children[:at] + [shop, noCoins] + children[at:]
+    hud.setdefault("fields", {})
+    hud["fields"]["uiShop"] = shopC["id"]
+    hud["fields"]["windowNoCoins"] = noCoinsC["id"]
+    return doc
+
+
+def dump(data, like):
+    """JSON text in the layout of `like` (the file's current text) where one of ours reproduces it."""
+    original = json.loads(like)
+    for indent in (2, 1, 4):
+        for end in ("\n", ""):
+            if json.dumps(original, indent=indent) + end == like:
+                return json.dumps(data, indent=indent) + end
+    return json.dumps(data, indent=2) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--check", action="store_true", help="change nothing; exit 1 when the file would change")
+    args = parser.parse_args()
+
+    current = UI_PATH.read_text()
+    out = dump(edit_ingame_ui(json.loads(current)), current)
+    if out == current:
+        return 0
+    if args.check:
+        print(f"would change {UI_PATH.relative_to(ROOT)}")
+        return 1
+    UI_PATH.write_text(out)
+    print(f"wrote {UI_PATH.relative_to(ROOT)}", file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
