@@ -20,7 +20,8 @@ template <class T> const T& PickUniform(const std::vector<T>& list) {
 void CarRandomizer::Awake() {
     if (carTemplates.empty()) return; // keep the placeholder rather than leave the car without a body
     if (transform().childCount() > 0) engine::Destroy(transform().GetChild(0)->gameObject());
-    engine::Instantiate(PickUniform(carTemplates), gameObject());
+    // Made at run time: scene writes keep the authored placeholder, not the model drawn this run.
+    if (engine::GameObject* model = engine::Instantiate(PickUniform(carTemplates), gameObject())) model->SetDontSave(true);
 }
 
 void CarColorRandomizer::Awake() {
@@ -49,7 +50,7 @@ void ContainerRandomizer::Awake() {
 
 void TemplateRandomizer::InstantiateRandomTemplate() {
     if (templates.empty()) return;
-    engine::Instantiate(PickUniform(templates), gameObject());
+    if (engine::GameObject* made = engine::Instantiate(PickUniform(templates), gameObject())) made->SetDontSave(true);
 }
 
 void MultipleObjectsEnabler::Enable(bool on) {

@@ -14,13 +14,15 @@
 #include "platform/io/json_io.h"
 #include "platform/scene/type_registry.h"
 #include "platform/services/local_remote_config.h"
+#include "core/remote_settings.h"
+#include "platform/scene/world.h"
 #include "services/remote_config.h"
 
 namespace {
 
 auto Settings() {
-    return std::make_tuple(RemoteConfig::noAds, RemoteConfig::noTimerOnNormal, RemoteConfig::rateUsStars,
-                           RemoteConfig::raptorOldFb, RemoteConfig::onlyRewardedFb, RemoteConfig::adSettings);
+    const RemoteSettings& s = RemoteSettings::Current();
+    return std::make_tuple(s.noAds, s.noTimerOnNormal, s.rateUsStars, s.raptorOldFb, s.onlyRewardedFb, s.adSettings);
 }
 
 std::string SaleText(const SaleData& sale) {
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::LaunchOptions options;
     options.dataDir = fuzz::ScratchFolder().string();
     ConfigureGame(options);
+    // The remote switches live in a world: one for the whole run of the target.
+    static engine::World world;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // Scene and template files: a document that is refused builds nothing; one that builds saves to a
-// text that builds again and saves to the same text.
+// text that builds again, and from then on build and save give the same text. (The first build may
+// change what it built: a randomizer picks a car model at creation and removes the others, so the
+// first save is the randomized scene; the round trip must be stable from there.)
 #include <cstdint>
 #include <string>
 
@@ -33,11 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         first = engine::SaveObjectsText(world.activeScene().rootObjects());
     }
-    nlohmann::ordered_json again;
-    fuzz::Check(engine::ParseJson(first, again), "a saved scene is not valid JSON", first);
-    engine::World world;
-    fuzz::Check(engine::BuildFromDocument(world, again, "fuzz-again", nullptr), "a saved scene does not build", first);
-    const std::string second = engine::SaveObjectsText(world.activeScene().rootObjects());
-    fuzz::Check(second == first, "a scene does not save back the same", first + "\n----\n" + second);
+    auto rebuild = [](const std::string& saved) {
+        nlohmann::ordered_json again;
+        fuzz::Check(engine::ParseJson(saved, again), "a saved scene is not valid JSON", saved);
+        engine::World world;
+        fuzz::Check(engine::BuildFromDocument(world, again, "fuzz-again", nullptr), "a saved scene does not build", saved);
+        return engine::SaveObjectsText(world.activeScene().rootObjects());
+    };
+    const std::string second = rebuild(first);
+    const std::string third = rebuild(second);
+    fuzz::Check(third == second, "a scene does not save back the same", second + "\n----\n" + third);
     return 0;
 }
