@@ -175,6 +175,7 @@ TEST(LocalAdNetwork, AdvertsLoadOnlyAfterTheLoadDelay) {
 TEST(LocalAdNetwork, ShowIsRefusedWithoutALoadedAdvertOfAnInitialisedType) {
     LocalAdNetworkSettings settings = FastSettings(LocalAdMode::Fill);
     settings.showDuration = 10s;
+    settings.loadDelay = 300ms; // "not loaded yet" must hold on a busy machine too
     LocalAdNetwork network(settings);
     EXPECT_FALSE(network.Show(AdType::RewardedVideo)); // not initialised
     network.Initialize("test-key", AdType::RewardedVideo, false);
