@@ -473,8 +473,8 @@ def portrait(c, shape, skin, belly, accent, glow, cx, cy, s):
         c.circle(*P(5, 10), 2 * k, INK)
 
 
-def monster_pictures(folder, spec):
-    record, skin, belly, accent, glow, shape, special = spec
+def monster_pictures(folder, palette):
+    record, skin, belly, accent, glow, shape, special = palette
     skin, belly, accent, glow = rgb(skin), rgb(belly), rgb(accent), rgb(glow)
     out = {}
 
@@ -540,8 +540,8 @@ def all_pictures():
     pics["ui_frame_bar"] = frame_picture(256, 32, rgb("#1b1f2b", 0.9), rgb("#2b3142", 0.9), rgb("#0a0c12"), 12)
     pics["ui_bar_fill"] = bar_fill()
     pics["loading_picture"] = loading_picture()
-    for folder, spec in MONSTERS.items():
-        for name, c in monster_pictures(folder, spec).items():
+    for folder, palette in MONSTERS.items():
+        for name, c in monster_pictures(folder, palette).items():
             pics[f"monsters/{folder}/{name}"] = c
     return pics
 

@@ -3,6 +3,8 @@
 // the level's city without hurting itself.
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,23 +106,7 @@ std::string CastInLevelOne(const std::string& dataDir, int monster) {
 }
 
 std::string RunInChild(const std::string& dataDir, int monster) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string text = CastInLevelOne(dataDir, monster);
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
+    return test_support::RunInChild([&] { return CastInLevelOne(dataDir, monster); });
 }
 } // namespace
 

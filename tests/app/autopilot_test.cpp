@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,27 +20,6 @@
 namespace {
 using Json = nlohmann::json;
 
-// Each run is its own process, as two launches of the program are: class-wide state starts fresh.
-std::string RunInChild(const std::function<std::string()>& run) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        engine::Log::SetConsoleEnabled(false);
-        const std::string text = run();
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
-}
 
 std::filesystem::path FreshFolder(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
@@ -59,7 +40,7 @@ engine::LaunchOptions Autoplay(int level, const std::string& mode, uint64_t seed
 
 // The result line of one autoplayed level, with its exit status as "exit".
 Json PlayInChild(const engine::LaunchOptions& options, Controls controls = Controls::Swipe) {
-    const std::string out = RunInChild([&] {
+    const std::string out = test_support::RunInChild([&] {
         AutoplaySession session(options);
         // The scheme is read when the level's scene starts, after this.
         if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->controls = static_cast<int>(controls);
@@ -149,7 +130,7 @@ TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
 // time. No error line is logged, every level starts, and the state file loads afterwards.
 TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
     const std::filesystem::path dir = FreshFolder("stomp_autopilot_soak");
-    const std::string out = RunInChild([&] {
+    const std::string out = test_support::RunInChild([&] {
         engine::LogCapture log;
         std::string failures;
         int seed = 1;

@@ -2,6 +2,8 @@
 // that fire at the monster and fall to it, and a boss that fights back and dies.
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -134,23 +136,7 @@ std::string PlayBoss(const std::string& dataDir) {
 }
 
 std::string InChild(std::string (*play)(const std::string&), const std::string& dataDir) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string text = play(dataDir);
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
+    return test_support::RunInChild([&] { return play(dataDir); });
 }
 
 std::filesystem::path FreshDir(const std::string& name) {

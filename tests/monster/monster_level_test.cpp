@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,23 +115,7 @@ std::string PlayLevelOne(const std::string& dataDir) {
 }
 
 std::string RunInChild(const std::string& dataDir) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string text = PlayLevelOne(dataDir);
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out;
+    return test_support::RunInChild([&] { return PlayLevelOne(dataDir); });
 }
 } // namespace
 
