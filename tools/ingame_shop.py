@@ -18,6 +18,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scene_json import Ids, comp, component  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 
@@ -38,20 +41,6 @@ PACKS = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShop
          ("Buy50Rage", 50, 8000, "IcoShopRage3"))
 
 
-class Ids:
-    def __init__(self, start):
-        self.next = start
-
-    def __call__(self):
-        self.next += 1
-        return self.next
-
-
-def comp(ids, type_, fields=None):
-    c = {"type": type_, "id": ids()}
-    if fields:
-        c["fields"] = fields
-    return c
 
 
 def obj(ids, name, components, children=None, position=None, active=True):
@@ -144,10 +133,6 @@ def no_coins_window(ids, shop):
     o["children"] = [title, message, toShop, close]
     w["fields"] = {"windowShop": shop["id"]}
     return o, w
-
-
-def component(o, type_):
-    return next((c for c in o.get("components", []) if c["type"] == type_), None)
 
 
 def edit_ingame_ui(doc):

@@ -27,6 +27,9 @@ import json
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scene_json import Ids, comp, component  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 
@@ -36,23 +39,9 @@ UI_IDS = 70000
 LEVEL_IDS = 90000
 
 
-class Ids:
-    def __init__(self, start):
-        self.next = start
-
-    def __call__(self):
-        self.next += 1
-        return self.next
-
-
 # ---------------------------------------------------------------------------------------------
 # Small builders of the scene-file format.
 
-def comp(ids, type_, fields=None):
-    c = {"type": type_, "id": ids()}
-    if fields:
-        c["fields"] = fields
-    return c
 
 
 def obj(ids, name, components=None, children=None, position=None, rotation=None, scale=None, active=True, tag=None):
@@ -323,13 +312,6 @@ def find(o, pred):
         r = find(ch, pred)
         if r:
             return r
-    return None
-
-
-def component(o, type_):
-    for c in o.get("components", []):
-        if c["type"] == type_:
-            return c
     return None
 
 
