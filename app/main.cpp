@@ -1,12 +1,14 @@
 // The game's main program: a desktop window when one can be opened, or --headless (no window, no GPU,
 // no sound) on a fixed frame time with a seeded random source, printing the result of the run.
 // --autoplay: the autopilot plays one level; headless, its result is one JSON line on stdout.
+// --check-content: the content check; its problems and summary on stdout.
 // Exit status: 0 clean run, 1 a run that could not keep or start the game (see the summary), 2 a bad
 // command line.
 #include <cstdio>
 #include <string>
 
 #include "app/autoplay_run.h"
+#include "app/content_check.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "platform/app/launch_options.h"
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
         std::fputs(engine::LaunchOptionsHelp().c_str(), stdout);
         return 0;
     }
+    if (options.checkContent) return RunContentCheck(options);
     if (!options.headless) return RunDesktop(options).exitCode;
     if (options.autoplay) {
         const AutoplayRunResult result = RunAutoplay(options);

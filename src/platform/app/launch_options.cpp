@@ -120,6 +120,8 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             if (takeValue() && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) bad("a whole number, 1 or more");
         } else if (arg == "--autoplay") {
             flag(o.autoplay);
+        } else if (arg == "--check-content") {
+            flag(o.checkContent);
         } else if (arg == "--revive") {
             if (takeValue()) {
                 if (OneOf(value, {"take", "decline"})) o.revive = value;
@@ -179,6 +181,8 @@ std::string LaunchOptionsHelp() {
            "                       the touch and button input and prints its result as one JSON line\n"
            "  --revive MODE        with --autoplay: take|decline the revive offer (default take)\n"
            "  --level-end BUTTON   with --autoplay: next|map|restart on the level-end window (default map)\n"
+           "  --check-content      check every scene, template and settings asset (of --assets) and print\n"
+           "                       one line per problem and a summary; exit status 1 when there is one\n"
            "  --help               this text\n"
            "Exit status: 0 after a clean run, 1 when saves failed, the data folder was unusable or the\n"
            "first scene could not be loaded, 2 for a bad command line.\n";

@@ -28,6 +28,7 @@ struct LaunchOptions {
     bool autoplay = false;        // the autopilot plays one level (--level, default 1) and prints its result
     std::string revive = "take";  // autoplay: take|decline the revive offer
     std::string levelEnd = "map"; // autoplay: the level-end window's button: next|map|restart
+    bool checkContent = false;    // check the assets folder's content and print the problems found
     bool showHelp = false;
     // The first problem of the command line as one line naming the option; empty when there is none.
     // An unknown option's value and the key's value are never repeated in it.

@@ -309,6 +309,51 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_class_v<T> && !std::
     }
 };
 
+// The names and strings in a value, for FieldInfo::Visit: settings assets, templates, strings, and the
+// same inside lists and nested records. Other values hold none.
+template <class M> struct ValueVisit { // registered records nest; anything else holds no names
+    static void Visit(const M& v, const TypeInfo&, const std::string&, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        if constexpr (std::is_class_v<M> && !std::is_base_of_v<Component, M>)
+            if (const TypeInfo* t = TypeRegistry::Find(std::type_index(typeid(M)))) t->VisitValues(&v, visitor, path);
+    }
+};
+template <> struct ValueVisit<std::string> {
+    static void Visit(const std::string& v, const TypeInfo& owner, const std::string& field, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        visitor.String(path, owner, field, v);
+    }
+};
+template <class T> struct ValueVisit<Asset<T>> {
+    static void Visit(const Asset<T>& v, const TypeInfo&, const std::string&, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        if (!v.name().empty()) visitor.SettingsAsset(path, TypeRegistry::Find(std::type_index(typeid(T))), v.name());
+    }
+};
+template <> struct ValueVisit<TemplateRef> {
+    static void Visit(const TemplateRef& v, const TypeInfo&, const std::string&, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        if (!v.name.empty()) visitor.Template(path, v.name);
+    }
+};
+template <class T> struct ValueVisit<Ref<T>> {
+    static void Visit(const Ref<T>&, const TypeInfo&, const std::string&, const std::string&, FieldValueVisitor&) {}
+};
+template <class T> struct ValueVisit<std::vector<T>> {
+    static void Visit(const std::vector<T>& v, const TypeInfo& owner, const std::string& field, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        for (size_t i = 0; i < v.size(); ++i)
+            ValueVisit<T>::Visit(v[i], owner, field, path + "[" + std::to_string(i) + "]", visitor);
+    }
+};
+template <class T, size_t N> struct ValueVisit<std::array<T, N>> {
+    static void Visit(const std::array<T, N>& v, const TypeInfo& owner, const std::string& field, const std::string& path,
+                      FieldValueVisitor& visitor) {
+        for (size_t i = 0; i < N; ++i)
+            ValueVisit<T>::Visit(v[i], owner, field, path + "[" + std::to_string(i) + "]", visitor);
+    }
+};
+
 template <class T, class M> class MemberField final : public FieldInfo {
 public:
     MemberField(std::string name, M T::*member) : FieldInfo(std::move(name)), m_member(member) {}
@@ -320,6 +365,10 @@ public:
     }
     bool Equals(const void* a, const void* b) const override {
         return Codec<M>::Equal(static_cast<const T*>(a)->*m_member, static_cast<const T*>(b)->*m_member);
+    }
+    void Visit(const void* instance, const TypeInfo& owner, const std::string& path,
+               FieldValueVisitor& visitor) const override {
+        ValueVisit<M>::Visit(static_cast<const T*>(instance)->*m_member, owner, name(), path, visitor);
     }
 
 private:

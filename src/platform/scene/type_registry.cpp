@@ -125,6 +125,12 @@ void TypeRegistry::ReadFields(const TypeInfo& type, void* instance, const Json& 
     }
 }
 
+void TypeInfo::VisitValues(const void* instance, FieldValueVisitor& visitor, const std::string& prefix) const {
+    ForEachField([&](const FieldInfo& f) {
+        f.Visit(instance, *this, prefix.empty() ? f.name() : prefix + "." + f.name(), visitor);
+    });
+}
+
 void TypeRegistry::WriteFields(const TypeInfo& type, const void* instance, Json& out, WriteContext& ctx, bool includeDefaults) {
     const void* defaults = includeDefaults ? nullptr : type.Defaults();
     type.ForEachField([&](const FieldInfo& f) {

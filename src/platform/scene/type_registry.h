@@ -36,6 +36,20 @@ struct WriteContext {
     std::function<int64_t(const Object*)> idOf;     // 0 for none / unknown
 };
 
+struct TypeInfo;
+
+// What a field's value names, for tools that walk authored content (the content check). `path` is
+// the field's place below the visited instance ("sounds[2].clip"); `owner` is the type of the record or
+// component that holds the string field and `field` its name there.
+class FieldValueVisitor {
+public:
+    virtual ~FieldValueVisitor() = default;
+    virtual void SettingsAsset(const std::string& /*path*/, const TypeInfo* /*type*/, const std::string& /*name*/) {}
+    virtual void Template(const std::string& /*path*/, const std::string& /*name*/) {}
+    virtual void String(const std::string& /*path*/, const TypeInfo& /*owner*/, const std::string& /*field*/,
+                        const std::string& /*value*/) {}
+};
+
 class FieldInfo {
 public:
     explicit FieldInfo(std::string name) : m_name(std::move(name)) {}
@@ -44,6 +58,9 @@ public:
     virtual void Write(const void* instance, Json& out, WriteContext& ctx) const = 0;
     virtual void Read(void* instance, const Json& in, ReadContext& ctx) const = 0;
     virtual bool Equals(const void* a, const void* b) const = 0;
+    // Hands the names and strings of this field's value (into lists and nested records) to `visitor`.
+    virtual void Visit(const void* /*instance*/, const TypeInfo& /*owner*/, const std::string& /*path*/,
+                       FieldValueVisitor& /*visitor*/) const {}
 
 private:
     std::string m_name;
@@ -79,6 +96,8 @@ struct TypeInfo {
     const Operation* FindOperation(std::string_view name) const;
     // Own fields after the base type's, in declaration order.
     void ForEachField(const std::function<void(const FieldInfo&)>& visit) const;
+    // Every field's names and strings (FieldInfo::Visit), paths starting at `prefix`.
+    void VisitValues(const void* instance, FieldValueVisitor& visitor, const std::string& prefix = {}) const;
 };
 
 namespace TypeRegistry {

@@ -1,0 +1,609 @@
+#include "app/content_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game_setup.h"
+#include "core/game_enums.h"
+#include "core/level_records.h"
+#include "core/level_session.h"
+#include "core/monster_records.h"
+#include "core/upgrades.h"
+#include "city/destructibles.h"
+#include "enemies/boss_manager.h"
+#include "enemies/enemy_spawn_point.h"
+#include "loot/lootbox_spawner.h"
+#include "monster/player_collider_script.h"
+#include "platform/app/launch_options.h"
+#include "platform/io/files.h"
+#include "platform/io/json_io.h"
+#include "platform/log/log.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_file.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/world.h"
+#include "services/services_settings.h"
+#include "sound/sound_manager.h"
+
+namespace {
+
+using engine::Json;
+namespace fs = std::filesystem;
+
+// The sound ids the game's code plays; the game-wide sound list must hold each of them.
+constexpr std::array<std::string_view, 24> kGameSoundIds = {
+    "music", "Click", "ClockTick", "CoinCollected", "RageCollected", "HeartCollected", "PlayerHit",
+    "PlayerHitsBoss", "BossDeath", "Monster_Rage", "LaserBotSpawn", "LaserBotDespawn", "LaserShot",
+    "Monster_Footstep0", "Monster_Footstep1", "Monster_FootstepWater0", "Monster_FootstepWater1",
+    "Monster_Breath", "Building_Crash0", "Building_Crash1", "Explosion1", "Explosion2", "Explosion3",
+    "HalloweenPumpkin"};
+
+// Settings assets the code loads by name rather than through a field.
+struct CodeLoadedAsset {
+    const char* name;
+    const char* type;
+};
+constexpr std::array<CodeLoadedAsset, 1> kCodeLoadedAssets = {{{kServicesSettingsAsset, "ServicesSettings"}}};
+
+} // namespace
+
+const std::vector<StringRoleEntry>& ContentStringRoles() {
+    static const std::vector<StringRoleEntry> roles = {
+        {"Image", "sprite", StringRole::Picture},
+        {"RawImage", "textureAsset", StringRole::Picture},
+        {"Level", "previewImage", StringRole::Picture},
+        {"Upgrade", "icon", StringRole::Picture},
+        {"MonsterSettings", "uiIcons", StringRole::Picture},
+        {"UILevelTaskText", "taskImages", StringRole::Picture},
+        {"Sound", "clip", StringRole::SoundClip},
+        {"SoundTableEntity", "clip", StringRole::SoundClip},
+        {"DelayedObject", "soundId", StringRole::SoundId},
+    };
+    return roles;
+}
+
+std::string ContentProblem::Line() const {
+    return object.empty() ? fmt::format("{}: {}", file, text) : fmt::format("{}: {}: {}", file, object, text);
+}
+
+std::string ContentCheckReport::Summary() const {
+    return fmt::format("content check: {} files, {} problems", files, problems.size());
+}
+
+namespace {
+
+constexpr const char* kTemplateMark = "\x1f" "content-check-template";
+
+bool FileExists(const std::string& relative) {
+    std::error_code ec;
+    return fs::is_regular_file(engine::Assets::PathOf(relative), ec);
+}
+
+// The names of the .json files below an assets subfolder, without the extension, sorted.
+std::vector<std::string> JsonNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    const fs::path root = engine::Assets::PathOf(folder);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return names;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        std::string name = fs::relative(it->path(), root, ec).replace_extension().generic_string();
+        if (!ec && !name.empty()) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsOrDerives(const engine::TypeInfo* type, std::string_view name) {
+    for (; type; type = type->base)
+        if (type->name == name) return true;
+    return false;
+}
+
+std::string ObjectPath(const engine::GameObject* object, const engine::GameObject* holder) {
+    std::string path;
+    for (const engine::GameObject* o = object; o && o != holder; o = o->parentObject())
+        path = path.empty() ? o->name() : o->name() + "/" + path;
+    return path;
+}
+
+// Whether the object and its parents up to the holder are switched on (the holder itself is not).
+bool ActiveBelow(const engine::GameObject* object, const engine::GameObject* holder) {
+    for (const engine::GameObject* o = object; o && o != holder; o = o->parentObject())
+        if (!o->activeSelf()) return false;
+    return true;
+}
+
+template <class T> std::vector<T*> ActiveComponentsBelow(const engine::GameObject* holder) {
+    std::vector<T*> found;
+    for (T* t : holder->GetComponentsInChildren<T>(true))
+        if (ActiveBelow(t->gameObject(), holder)) found.push_back(t);
+    return found;
+}
+
+// A scene or template built for the check: the objects under one switched-off holder, so that no
+// component's code runs.
+struct BuiltFile {
+    std::string label; // "scenes/Level01"
+    engine::GameObject* holder = nullptr;
+    std::unordered_set<const engine::GameObject*> templateRoots; // instances of templates (checked on their own)
+};
+
+struct PendingSoundId {
+    ContentProblem where;
+    std::string id;
+};
+
+struct LevelEntry {
+    int index = 0;
+    std::string asset; // "levels/Level03"
+    const Level* level = nullptr;
+};
+
+class Checker {
+public:
+    ContentCheckReport Run();
+
+private:
+    void Add(std::string file, std::string object, std::string text) {
+        ContentProblem p{std::move(file), std::move(object), std::move(text)};
+        if (m_seen.insert(p.Line()).second) m_report.problems.push_back(std::move(p));
+    }
+    // Turns the loader's log lines into problems, each under the file it names.
+    void TakeLog(engine::LogCapture& capture, const std::string& fallbackFile);
+    BuiltFile* Build(const std::string& folder, const std::string& name);
+    void MarkTemplateEntries(Json& entry, const std::string& path, const std::string& file, int depth);
+    void WalkObjects(BuiltFile& built);
+    void VisitInstance(const engine::TypeInfo& type, const void* instance, const std::string& file,
+                       const std::string& object, const std::string& rootType);
+    void CheckSettings(const engine::TypeInfo* type, const std::string& name, const std::string& file,
+                       const std::string& object);
+    void CheckString(StringRole role, const std::string& file, const std::string& object, const std::string& value);
+    void CheckSounds();
+    void CheckUpgrades();
+    void CheckLevels();
+    void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
+
+    friend class NameVisitor;
+
+    engine::World m_world;
+    ContentCheckReport m_report;
+    std::unordered_set<std::string> m_seen;
+    std::vector<std::unique_ptr<BuiltFile>> m_built;
+    std::map<std::string, BuiltFile*> m_scenes;
+    std::set<std::pair<std::string, std::string>> m_settingsChecked; // (type, name)
+    std::set<std::string> m_settingsUsed;
+    std::unordered_map<std::string, bool> m_templateExists;
+    std::unordered_map<std::string, std::string> m_templateRootNames;
+    std::vector<PendingSoundId> m_soundIds;
+};
+
+// Hands a component's or record's names to the checker with where they came from.
+class NameVisitor final : public engine::FieldValueVisitor {
+public:
+    NameVisitor(Checker& checker, std::string file, std::string object, std::string rootType)
+        : m_checker(checker), m_file(std::move(file)), m_object(std::move(object)), m_rootType(std::move(rootType)) {}
+
+    void SettingsAsset(const std::string& path, const engine::TypeInfo* type, const std::string& name) override {
+        m_checker.CheckSettings(type, name, m_file, Where(path));
+    }
+    void Template(const std::string& path, const std::string& name) override {
+        if (const char* problem = engine::Assets::NameProblem(name)) {
+            m_checker.Add(m_file, Where(path), fmt::format("template name '{}' refused: {}", name, problem));
+            return;
+        }
+        auto [it, fresh] = m_checker.m_templateExists.try_emplace(name, false);
+        if (fresh) it->second = FileExists("templates/" + name + ".json");
+        if (!it->second) m_checker.Add(m_file, Where(path), fmt::format("template '{}' not found", name));
+    }
+    void String(const std::string& path, const engine::TypeInfo& owner, const std::string& field,
+                const std::string& value) override {
+        for (const StringRoleEntry& role : ContentStringRoles())
+            if (field == role.field && IsOrDerives(&owner, role.type)) {
+                m_checker.CheckString(role.role, m_file, Where(path), value);
+                return;
+            }
+        // A monster's own sound replaces the game-wide sound of its name; without one it never plays.
+        if (m_rootType == "MonsterSettings" && owner.name == "Sound" && field == "name")
+            m_checker.m_soundIds.push_back({{m_file, Where(path), {}}, value});
+    }
+
+private:
+    std::string Where(const std::string& path) const {
+        return m_object.empty() ? "field '" + path + "'" : m_object + ", field '" + path + "'";
+    }
+    Checker& m_checker;
+    std::string m_file, m_object, m_rootType;
+};
+
+void Checker::TakeLog(engine::LogCapture& capture, const std::string& fallbackFile) {
+    for (const engine::LogLine& line : capture.lines()) {
+        if (line.level == engine::LogLevel::Info) continue;
+        std::string cleaned = line.text;
+        for (size_t at = cleaned.find(kTemplateMark); at != std::string::npos; at = cleaned.find(kTemplateMark))
+            cleaned.erase(at, std::char_traits<char>::length(kTemplateMark));
+        std::string_view text = cleaned;
+        // Missing files are reported with the object or field that names them.
+        if (text.starts_with("Missing asset file templates/") || text.starts_with("Missing asset file settings/")) continue;
+        std::string file = fallbackFile;
+        for (std::string_view folder : {"scenes/", "templates/", "settings/"}) {
+            if (!text.starts_with(folder)) continue;
+            const size_t end = text.find_first_of(",:");
+            if (end != std::string_view::npos) {
+                file = std::string(text.substr(0, end));
+                text.remove_prefix(end + 1);
+                while (text.starts_with(' ')) text.remove_prefix(1);
+            }
+            break;
+        }
+        Add(file, "", std::string(text));
+    }
+    capture.Clear();
+}
+
+void Checker::MarkTemplateEntries(Json& entry, const std::string& path, const std::string& file, int depth) {
+    if (!entry.is_object() || depth > 128) return;
+    std::string name = "GameObject";
+    engine::ReadString(entry, "name", name);
+    std::string templateName;
+    if (engine::ReadString(entry, "template", templateName)) {
+        const std::string where = path.empty() ? name : path + "/" + name;
+        if (const char* problem = engine::Assets::NameProblem(templateName)) {
+            Add(file, where, fmt::format("template name '{}' refused: {}", templateName, problem));
+            return;
+        }
+        auto [it, fresh] = m_templateExists.try_emplace(templateName, false);
+        if (fresh) it->second = FileExists("templates/" + templateName + ".json");
+        if (!it->second) {
+            Add(file, where, fmt::format("template '{}' not found", templateName));
+            return;
+        }
+        // The built root gets this mark in its name, to be told apart (and renamed back) after the build.
+        // An entry without a name of its own shows the template's name.
+        entry["name"] = std::string(kTemplateMark) + (engine::FindMember(entry, "name") ? name : templateName);
+        return;
+    }
+    const std::string own = path.empty() ? name : path + "/" + name;
+    if (Json* children = entry.is_object() && entry.contains("children") ? &entry["children"] : nullptr;
+        children && children->is_array())
+        for (Json& child : *children) MarkTemplateEntries(child, own, file, depth + 1);
+}
+
+BuiltFile* Checker::Build(const std::string& folder, const std::string& name) {
+    const std::string label = folder + "/" + name;
+    ++m_report.files;
+    std::string text, error;
+    const engine::ReadFileStatus status =
+        engine::ReadWholeFile(engine::Assets::PathOf(label + ".json"), text, engine::kDefaultMaxFileBytes, &error);
+    if (status != engine::ReadFileStatus::Ok) {
+        Add(label, "", "unreadable: " + error);
+        return nullptr;
+    }
+    Json doc;
+    if (!engine::ParseJson(text, doc, &error, engine::kDefaultMaxFileBytes, 128)) {
+        Add(label, "", "broken JSON: " + error);
+        return nullptr;
+    }
+    if (Json* objects = doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr; objects && objects->is_array())
+        for (Json& o : *objects) MarkTemplateEntries(o, "", label, 0);
+
+    auto built = std::make_unique<BuiltFile>();
+    built->label = label;
+    built->holder = m_world.CreateGameObject("ContentCheck:" + label);
+    built->holder->SetActive(false);
+    engine::LogCapture capture;
+    engine::BuildFromDocument(m_world, doc, label, built->holder);
+    TakeLog(capture, label);
+
+    // Template roots: rename back and remember them.
+    std::vector<engine::GameObject*> stack(built->holder->transform().children().begin(),
+                                           built->holder->transform().children().end());
+    while (!stack.empty()) {
+        engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (std::string_view n = o->name(); n.starts_with(kTemplateMark)) {
+            o->SetName(std::string(n.substr(std::char_traits<char>::length(kTemplateMark))));
+            built->templateRoots.insert(o);
+            continue;
+        }
+        for (engine::GameObject* child : o->transform().children()) stack.push_back(child);
+    }
+    BuiltFile* result = built.get();
+    m_built.push_back(std::move(built));
+    return result;
+}
+
+void Checker::WalkObjects(BuiltFile& built) {
+    std::vector<engine::GameObject*> stack(built.holder->transform().children().rbegin(),
+                                           built.holder->transform().children().rend());
+    engine::LogCapture capture;
+    while (!stack.empty()) {
+        engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (built.templateRoots.count(o)) continue;
+        const std::string path = ObjectPath(o, built.holder);
+        for (const auto& c : o->components()) {
+            const engine::TypeInfo* type = engine::TypeRegistry::Of(*c);
+            if (!type) continue;
+            if (const void* instance = type->InstanceOf(c.get()))
+                VisitInstance(*type, instance, built.label, path + " (" + type->name + ")", type->name);
+        }
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    TakeLog(capture, built.label);
+}
+
+void Checker::VisitInstance(const engine::TypeInfo& type, const void* instance, const std::string& file,
+                            const std::string& object, const std::string& rootType) {
+    NameVisitor visitor(*this, file, object, rootType);
+    type.VisitValues(instance, visitor);
+}
+
+void Checker::CheckSettings(const engine::TypeInfo* type, const std::string& name, const std::string& file,
+                            const std::string& object) {
+    if (const char* problem = engine::Assets::NameProblem(name)) {
+        Add(file, object, fmt::format("settings asset name '{}' refused: {}", name, problem));
+        return;
+    }
+    m_settingsUsed.insert(name);
+    if (!FileExists("settings/" + name + ".json")) {
+        Add(file, object, fmt::format("settings asset '{}' not found", name));
+        return;
+    }
+    if (!type) return;
+    if (!m_settingsChecked.insert({type->name, name}).second) return;
+    engine::LogCapture capture;
+    void* record = engine::Assets::LoadSettings(*type, name);
+    const std::string label = "settings/" + name;
+    TakeLog(capture, label);
+    if (!record) {
+        Add(file, object, fmt::format("settings asset '{}' ({}) cannot be used", name, type->name));
+        return;
+    }
+    VisitInstance(*type, record, label, "", type->name);
+}
+
+void Checker::CheckString(StringRole role, const std::string& file, const std::string& object,
+                          const std::string& value) {
+    switch (role) {
+    case StringRole::Picture:
+        if (value.empty()) {
+            if (object.find("uiIcons[") != std::string::npos) Add(file, object, "no picture");
+            return;
+        }
+        if (engine::Assets::NameProblem(value) || (!FileExists("sprites/" + value + ".png") &&
+                                                   !FileExists("textures/" + value + ".png")))
+            Add(file, object, fmt::format("picture '{}' not found (no sprites/{}.png or textures/{}.png)", value, value, value));
+        return;
+    case StringRole::SoundClip: {
+        if (value.empty()) {
+            Add(file, object, "no sound clip");
+            return;
+        }
+        const bool hasExtension = value.ends_with(".wav") || value.ends_with(".ogg");
+        const bool found = !engine::Assets::NameProblem(value) &&
+                           (hasExtension ? FileExists("sounds/" + value)
+                                         : FileExists("sounds/" + value + ".wav") || FileExists("sounds/" + value + ".ogg"));
+        if (!found) Add(file, object, fmt::format("sound clip '{}' not found in sounds/", value));
+        return;
+    }
+    case StringRole::SoundId:
+        if (!value.empty()) m_soundIds.push_back({{file, object, {}}, value});
+        return;
+    }
+}
+
+void Checker::CheckSounds() {
+    const SoundManager* manager = nullptr;
+    const BuiltFile* home = nullptr;
+    for (const auto& built : m_built) {
+        if (const auto found = built->holder->GetComponentsInChildren<SoundManager>(true); !found.empty()) {
+            manager = found.front();
+            home = built.get();
+            break;
+        }
+    }
+    if (!manager) {
+        Add("templates", "", "no SoundManager in any scene or template: no sound can play");
+        return;
+    }
+    std::unordered_set<std::string> ids;
+    for (const Sound& sound : manager->sounds) ids.insert(sound.name);
+    const std::string where = ObjectPath(manager->gameObject(), home->holder) + " (SoundManager)";
+    for (std::string_view id : kGameSoundIds)
+        if (!ids.count(std::string(id))) Add(home->label, where, fmt::format("sound id '{}' has no sound", id));
+    for (const PendingSoundId& pending : m_soundIds)
+        if (!ids.count(pending.id))
+            Add(pending.where.file, pending.where.object,
+                fmt::format("sound id '{}' has no game-wide sound in {}", pending.id, home->label));
+}
+
+void Checker::CheckUpgrades() {
+    for (const auto& built : m_built) {
+        for (const UpgradesManager* manager : built->holder->GetComponentsInChildren<UpgradesManager>(true)) {
+            std::set<UpgradeType> present;
+            for (const engine::Asset<Upgrade>& entry : manager->upgrades)
+                if (const Upgrade* upgrade = entry.get()) present.insert(upgrade->type);
+            const std::string where = ObjectPath(manager->gameObject(), built->holder) + " (UpgradesManager)";
+            for (size_t i = 1; i < engine::EnumCount<UpgradeType>(); ++i) {
+                const auto type = static_cast<UpgradeType>(i);
+                if (!present.count(type))
+                    Add(built->label, where, fmt::format("upgrade type {} has no record", UpgradeTypeText(type)));
+            }
+        }
+    }
+}
+
+// How many spawn points of the scene take part in a mode at the level's time of day, as the level
+// session counts them.
+int EnemiesInMode(const std::vector<EnemySpawnPoint*>& points, LevelModeEnum mode, DayNightTime time, int subtract) {
+    int count = 0;
+    for (const EnemySpawnPoint* p : points) {
+        const bool takesPart = (p->activeNormal && mode == LevelModeEnum::normal) ||
+                               (p->activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
+        const bool timeMatches = time == DayNightTime::Night ? p->activeNight : p->activeDay;
+        if (takesPart && timeMatches) ++count;
+    }
+    return std::max(0, count - subtract);
+}
+
+void Checker::CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract) {
+    const Level& level = *entry.level;
+    const std::string file = "settings/" + entry.asset;
+    const engine::GameObject* holder = scene.holder;
+
+    std::array<int, kLevelTaskTypeCount> props{};
+    for (const BuildingController* b : ActiveComponentsBelow<BuildingController>(holder))
+        if (static_cast<int>(b->objectType) < kLevelTaskTypeCount) ++props[static_cast<size_t>(b->objectType)];
+    for (const UtilityController* u : ActiveComponentsBelow<UtilityController>(holder))
+        if (static_cast<int>(u->objectType) < kLevelTaskTypeCount) ++props[static_cast<size_t>(u->objectType)];
+
+    // The enemy spawn points sit under "EnemySpawnPoints".
+    std::vector<EnemySpawnPoint*> points;
+    bool holderFound = false;
+    std::vector<const engine::GameObject*> stack(holder->transform().children().begin(), holder->transform().children().end());
+    while (!stack.empty()) {
+        const engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!ActiveBelow(o, holder)) continue;
+        if (o->name() == "EnemySpawnPoints") {
+            holderFound = true;
+            for (EnemySpawnPoint* p : ActiveComponentsBelow<EnemySpawnPoint>(holder))
+                for (const engine::GameObject* up = p->gameObject(); up && up != holder; up = up->parentObject())
+                    if (up == o) { points.push_back(p); break; }
+        }
+        for (const engine::GameObject* child : o->transform().children()) stack.push_back(child);
+    }
+    if (!holderFound) Add(scene.label, "", "no \"EnemySpawnPoints\" object");
+
+    // The boss: a child of the boss manager whose monster is the level's boss.
+    if (level.bossMode) {
+        const MonsterSettings* bossRecord = level.boss.get();
+        const MonsterId wanted = bossRecord ? bossRecord->id : MonsterId::RedDragon;
+        bool found = false;
+        const auto managers = ActiveComponentsBelow<BossManager>(holder);
+        for (const BossManager* manager : managers)
+            for (const engine::GameObject* child : manager->transform().children())
+                if (const auto* body = child->GetComponent<PlayerColliderScript>())
+                    if (const MonsterSettings* record = body->settings.get(); record && record->id == wanted) found = true;
+        if (managers.empty()) Add(scene.label, "", fmt::format("boss level (level {}) has no BossManager", entry.index + 1));
+        else if (!found)
+            Add(scene.label, ObjectPath(managers.front()->gameObject(), holder) + " (BossManager)",
+                fmt::format("no child is the boss {} that level {} wants", engine::EnumToString(wanted), entry.index + 1));
+        props[static_cast<size_t>(LevelTaskType::Boss)] = found ? 1 : 0;
+    }
+
+    // Lootbox spots.
+    int spots = 0;
+    for (const LootboxSpawner* spawner : ActiveComponentsBelow<LootboxSpawner>(holder))
+        for (const auto& spot : spawner->spawnPoints) spots += spot.get() ? 1 : 0;
+    if (spots == 0) Add(scene.label, "", "no lootbox spots (no LootboxSpawner with spawn points)");
+
+    if (level.tasks.size() > 5)
+        Add(file, "field 'tasks'", fmt::format("{} tasks; the saved stars hold 5", level.tasks.size()));
+
+    struct ModeTarget {
+        LevelModeEnum mode;
+        int LevelTask::*target;
+    };
+    constexpr std::array<ModeTarget, 3> modes = {{{LevelModeEnum::normal, &LevelTask::count},
+                                                  {LevelModeEnum::hard1, &LevelTask::countHM1},
+                                                  {LevelModeEnum::hard2, &LevelTask::countHM2}}};
+    if (!level.bossMode && holderFound)
+        for (const ModeTarget& m : modes)
+            if (EnemiesInMode(points, m.mode, level.dayTime, enemiesSubtract) == 0)
+                Add(scene.label, "EnemySpawnPoints",
+                    fmt::format("no enemy spawn point takes part in {} at {} (level {})", engine::EnumToString(m.mode),
+                                engine::EnumToString(level.dayTime), entry.index + 1));
+
+    for (size_t t = 0; t < level.tasks.size(); ++t) {
+        const LevelTask& task = level.tasks[t];
+        // Rads come from random drops: no count in the scene bounds them.
+        if (task.type == LevelTaskType::None || task.type == LevelTaskType::Radiation) continue;
+        for (const ModeTarget& m : modes) {
+            const int target = task.*m.target;
+            const int available = task.type == LevelTaskType::Enemies
+                                      ? EnemiesInMode(points, m.mode, level.dayTime, enemiesSubtract)
+                                      : props[static_cast<size_t>(task.type)];
+            if (target > available)
+                Add(file, fmt::format("field 'tasks[{}]'", t),
+                    fmt::format("{} task needs {} in {}, {} has {}", engine::EnumToString(task.type), target,
+                                engine::EnumToString(m.mode), scene.label, available));
+        }
+    }
+}
+
+void Checker::CheckLevels() {
+    const LevelManager* manager = nullptr;
+    for (const auto& built : m_built) {
+        if (const auto found = built->holder->GetComponentsInChildren<LevelManager>(true); !found.empty()) {
+            manager = found.front();
+            break;
+        }
+    }
+    if (!manager) {
+        Add("templates", "", "no LevelManager in any scene or template: no level can be played");
+        return;
+    }
+    for (size_t i = 0; i < manager->levels.size(); ++i) {
+        const engine::Asset<Level>& asset = manager->levels[i];
+        const Level* level = asset.get();
+        if (!level) continue; // reported where the list names it
+        const LevelEntry entry{static_cast<int>(i), asset.name(), level};
+        auto scene = m_scenes.find(level->scene);
+        if (level->scene.empty() || scene == m_scenes.end() || !scene->second) {
+            Add("settings/" + asset.name(), "field 'scene'", fmt::format("scene '{}' not found in scenes/", level->scene));
+            continue;
+        }
+        CheckLevelScene(entry, *scene->second, manager->enemiesSubtract);
+    }
+}
+
+ContentCheckReport Checker::Run() {
+    // Templates first: the game-wide managers (levels, sounds, upgrades) live in them.
+    for (const std::string& name : JsonNamesIn("templates"))
+        if (BuiltFile* built = Build("templates", name)) WalkObjects(*built);
+    for (const std::string& name : JsonNamesIn("scenes")) {
+        BuiltFile* built = Build("scenes", name);
+        m_scenes[name] = built;
+        if (built) WalkObjects(*built);
+    }
+    for (const CodeLoadedAsset& asset : kCodeLoadedAssets)
+        CheckSettings(engine::TypeRegistry::Find(asset.type), asset.name, "settings/" + std::string(asset.name), "");
+    CheckSounds();
+    CheckUpgrades();
+    CheckLevels();
+    for (const std::string& name : JsonNamesIn("settings")) {
+        ++m_report.files;
+        if (!m_settingsUsed.count(name)) Add("settings/" + name, "", "no scene, template or settings asset uses it");
+    }
+    return std::move(m_report);
+}
+
+} // namespace
+
+ContentCheckReport CheckContent() {
+    Checker checker;
+    return checker.Run();
+}
+
+int RunContentCheck(const engine::LaunchOptions& options) {
+    ConfigureGame(options);
+    const ContentCheckReport report = CheckContent();
+    for (const ContentProblem& problem : report.problems) std::printf("%s\n", problem.Line().c_str());
+    std::printf("%s\n", report.Summary().c_str());
+    return report.problems.empty() ? 0 : 1;
+}

@@ -1,0 +1,251 @@
+// The content check on small content folders built per test: a clean folder passes, and each kind of
+// fault is reported under the file and object that hold it.
+#include "app/content_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "app/game_setup.h"
+#include "core/upgrades.h"
+#include "platform/app/launch_options.h"
+#include "platform/log/log.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/type_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+const char* const kGameSoundIds[] = {
+    "music", "Click", "ClockTick", "CoinCollected", "RageCollected", "HeartCollected", "PlayerHit",
+    "PlayerHitsBoss", "BossDeath", "Monster_Rage", "LaserBotSpawn", "LaserBotDespawn", "LaserShot",
+    "Monster_Footstep0", "Monster_Footstep1", "Monster_FootstepWater0", "Monster_FootstepWater1",
+    "Monster_Breath", "Building_Crash0", "Building_Crash1", "Explosion1", "Explosion2", "Explosion3",
+    "HalloweenPumpkin"};
+
+// A small game's content: a game manager template (one level, every game sound, every upgrade) and
+// one level scene with two cars, a spawn point and a lootbox spot.
+struct Content {
+    Json gameManager, level, scene;
+    std::vector<std::pair<std::string, std::string>> extraFiles; // relative path, text
+
+    Content() {
+        Json sounds = Json::array();
+        for (const char* id : kGameSoundIds) sounds.push_back({{"name", id}, {"clip", "Beep"}});
+        Json upgrades = Json::array();
+        for (size_t i = 1; i < engine::EnumCount<UpgradeType>(); ++i)
+            upgrades.push_back("upgrades/" + std::string(engine::EnumToString(static_cast<UpgradeType>(i))));
+        gameManager = {{"format_version", 1},
+                       {"objects",
+                        {{{"id", 1},
+                          {"name", "GameManager"},
+                          {"components",
+                           {{{"type", "LevelManager"}, {"id", 2}, {"fields", {{"levels", {"levels/L1"}}}}},
+                            {{"type", "SoundManager"}, {"id", 3}, {"fields", {{"sounds", sounds}}}},
+                            {{"type", "UpgradesManager"}, {"id", 4}, {"fields", {{"upgrades", upgrades}}}}}}}}}};
+        level = {{"scene", "L1"},
+                 {"dayTime", "Day"},
+                 {"tasks", {{{"type", "Cars"}, {"count", 1}, {"countHM1", 2}, {"countHM2", 2}}}},
+                 {"previewImage", "pic"}};
+        const auto car = [](int id, const char* name) {
+            return Json{{"id", id},
+                        {"name", name},
+                        {"components", {{{"type", "UtilityController"}, {"id", id + 1}, {"fields", {{"objectType", "Cars"}}}}}}};
+        };
+        scene = {{"format_version", 1},
+                 {"objects",
+                  {{{"template", "GameManager"}, {"id", 1}},
+                   {{"id", 10},
+                    {"name", "EnemySpawnPoints"},
+                    {"children", {{{"id", 11}, {"name", "Spawn0"}, {"components", {{{"type", "EnemySpawnPoint"}, {"id", 12}}}}}}}},
+                   {{"id", 20}, {"name", "Props"}, {"children", {car(21, "Car1"), car(23, "Car2")}}},
+                   {{"id", 30}, {"name", "LootboxSpot0"}},
+                   {{"id", 31},
+                    {"name", "Loot"},
+                    {"components", {{{"type", "LootboxSpawner"}, {"id", 32}, {"fields", {{"spawnPoints", {30}}}}}}}}}}};
+    }
+
+    Json& Component(const std::string& type) {
+        for (Json& c : gameManager["objects"][0]["components"])
+            if (c["type"] == type) return c;
+        return gameManager;
+    }
+
+    void WriteTo(const fs::path& dir) const {
+        const auto write = [&](const std::string& relative, const std::string& text) {
+            const fs::path path = dir / relative;
+            fs::create_directories(path.parent_path());
+            std::ofstream(path) << text;
+        };
+        write("templates/GameManager.json", gameManager.dump(1));
+        write("settings/levels/L1.json", level.dump(1));
+        write("scenes/L1.json", scene.dump(1));
+        write("settings/services.json", "{}");
+        write("sounds/Beep.wav", "not checked here");
+        write("sprites/pic.png", "not checked here");
+        for (size_t i = 1; i < engine::EnumCount<UpgradeType>(); ++i) {
+            const std::string name(engine::EnumToString(static_cast<UpgradeType>(i)));
+            write("settings/upgrades/" + name + ".json", Json{{"type", name}}.dump());
+        }
+        for (const auto& [relative, text] : extraFiles) write(relative, text);
+    }
+};
+
+class ContentCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetConsoleEnabled(false);
+        ConfigureGame(engine::LaunchOptions{});
+        m_oldDir = engine::Assets::Dir();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->name()) + "_" + std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        m_dir = fs::temp_directory_path() / ("stompville_content_check_" + name);
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override {
+        engine::Assets::SetDir(m_oldDir);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    ContentCheckReport Check(const Content& content) {
+        content.WriteTo(m_dir);
+        engine::Assets::SetDir(m_dir.string());
+        return CheckContent();
+    }
+    static std::string Lines(const ContentCheckReport& report) {
+        std::string all;
+        for (const ContentProblem& p : report.problems) all += p.Line() + "\n";
+        return all;
+    }
+
+    fs::path m_dir;
+    std::string m_oldDir;
+};
+
+TEST_F(ContentCheckTest, ACleanFolderHasNoProblems) {
+    const ContentCheckReport report = Check(Content());
+    EXPECT_TRUE(report.problems.empty()) << Lines(report);
+    // Two documents, the level, the services and 15 upgrades.
+    EXPECT_EQ(report.files, 2 + 1 + 1 + 15);
+    EXPECT_EQ(report.Summary(), "content check: 19 files, 0 problems");
+}
+
+struct BrokenCase {
+    const char* kind;
+    std::function<void(Content&)> breakIt;
+    const char* file;
+    const char* object; // a part of the problem's object ("" when the problem names none)
+    const char* text;   // a part of its text
+};
+
+class ContentCheckCases : public ContentCheckTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(ContentCheckCases, TheProblemIsReportedWithItsFileAndObject) {
+    const BrokenCase& c = GetParam();
+    Content content;
+    c.breakIt(content);
+    const ContentCheckReport report = Check(content);
+    bool found = false;
+    for (const ContentProblem& p : report.problems)
+        found = found || (p.file == c.file && p.object.find(c.object) != std::string::npos &&
+                          (p.text.find(c.text) != std::string::npos || p.object.find(c.text) != std::string::npos));
+    EXPECT_TRUE(found) << c.kind << ": wanted " << c.file << " / " << c.object << " / " << c.text << "\n" << Lines(report);
+    EXPECT_NE(report.Summary().find(std::to_string(report.problems.size()) + " problems"), std::string::npos);
+}
+
+Json& Car1(Content& c) { return c.scene["objects"][2]["children"][0]["components"][0]; }
+
+const BrokenCase kCases[] = {
+    {"unknown field", [](Content& c) { Car1(c)["fields"]["colour"] = 3; }, "scenes/L1", "", "object 'Car1', field 'colour': unknown field"},
+    {"unknown field in a record", [](Content& c) { c.level["tasks"][0]["colour"] = 3; }, "settings/levels/L1", "", "field 'colour': unknown field"},
+    {"unknown component type", [](Content& c) { Car1(c)["type"] = "Hovercraft"; }, "scenes/L1", "", "object 'Car1', field 'components': unknown component type 'Hovercraft'"},
+    {"bad value", [](Content& c) { c.level["levelTime"] = "long"; }, "settings/levels/L1", "", "field 'levelTime': bad value"},
+    {"reference to nothing", [](Content& c) { c.scene["objects"][4]["components"][0]["fields"]["spawnPoints"] = {99}; }, "scenes/L1", "", "object 'Loot', field 'reference': id 99 names nothing"},
+    {"broken file", [](Content& c) { c.extraFiles.push_back({"scenes/Broken.json", "{\"objects\": ["}); }, "scenes/Broken", "", "broken JSON"},
+    {"missing template entry", [](Content& c) { c.scene["objects"].push_back({{"template", "Ghost"}, {"name", "Haunt"}}); }, "scenes/L1", "Haunt", "template 'Ghost' not found"},
+    {"missing template in a field",
+     [](Content& c) { c.scene["objects"][1]["children"][0]["components"][0]["fields"]["tankTemplate"] = "NoTank"; },
+     "scenes/L1", "EnemySpawnPoints/Spawn0 (EnemySpawnPoint), field 'tankTemplate'", "template 'NoTank' not found"},
+    {"missing settings asset", [](Content& c) { c.Component("LevelManager")["fields"]["levels"].push_back("levels/L9"); },
+     "templates/GameManager", "GameManager (LevelManager), field 'levels[1]'", "settings asset 'levels/L9' not found"},
+    {"settings asset nothing uses", [](Content& c) { c.extraFiles.push_back({"settings/levels/L2.json", "{}"}); }, "settings/levels/L2", "", "no scene, template or settings asset uses it"},
+    {"game sound id without a sound", [](Content& c) { c.Component("SoundManager")["fields"]["sounds"].erase(1); },
+     "templates/GameManager", "GameManager (SoundManager)", "sound id 'Click' has no sound"},
+    {"sound clip without a file", [](Content& c) { c.Component("SoundManager")["fields"]["sounds"][0]["clip"] = "Hum"; },
+     "templates/GameManager", "field 'sounds[0].clip'", "sound clip 'Hum' not found"},
+    {"picture name without a picture", [](Content& c) { c.level["previewImage"] = "levels/none"; }, "settings/levels/L1", "field 'previewImage'", "picture 'levels/none' not found"},
+    {"picture of an image", [](Content& c) { c.scene["objects"][2]["components"] = {{{"type", "Image"}, {"fields", {{"sprite", "nope"}}}}}; },
+     "scenes/L1", "Props (Image), field 'sprite'", "picture 'nope' not found"},
+    {"upgrade type without a record", [](Content& c) { c.Component("UpgradesManager")["fields"]["upgrades"].erase(0); },
+     "templates/GameManager", "GameManager (UpgradesManager)", "upgrade type MagnetRadius has no record"},
+    {"task the props cannot complete", [](Content& c) { c.level["tasks"][0]["countHM2"] = 3; }, "settings/levels/L1", "field 'tasks[0]'", "Cars task needs 3 in hard2, scenes/L1 has 2"},
+    {"task counting switched-off props", [](Content& c) { c.scene["objects"][2]["children"][1]["active"] = false; },
+     "settings/levels/L1", "field 'tasks[0]'", "Cars task needs 2 in hard1, scenes/L1 has 1"},
+    {"enemy task beyond the spawn points", [](Content& c) { c.level["tasks"].push_back({{"type", "Enemies"}, {"count", 2}, {"countHM1", 1}, {"countHM2", 1}}); },
+     "settings/levels/L1", "field 'tasks[1]'", "Enemies task needs 2 in normal, scenes/L1 has 1"},
+    {"boss level without a boss manager", [](Content& c) { c.level["bossMode"] = true; }, "scenes/L1", "", "boss level (level 1) has no BossManager"},
+    {"boss level without the wanted boss",
+     [](Content& c) {
+         c.level["bossMode"] = true;
+         c.scene["objects"].push_back({{"name", "Bosses"}, {"components", {{{"type", "BossManager"}}}}, {"children", {{{"name", "NotABoss"}}}}});
+     },
+     "scenes/L1", "Bosses (BossManager)", "no child is the boss RedDragon that level 1 wants"},
+    {"level without lootbox spots", [](Content& c) { c.scene["objects"][4]["components"][0]["fields"].erase("spawnPoints"); }, "scenes/L1", "", "no lootbox spots"},
+    {"level without EnemySpawnPoints", [](Content& c) { c.scene["objects"][1]["name"] = "Spawns"; }, "scenes/L1", "", "no \"EnemySpawnPoints\" object"},
+    {"level whose spawn points sleep at its time of day",
+     [](Content& c) { c.scene["objects"][1]["children"][0]["components"][0]["fields"] = {{"activeDay", false}}; },
+     "scenes/L1", "EnemySpawnPoints", "no enemy spawn point takes part in normal at Day (level 1)"},
+    {"level scene missing", [](Content& c) { c.level["scene"] = "L7"; }, "settings/levels/L1", "field 'scene'", "scene 'L7' not found"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ContentCheckCases, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.kind;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(ContentCheckTest, AFaultInsideATemplateIsReportedOnceUnderTheTemplate) {
+    Content content;
+    content.extraFiles.push_back({"templates/Car.json", Json{{"format_version", 1},
+                                                            {"objects", {{{"name", "Car"},
+                                                                          {"components", {{{"type", "Image"}, {"fields", {{"sprite", "nope"}}}}}}}}}}.dump()});
+    content.scene["objects"][2]["children"].push_back({{"template", "Car"}});
+    content.scene["objects"][2]["children"].push_back({{"template", "Car"}, {"name", "Car9"}});
+    const ContentCheckReport report = Check(content);
+    ASSERT_EQ(report.problems.size(), 1u) << Lines(report);
+    EXPECT_EQ(report.problems[0].Line(), "templates/Car: Car (Image), field 'sprite': picture 'nope' not found (no sprites/nope.png or textures/nope.png)");
+}
+
+TEST(ContentCheckRoles, EveryRoleNamesARegisteredField) {
+    ConfigureGame(engine::LaunchOptions{});
+    for (const StringRoleEntry& role : ContentStringRoles()) {
+        const engine::TypeInfo* type = engine::TypeRegistry::Find(role.type);
+        ASSERT_NE(type, nullptr) << role.type;
+        bool found = false;
+        type->ForEachField([&](const engine::FieldInfo& f) { found = found || f.name() == role.field; });
+        EXPECT_TRUE(found) << role.type << "." << role.field;
+    }
+}
+
+TEST(ContentCheckOption, TheFlagIsParsedAndTakesNoValue) {
+    const char* plain[] = {"stompville", "--check-content", "--assets", "x"};
+    const engine::LaunchOptions options = engine::ParseLaunchOptions(4, plain);
+    EXPECT_TRUE(options.error.empty()) << options.error;
+    EXPECT_TRUE(options.checkContent);
+    EXPECT_EQ(options.assetsDir, "x");
+    const char* withValue[] = {"stompville", "--check-content=yes"};
+    EXPECT_EQ(engine::ParseLaunchOptions(2, withValue).error, "option --check-content takes no value");
+}
+
+} // namespace
