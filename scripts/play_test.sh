@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Plays a level in the window as a person would, under Xvfb with synthetic mouse and key events
+# (xdotool): from the map, the level's button, the play window's button, steering with drags and
+# keys, until the win window shows. Screenshots (the game's F12 key) go to the output folder along
+# the way, named for what they should show.
+#
+#   scripts/play_test.sh [path/to/stompville] [output folder]
+#
+# The level's clock is shortened with the game's --level-seconds test option, so the enemy assault
+# starts soon; the rest is the game as shipped. A first, headless run wins level 1 with the autopilot
+# so that the saved state has a second level unlocked and the game opens on the map.
+# Exit status: 0 the win window showed; 1 it did not (the log says where it stopped); 77 skipped
+# (no Xvfb or xdotool on this machine).
+set -uo pipefail
+
+bin="${1:-build/dev/stompville}"
+out="${2:-$(mktemp -d -t stomp-play-XXXXXX)}"
+level_seconds="${PLAY_TEST_LEVEL_SECONDS:-15}"
+fight_seconds="${PLAY_TEST_FIGHT_SECONDS:-240}"
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "play test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+[ -x "$bin" ] || { echo "play test: no game at $bin"; exit 1; }
+bin="$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+data="$out/data"
+rm -rf "$data" "$out"/*.png "$out"/game.log
+mkdir -p "$data"
+
+xvfb_pid=""
+game_pid=""
+finish() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap finish EXIT
+
+say() { echo "play test: $*"; }
+fail() { say "FAILED: $*"; say "the game's log: $out/game.log"; tail -n 20 "$out/game.log" 2>/dev/null; exit 1; }
+
+# A free display of its own, 1280x720.
+display_file="$out/display"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$display_file")"
+say "display $DISPLAY, output in $out"
+
+# 1. The saved state of a player who has won level 1 (headless, the autopilot).
+"$bin" --headless --autoplay --level 1 --level-seconds "$level_seconds" --data-dir "$data" >"$out/setup.json" 2>"$out/setup.log" ||
+  fail "the set-up run could not win level 1: $(cat "$out/setup.json")"
+grep -q '"outcome":"won"' "$out/setup.json" || fail "the set-up run did not win level 1: $(cat "$out/setup.json")"
+
+# 2. The game in its window, started as a player starts it.
+cd "$out" || exit 1
+"$bin" --data-dir "$data" --level-seconds "$level_seconds" --window 1280x720 >"$out/game.out" 2>"$out/game.log" &
+game_pid=$!
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^Stompville$' 2>/dev/null | head -n 1)"
+  [ -n "$wid" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game quit before its window opened"
+  sleep 0.2
+done
+[ -n "$wid" ] || fail "no game window"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+shots=0
+# shot NAME: F12, then the game's numbered file renamed to NN-NAME.png.
+shot() {
+  shots=$((shots + 1))
+  local file="stompville-$shots.png"
+  xdotool key --window "$wid" F12 2>/dev/null || xdotool key F12
+  for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+  if [ -s "$file" ]; then
+    mv "$file" "$(printf '%02d' "$shots")-$1.png"
+    say "screenshot $(printf '%02d' "$shots")-$1.png"
+  else
+    say "screenshot $1 was not written"
+  fi
+}
+# wait_log TEXT SECONDS: until the game's log holds TEXT.
+wait_log() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qF -- "$1" "$out/game.log" && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.5}"; }
+# drag X0 Y X1: a sideways swipe with the left button held.
+drag() {
+  xdotool mousemove --sync "$1" "$2" mousedown 1
+  local steps=8 i
+  for i in $(seq $steps); do
+    xdotool mousemove "$(($1 + ($3 - $1) * i / steps))" "$2"
+    sleep 0.03
+  done
+  xdotool mouseup 1
+}
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
