@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libbullet-dev
   nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  xvfb xauth fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "app/game_setup.h"
 #include "core/persistent_data_manager.h"
 #include "hud/small_widgets.h"
+#include "screens/ingame_end.h"
 #include "platform/app/desktop_session.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
@@ -54,7 +55,7 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
     {
         engine::World world;
         session->InstallDevices(world);
-        StartGame(world, game);
+        StartGame(world, game, game.autoplay ? AdvertClosing::WhenPlayed : AdvertClosing::ByThePlayer);
         // With --autoplay the autopilot's fingers replace the window's input; the window still closes.
         std::unique_ptr<Autopilot> autopilot;
         if (game.autoplay) {
@@ -81,7 +82,16 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
         } else {
             run.frames = options.frames;
         }
+        // What the player sees change, in the log: scenes shown and the level's end.
+        std::string shownScene;
+        const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([](const UIIngameEnd& window) {
+            engine::Log::Info(fmt::format("Level end window shown: {}", window.isWin ? "won" : "lost"));
+        });
         const engine::DesktopRunResult r = session->Run(world, run, [&](engine::World& w) {
+            if (w.activeScene().name() != shownScene) {
+                shownScene = w.activeScene().name();
+                engine::Log::Info(fmt::format("Scene \"{}\" shown", shownScene));
+            }
             if (!autopilot) HandlePauseKey(w);
             else if (PlayingALevel(w)) autopilot->Step(w);
             if (hooks.afterFrame) hooks.afterFrame(w, w.time().frameCount);

@@ -15,6 +15,7 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/settings_records.h"
+#include "core/upgrades.h"
 #include "enemies/boss_manager.h"
 #include "enemies/enemy_types.h"
 #include "hud/hud_types.h"
@@ -67,6 +68,26 @@ void StartRequestedLevel(const engine::LaunchOptions& options) {
         engine::Log::Warning(fmt::format("There is no level {}; the game starts as usual", options.level));
 }
 
+// --level-seconds: the level records are the run's shared settings, so every level started in this
+// run (from the map, or --level) gets the shorter clock. The clock is the record's time plus the
+// timer upgrade's, so the record is set to what is left after the upgrade, before every frame (an
+// upgrade bought on the map still counts).
+class ShortLevelClocks final : public engine::WorldSystem {
+public:
+    explicit ShortLevelClocks(int seconds) : m_seconds(seconds) {}
+    void FrameBegin(engine::World&) override {
+        const LevelManager* session = LevelManager::InstanceOrNull();
+        if (!session) return;
+        const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
+        const int extra = upgrades ? static_cast<int>(std::ceil(upgrades->GetUpgradeValue(UpgradeType::LevelTimer))) : 0;
+        for (const engine::Asset<Level>& level : session->levels)
+            if (Level* record = level.get()) record->levelTime = std::min(record->levelTime, m_seconds - extra);
+    }
+
+private:
+    int m_seconds;
+};
+
 struct LevelOutcome {
     bool ended = false;
     bool won = false;
@@ -101,7 +122,7 @@ void ConfigureGame(const engine::LaunchOptions& options) {
     if (!options.adAppKey.empty()) SetAdAppKeyOverride(options.adAppKey);
 }
 
-bool StartGame(engine::World& world, const engine::LaunchOptions& options) {
+bool StartGame(engine::World& world, const engine::LaunchOptions& options, AdvertClosing adverts) {
     using namespace engine;
     Random::InitState(options.seed); // the stream is the world's
     // Services first: their frame-begin hook hands the SDK's queued notifications to the main thread
@@ -109,13 +130,18 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options) {
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),
                                  .ads = options.ads,
                                  .remoteConfigPath = options.remoteConfig,
-                                 .headless = true});
+                                 .headless = adverts == AdvertClosing::WhenPlayed});
     InstallEngineSystems(world);
     RegisterCoreScenes(world.sceneManager());
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
     if (!world.sceneManager().LoadNow(firstScene)) {
         Log::Error(fmt::format("The first scene \"{}\" could not be loaded", firstScene));
         return false;
+    }
+    if (options.levelSeconds > 0.0) {
+        const int seconds = static_cast<int>(std::min(options.levelSeconds, 1e6));
+        world.AddSystem<ShortLevelClocks>(seconds);
+        Log::Info(fmt::format("Test option: every level's clock runs at most {} s", seconds));
     }
     if (options.level > 0) StartRequestedLevel(options);
     return true;

@@ -14,9 +14,15 @@ struct HeadlessResult {
 
 // Registers every engine and game type and applies the options' folders, key and seed.
 void ConfigureGame(const engine::LaunchOptions& options);
+// Who ends an advert that has played: the advert itself (no window, or the autopilot at the controls),
+// or the person at the window, on the advert panel's close button (which also closes it early: a
+// rewarded video closed early pays no reward).
+enum class AdvertClosing { WhenPlayed, ByThePlayer };
+
 // Builds the game into an empty world: services, engine systems, the built-in scenes, the first scene
 // and, with --level, the requested level. False (logged) when the first scene could not be loaded.
-bool StartGame(engine::World& world, const engine::LaunchOptions& options);
+bool StartGame(engine::World& world, const engine::LaunchOptions& options,
+               AdvertClosing adverts = AdvertClosing::WhenPlayed);
 
 // ConfigureGame, StartGame, then frames until a level ends or the frame or time limit (whichever
 // comes first) runs out, then the quit save.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/services/local_ad_network.h"
+#include "services/game_services.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -177,3 +180,31 @@ TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
 }
 
 } // namespace
+
+// In the window an advert that has played stays on its full-screen panel until the player closes it;
+// the last frame shows the panel over the level.
+TEST_F(DesktopRunTest, PlayedAdvertWaitsOnItsPanelForThePlayer) {
+    engine::LaunchOptions o;
+    o.level = 1;
+    o.frames = 400;
+    DesktopRunHooks hooks;
+    hooks.afterFrame = [](engine::World& world, int64_t frame) {
+        // The advert's load and play run on real time: each frame is given some.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        GameServices* services = world.GetSystem<GameServices>();
+        auto* ads = services ? dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()) : nullptr;
+        if (!ads) return;
+        if (!ads->CurrentShow() && ads->IsLoaded(engine::AdType::RewardedVideo) && frame < 300) ads->Show(engine::AdType::RewardedVideo, "test");
+        // Near the end the advert has long played (about 5 s) and must still be on screen.
+        if (frame == 399) {
+            const std::optional<engine::LocalAdShow> show = ads->CurrentShow();
+            if (!show || !show->played) _exit(5);
+        }
+    };
+    ASSERT_EQ(Run(o, hooks), 0) << "5: the played advert closed itself";
+    const Picture p = Load(dir / "shot.png");
+    ASSERT_EQ(p.width, 1280);
+    const glm::ivec3 panel = p.At(200, 600);
+    EXPECT_LT(panel.r + panel.g + panel.b, 90) << "the dark panel covers the level";
+    EXPECT_GT(p.DistinctColours(1184, 24, 1256, 96), 1u) << "the close button, top right";
+}

@@ -202,6 +202,8 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
                     if (m->drawer->advertCloseButton().Contains(p)) m->ads->CloseCurrentShow();
                     else m->ads->ClickCurrentShow();
                 }
+                // Escape is the close button on a keyboard.
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) m->ads->CloseCurrentShow();
                 continue;
             }
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotRequested = true;

@@ -8,7 +8,8 @@
 //
 // One frame of Run():
 //   1. window events: input to the world (or, while an advert is on screen, to the advert panel:
-//      its close button closes it, a click elsewhere is a click on the advert; the game gets none);
+//      its close button or Escape closes it, a click elsewhere is a click on the advert; the game
+//      gets none);
 //   2. world.Tick(frame time): the game's frame, whose render step draws the 3D pass and then the
 //      interface and the advert panel;
 //   3. the caller's afterFrame hook;

@@ -100,6 +100,12 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
                 if (OneOf(value, {"normal", "hard1", "hard2", "free"})) o.mode = value;
                 else bad("normal, hard1, hard2 or free");
             }
+        } else if (arg == "--level-seconds") {
+            double s = 0;
+            if (takeValue()) {
+                if (ParseNumber(value, s) && s >= 1 && std::isfinite(s)) o.levelSeconds = s;
+                else bad("seconds, 1 or more");
+            }
         } else if (arg == "--remote-config") {
             if (takeValue()) o.remoteConfig = value;
         } else if (arg == "--ad-app-key") {
@@ -170,6 +176,7 @@ std::string LaunchOptionsHelp() {
            "  --scene NAME         first scene (default LoadingScene)\n"
            "  --level N            play level N of the map (1 = the first) right after start-up\n"
            "  --mode MODE          with --level: normal|hard1|hard2|free (default normal)\n"
+           "  --level-seconds S    test option: every level's clock runs at most S seconds\n"
            "  --ads MODE           local adverts: fill|nofill|fail|skip\n"
            "  --remote-config FILE remote configuration document\n"
            "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"

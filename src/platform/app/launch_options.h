@@ -17,6 +17,7 @@ struct LaunchOptions {
     std::string scene;            // first scene override
     int level = 0;                // play this level (1-based, map order) straight after start-up; 0: the usual start
     std::string mode;             // with level: normal|hard1|hard2|free (default normal)
+    double levelSeconds = 0.0;    // test option: every level's clock runs at most this long (0: as authored)
     std::string ads;              // local ad network behaviour: fill|nofill|fail|skip
     std::string remoteConfig;     // remote configuration document
     std::string adAppKey;         // overrides the ad SDK's application key setting (never logged)

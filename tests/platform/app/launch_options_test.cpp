@@ -20,7 +20,7 @@ LaunchOptions Parse(std::vector<const char*> args) {
 TEST(LaunchOptions, ParsesBothForms) {
     const LaunchOptions o = Parse({"--headless", "--frames", "120", "--seed=7", "--data-dir", "/tmp/d", "--ads=skip",
                                    "--level", "3", "--mode=hard1", "--max-seconds", "2.5", "--scene", "MenuMap",
-                                   "--ad-app-key=K", "--remote-config", "rc.json", "--assets=/a"});
+                                   "--ad-app-key=K", "--remote-config", "rc.json", "--assets=/a", "--level-seconds=20"});
     EXPECT_EQ(o.error, "");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -34,6 +34,7 @@ TEST(LaunchOptions, ParsesBothForms) {
     EXPECT_EQ(o.adAppKey, "K");
     EXPECT_EQ(o.remoteConfig, "rc.json");
     EXPECT_EQ(o.assetsDir, "/a");
+    EXPECT_DOUBLE_EQ(o.levelSeconds, 20.0);
     EXPECT_TRUE(Parse({"--help"}).showHelp);
     EXPECT_TRUE(Parse({"-h"}).error.empty());
 
@@ -60,6 +61,7 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--frames=-3"}, "bad value '-3' for --frames (a whole number, 0 or more)"},
         {{"--seed", "x"}, "bad value 'x' for --seed (a whole number, 0 or more)"},
         {{"--max-seconds", "inf"}, "bad value 'inf' for --max-seconds (seconds, more than 0)"},
+        {{"--level-seconds", "0.5"}, "bad value '0.5' for --level-seconds (seconds, 1 or more)"},
         {{"--ads", "maybe"}, "bad value 'maybe' for --ads (fill, nofill, fail or skip)"},
         {{"--data-dir="}, "option --data-dir needs a value"},
         {{"--data-dir"}, "option --data-dir needs a value"},

@@ -222,6 +222,14 @@ struct BatchEntry {
     const GpuMesh* mesh = nullptr;
     uint32_t look = 0;        // index into the frame's looks
     uint32_t instance = 0;    // index into the frame's instances
+    float depth = 0.0f;       // distance along the view direction
+};
+
+// A run of equal (mesh, look) entries, and where it stands along the view direction.
+struct BatchRun {
+    size_t first = 0, end = 0;
+    float nearest = 0.0f, farthest = 0.0f;
+    bool transparent = false;
 };
 
 bool ShaderIsTransparent(const std::string& shader) {
@@ -257,6 +265,8 @@ struct GlRenderBackend::Impl {
     std::vector<Instance> instances;
     std::vector<Look> looks;
     std::vector<BatchEntry> entries;
+    std::vector<BatchEntry> sortedEntries;
+    std::vector<BatchRun> runs;
     std::vector<Instance> blobs;
     struct DynamicVertex {
         glm::vec3 position;
@@ -281,6 +291,7 @@ struct GlRenderBackend::Impl {
     void DrawSky(const CameraView& view, const Material& sky);
     void SetCommonUniforms(const CameraView& view);
     void DrawBatches(bool transparent, GlFrameStats& stats);
+    void OrderRuns();
     void DrawBlobs(GlFrameStats& stats);
     void UploadInstances();
     size_t blobsFirst = 0, identityIndex = 0;
@@ -465,11 +476,15 @@ void GlRenderBackend::Impl::DrawSky(const CameraView& view, const Material& mate
     glUniform3fv(uSkyColor, 1, glm::value_ptr(glm::vec3(skyColor)));
     glUniform3fv(uHorizonColor, 1, glm::value_ptr(glm::vec3(horizon)));
     glUniform3fv(uGroundColor, 1, glm::value_ptr(glm::vec3(groundColor)));
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque pass, on the far plane: only the pixels nothing covers run this shader.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
@@ -509,6 +524,32 @@ void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
         glUniform4fv(uLightPos, count, glm::value_ptr(positions[0]));
         glUniform4fv(uLightColor, count, glm::value_ptr(colors[0]));
     }
+}
+
+// The runs of equal (mesh, look) entries in drawing order: opaque ones nearest first (the depth test
+// then rejects hidden pixels before their shading, which the software renderer pays per pixel),
+// transparent ones farthest first (blending wants the far ones under the near ones).
+void GlRenderBackend::Impl::OrderRuns() {
+    runs.clear();
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i;
+        float nearest = entries[i].depth, farthest = entries[i].depth;
+        while (j < entries.size() && entries[j].mesh == entries[i].mesh && entries[j].look == entries[i].look) {
+            nearest = std::min(nearest, entries[j].depth);
+            farthest = std::max(farthest, entries[j].depth);
+            ++j;
+        }
+        runs.push_back({i, j, nearest, farthest, looks[entries[i].look].transparent});
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const BatchRun& a, const BatchRun& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        return a.transparent ? a.farthest > b.farthest : a.nearest < b.nearest;
+    });
+    sortedEntries.clear();
+    for (const BatchRun& r : runs) sortedEntries.insert(sortedEntries.end(), entries.begin() + static_cast<std::ptrdiff_t>(r.first),
+                                                        entries.begin() + static_cast<std::ptrdiff_t>(r.end));
+    entries.swap(sortedEntries);
 }
 
 // Batches are runs of equal (mesh, look) entries; the frame's instance buffer holds their instances
@@ -799,7 +840,6 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
     }
-    if (view.clearFlags == CameraClearFlags::Skybox && view.skybox) s.DrawSky(view, *view.skybox);
 
     // Instances and looks, then entries sorted so equal (mesh, look) pairs sit together.
     s.instances.clear();
@@ -813,7 +853,8 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
         Instance instance;
         instance.model = item.localToWorld;
         const uint32_t look = s.LookFor(*item.renderer, instance);
-        s.entries.push_back({g, look, static_cast<uint32_t>(s.instances.size())});
+        const float depth = -(view.view * glm::vec4(glm::vec3(item.localToWorld[3]), 1.0f)).z;
+        s.entries.push_back({g, look, static_cast<uint32_t>(s.instances.size()), depth});
         s.instances.push_back(instance);
         if (item.renderer->castShadows) {
             const Bounds b = item.renderer->BoundsUnder(item.localToWorld);
@@ -831,8 +872,10 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
     std::sort(s.entries.begin(), s.entries.end(), [](const BatchEntry& a, const BatchEntry& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.look != b.look) return a.look < b.look;
+        if (a.depth != b.depth) return a.depth < b.depth;
         return a.instance < b.instance;
     });
+    s.OrderRuns();
 
     s.UploadInstances();
     s.SetCommonUniforms(view);
@@ -846,6 +889,10 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
     glDisable(GL_BLEND);
     s.DrawBatches(false, m_current);
     s.DrawBlobs(m_current);
+    if (view.clearFlags == CameraClearFlags::Skybox && view.skybox) {
+        s.DrawSky(view, *view.skybox);
+        glUseProgram(s.scene);
+    }
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Plays a level in the window as a person would, under Xvfb with synthetic mouse and key events
+# (xdotool): from the map, the level's button, the play window's button, steering with drags and
+# keys, until the win window shows. Screenshots (the game's F12 key) go to the output folder along
+# the way, named for what they should show.
+#
+#   scripts/play_test.sh [path/to/stompville] [output folder]
+#
+# The level's clock is shortened with the game's --level-seconds test option, so the enemy assault
+# starts soon; the rest is the game as shipped. A first, headless run wins level 1 with the autopilot
+# so that the saved state has a second level unlocked and the game opens on the map.
+# PLAY_TEST_FIGHT_SECONDS caps the steering (default 900); PLAY_TEST_REQUIRE_WIN=0 passes without the
+# win once everything before it worked.
+# Exit status: 0 the win window showed; 1 it did not (the log says where it stopped); 77 skipped
+# (no Xvfb or xdotool on this machine).
+set -uo pipefail
+
+bin="${1:-build/dev/stompville}"
+out="${2:-$(mktemp -d -t stomp-play-XXXXXX)}"
+level_seconds="${PLAY_TEST_LEVEL_SECONDS:-15}"
+fight_seconds="${PLAY_TEST_FIGHT_SECONDS:-900}"
+# 0: the run passes once the map, the play window, the level, the pause window, steering and the
+# window's close worked, with the level's end only reported (the suite's short run).
+require_win="${PLAY_TEST_REQUIRE_WIN:-1}"
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "play test skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+[ -x "$bin" ] || { echo "play test: no game at $bin"; exit 1; }
+bin="$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+data="$out/data"
+rm -rf "$data" "$out"/*.png "$out"/game.log
+mkdir -p "$data"
+
+xvfb_pid=""
+game_pid=""
+finish() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap finish EXIT
+
+say() { echo "play test: $*"; }
+fail() { say "FAILED: $*"; say "the game's log: $out/game.log"; tail -n 20 "$out/game.log" 2>/dev/null; exit 1; }
+
+# A free display of its own, 1280x720.
+display_file="$out/display"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$display_file")"
+say "display $DISPLAY, output in $out"
+
+# 1. The saved state of a player who has won level 1 (headless, the autopilot).
+"$bin" --headless --autoplay --level 1 --level-seconds "$level_seconds" --data-dir "$data" >"$out/setup.json" 2>"$out/setup.log" ||
+  fail "the set-up run could not win level 1: $(cat "$out/setup.json")"
+grep -q '"outcome":"won"' "$out/setup.json" || fail "the set-up run did not win level 1: $(cat "$out/setup.json")"
+# A returning player: the second level open as well, so the game opens on the map.
+python3 - "$data/state.json" <<'PY' || fail "the saved state could not be prepared"
+import json, sys
+path = sys.argv[1]
+state = json.load(open(path))
+state["levelData"][1]["unlocked"] = True
+json.dump(state, open(path, "w"))
+PY
+
+# 2. The game in its window, started as a player starts it.
+cd "$out" || exit 1
+"$bin" --data-dir "$data" --level-seconds "$level_seconds" --window 1280x720 >"$out/game.out" 2>"$out/game.log" &
+game_pid=$!
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^Stompville$' 2>/dev/null | head -n 1)"
+  [ -n "$wid" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game quit before its window opened"
+  sleep 0.2
+done
+[ -n "$wid" ] || fail "no game window"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+shots=0
+# shot NAME: F12, then the game's numbered file renamed to NN-NAME.png.
+shot() {
+  shots=$((shots + 1))
+  local file="stompville-$shots.png"
+  xdotool key --window "$wid" F12 2>/dev/null || xdotool key F12
+  for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+  if [ -s "$file" ]; then
+    mv "$file" "$(printf '%02d' "$shots")-$1.png"
+    say "screenshot $(printf '%02d' "$shots")-$1.png"
+  else
+    say "screenshot $1 was not written"
+  fi
+}
+# wait_log TEXT SECONDS: until the game's log holds TEXT.
+wait_log() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qF -- "$1" "$out/game.log" && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.5}"; }
+# drag X0 Y X1: a sideways swipe with the left button held.
+drag() {
+  xdotool mousemove --sync "$1" "$2" mousedown 1
+  local steps=8 i
+  for i in $(seq $steps); do
+    xdotool mousemove "$(($1 + ($3 - $1) * i / steps))" "$2"
+    sleep 0.03
+  done
+  xdotool mouseup 1
+}
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+
+# 3. The map: the level's button, then the play window's mode button.
+wait_log 'Scene "MenuMap" shown' 60 || fail "the map did not show"
+sleep 1.5
+shot map
+click 240 300 1.2
+shot play-window
+click 536 433
+wait_log 'Scene "Level01" shown' 60 || fail "the level did not start from the play window"
+sleep 2
+shot level-start
+
+# 4. Escape pauses and Escape again goes on.
+xdotool key Escape
+sleep 1
+shot pause-window
+xdotool key Escape
+sleep 1
+
+# 5. Steering: runs forward on its own; A/D and the arrows turn, a sideways drag steers, R is the rage
+# button, E the special ability. Round and round the blocks until the level ends or the budget runs out.
+say "steering for at most ${fight_seconds} s"
+deadline=$((SECONDS + fight_seconds))
+next_shot=$((SECONDS + 30))
+n=0
+ended=""
+while [ $SECONDS -lt $deadline ]; do
+  if grep -qF 'Level end window shown' "$out/game.log"; then ended=1; break; fi
+  kill -0 "$game_pid" 2>/dev/null || fail "the game quit while playing"
+  n=$((n + 1))
+  case $((n % 6)) in
+    0) hold a 0.6 ;;
+    1 | 3) hold d 0.7 ;;
+    2) drag 500 420 760 ;;
+    4) hold Right 0.5 ;;
+    5) hold Left 0.4 ;;
+  esac
+  sleep 1.5
+  if [ $((n % 8)) -eq 0 ]; then xdotool key r; xdotool key e; fi
+  if [ $SECONDS -ge $next_shot ]; then shot "playing-$n"; next_shot=$((SECONDS + 30)); fi
+done
+if [ -n "$ended" ]; then
+  sleep 2
+  if grep -qF 'Level end window shown: won' "$out/game.log"; then shot win-window; else shot level-lost; fi
+else
+  shot budget-spent
+fi
+
+# 6. The window's close: the game quits and keeps the progress.
+kill -TERM "$game_pid"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not quit when its window was closed"; fi
+wait "$game_pid"; status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game quit with status $status"
+say "the game quit cleanly: $(tail -n 1 "$out/game.out")"
+if [ -z "$ended" ]; then
+  [ "$require_win" = 0 ] && { say "no level end within ${fight_seconds} s of steering (not required)"; exit 0; }
+  fail "no level end within ${fight_seconds} s of steering"
+fi
+grep -qF 'Level end window shown: won' "$out/game.log" || fail "the level was lost"
+say "won: the win window showed"
