@@ -1,4 +1,6 @@
 # The front door. `make play` plays the game, `make test` builds and runs the tests.
+# Builds and tests use every core this process may run on (nproc honours taskset); more test jobs than
+# cores only makes the long whole-level tests run into their timeouts.
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
@@ -24,10 +26,10 @@ play: build
 	scripts/play.sh build/dev/stompville $(ARGS)
 
 test: build
-	ctest --preset dev
+	ctest --preset dev -j $(JOBS)
 
 test-asan: build-asan
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 # The docs' screenshots into docs/screenshots (SDL's offscreen driver when there is no display).
 screenshots: build
