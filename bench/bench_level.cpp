@@ -25,6 +25,7 @@
 #include "monster/player_collider_script.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 
 static void BM_LevelFrame(benchmark::State& state) {
