@@ -108,7 +108,9 @@ TEST_F(SettingsRecordsTest, ShippedLevelsOpenAtAPlayablePace) {
         EXPECT_LE(level->unlockStarsCost, normalStarsBefore);
         previousCost = level->unlockStarsCost;
         EXPECT_GT(level->freeplayCost, 0);
-        if (i > 0) EXPECT_GT(level->unlockCost, 0);
+        if (i > 0) {
+            EXPECT_GT(level->unlockCost, 0);
+        }
         ASSERT_LE(level->tasks.size(), 5u);
         nights += level->dayTime == DayNightTime::Night;
         for (const LevelTask& task : level->tasks) {
@@ -125,7 +127,9 @@ TEST_F(SettingsRecordsTest, ShippedLevelsOpenAtAPlayablePace) {
             ASSERT_FALSE(level->tasks.empty());
             EXPECT_EQ(level->tasks[0].type, LevelTaskType::Boss); // the map shows task 0 as the boss star
             EXPECT_EQ(level->enemiesTaskReward + level->enemiesTaskRewardHM1 + level->enemiesTaskRewardHM2, 0);
-            if (!level->boss.name().empty()) EXPECT_NE(level->boss.get(), nullptr) << level->boss.name();
+            if (!level->boss.name().empty()) {
+                EXPECT_NE(level->boss.get(), nullptr) << level->boss.name();
+            }
             normalStarsBefore += static_cast<int>(level->tasks.size());
         } else {
             EXPECT_GE(level->tasks.size(), 3u); // a hard mode opens on four stars of the mode below

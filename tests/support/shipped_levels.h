@@ -14,6 +14,7 @@ struct ShippedLevel {
     std::string asset; // "levels/Level01"
     std::string scene; // "Level01"
     bool bossMode = false;
+    size_t taskCount = 0; // entries of the record's tasks
 };
 
 inline nlohmann::json ReadAssetJson(const std::string& relative) {
@@ -33,7 +34,8 @@ inline std::vector<ShippedLevel> ShippedLevels() {
             for (const nlohmann::json& name : component["fields"].value("levels", nlohmann::json::array())) {
                 const nlohmann::json record = ReadAssetJson("settings/" + name.get<std::string>() + ".json");
                 if (!record.is_object()) return {};
-                out.push_back({name.get<std::string>(), record.value("scene", ""), record.value("bossMode", false)});
+                out.push_back({name.get<std::string>(), record.value("scene", ""), record.value("bossMode", false),
+                               record.value("tasks", nlohmann::json::array()).size()});
             }
         }
     }
