@@ -122,6 +122,8 @@ std::vector<std::string> LevelScenes() {
     return scenes;
 }
 
+constexpr double kLoadBudgetMs = 500.0; // game start to the level's first frame, headless
+
 struct LevelLoad {
     double coldMs = -1; // game start to the level's first frame
     double sceneMs = -1; // the level scene's file to its first frame, warm
@@ -201,6 +203,8 @@ void BM_LevelLoad(benchmark::State& state, int level, const std::string& scene) 
         }
         state.SetIterationTime(last.coldMs / 1000.0);
     }
+    // A level loads in well under a second; one that does not is reported as failed.
+    if (last.coldMs > kLoadBudgetMs) state.SkipWithError("the level took more than its load budget");
     state.counters["cold_ms"] = last.coldMs;
     state.counters["scene_ms"] = last.sceneMs;
     state.counters["peak_MB"] = static_cast<double>(last.peakKb) / 1024.0;
