@@ -21,6 +21,7 @@ Layout description (JSON; every key but "scene" is optional):
   propDensity    extra assorted props per block         traffic    {"cars": n, "movementType": ...}
   enemySpawns    reserved enemy spawn spots             lootboxSpots  reserved lootbox spots
 Results go to the scene file; a line per scene on stdout; problems on stderr with exit status 2.
+--check changes nothing and exits 1 when a file would change.
 """
 import json
 import os
@@ -29,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_templates as T  # noqa: E402
+import level_list  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOW_KINDS = [k for k, v in T.BUILDING_KINDS.items() if v[5]]
@@ -47,9 +49,25 @@ class LayoutError(Exception):
     pass
 
 
+# The city's ids: above the scene's hand-made objects (1..999) and below the enemies' (80000) and the
+# loot's (90000), so a rerun in any order after a merge gives the same file.
+CITY_IDS = 10000
+CITY_IDS_END = 80000
+CHECK = {"on": False, "changed": []}
+
+
 def write_json(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+    """Writes `doc`, or under --check only notes that the file would change."""
     text = json.dumps(doc, indent=2) + "\n"
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    if CHECK["on"]:
+        CHECK["changed"].append(path)
+        print(f"would change {os.path.relpath(path, ROOT)}")
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -437,10 +455,17 @@ def generate_scene(layout_path, assets):
     else:
         scene = {"format_version": 1, "objects": []}
     kept = [o for o in scene.get("objects", []) if o.get("name") != "City"]
-    # City ids start above every id the rest of the scene uses, with room for hand-made objects.
-    first = ((max([max_id(o) for o in kept] + [0]) // 1000) + 1) * 1000
-    city = City(layout, first)
-    scene["objects"] = kept + [city.build()]
+    clash = [o.get("name") or o.get("template") for o in kept if CITY_IDS <= max_id(o) < CITY_IDS_END]
+    if clash:
+        raise LayoutError(f"{scene_path}: {', '.join(map(str, clash))} use ids of the city's range "
+                          f"{CITY_IDS}..{CITY_IDS_END - 1}")
+    city = City(layout, CITY_IDS)
+    built = city.build()
+    if max_id(built) >= CITY_IDS_END:
+        raise LayoutError(f"{layout_path}: the city needs more ids than {CITY_IDS}..{CITY_IDS_END - 1}")
+    # The city keeps its place among the roots (generators after it append theirs).
+    at = next((k for k, o in enumerate(scene.get("objects", [])) if o.get("name") == "City"), None)
+    scene["objects"] = kept[:at] + [built] + kept[at:] if at is not None else kept + [built]
     write_json(scene_path, scene)
     counts = ", ".join(f"{k} {v}" for k, v in sorted(city.counts.items()))
     print(f"{layout['scene']}: {counts}")
@@ -455,7 +480,7 @@ def generate_templates(assets):
 
 
 def main(argv):
-    usage = "usage: generate_city.py [--assets DIR] (--templates | --all | LAYOUT.json ...)"
+    usage = "usage: generate_city.py [--assets DIR] [--check] (--templates | --all | LAYOUT.json ...)"
     assets = os.path.join(ROOT, "assets")
     templates, everything, layouts = False, False, []
     i = 0
@@ -474,6 +499,8 @@ def main(argv):
             continue
         if arg == "--templates":
             templates = True
+        elif arg == "--check":
+            CHECK["on"] = True
         elif arg == "--all":
             everything = True
         elif arg.startswith("-"):
@@ -486,6 +513,16 @@ def main(argv):
         templates = True
         folder = os.path.join(ROOT, "tools", "city_layouts")
         layouts += [os.path.join(folder, n) for n in sorted(os.listdir(folder)) if n.endswith(".json")]
+        # Every level of the game's list needs a layout (a scene without a city is no level).
+        try:
+            missing = [s for s in level_list.level_scenes(assets)
+                       if not os.path.exists(os.path.join(folder, s + ".json"))]
+        except level_list.LevelListError as error:
+            print(f"generate_city.py: {error}", file=sys.stderr)
+            return 2
+        if missing:
+            print(f"generate_city.py: no layout in tools/city_layouts for {', '.join(missing)}", file=sys.stderr)
+            return 2
     if not templates and not layouts:
         print(f"generate_city.py: nothing to do ({usage})", file=sys.stderr)
         return 2
@@ -497,7 +534,7 @@ def main(argv):
     except LayoutError as error:
         print(f"generate_city.py: {error}", file=sys.stderr)
         return 2
-    return 0
+    return 1 if CHECK["changed"] else 0
 
 
 if __name__ == "__main__":

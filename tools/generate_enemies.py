@@ -10,7 +10,8 @@ children are rewritten), one per enemy spot the city generator reserved (City/Ci
 EnemySpawnSpots), each facing the city's monster start. A boss level gets one "BossManager" root
 (an instance of the BossManager template) on its first enemy spot. Run it again after
 generate_city.py or a merge: the rest of each scene is kept as it is, and the same input always gives
-the same file. A line per scene on stdout; problems on stderr with exit status 2.
+the same file. A line per scene on stdout; problems on stderr with exit status 2. --check changes
+nothing and exits 1 when a file would change.
 """
 import json
 import math
@@ -20,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_templates as T  # noqa: E402
 import enemy_templates as E  # noqa: E402
+import level_list  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -43,6 +45,40 @@ PLAN = {
                            point("tank", "airdrop"), point("apc", normal=False), point("turret", normal=False),
                            point("apcMini", "airdrop", respawn=15.0, normal=False, hm1=False)]},
     "Level05": {"points": [], "boss": True},
+    "Level06": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini"),
+                           point("apc", "airdrop"), point("tank", normal=False), point("turret", start=True, normal=False),
+                           point("apcMini", "airdrop", respawn=15.0, normal=False, hm1=False)]},
+    "Level07": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini"),
+                           point("tank", "airdrop"), point("apc", normal=False), point("turret", normal=False),
+                           point("tank", "airdrop", normal=False, hm1=False),
+                           point("apcMini", respawn=12.0, normal=False, hm1=False)]},
+    "Level08": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini", "airdrop"),
+                           point("tank"), point("turret", start=True), point("apc", "airdrop", normal=False),
+                           point("tank", normal=False), point("apc", normal=False, hm1=False),
+                           point("apcMini", "airdrop", respawn=12.0, normal=False, hm1=False)]},
+    "Level09": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apc"),
+                           point("tank", "airdrop"), point("turret", start=True), point("apcMini", normal=False),
+                           point("tank", "airdrop", normal=False), point("turret", normal=False, hm1=False),
+                           point("apc", respawn=12.0, normal=False, hm1=False)]},
+    "Level10": {"points": [], "boss": True},
+    "Level11": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
+                           point("apc"), point("turret", start=True), point("apcMini", "airdrop"),
+                           point("tank", normal=False), point("apc", "airdrop", normal=False),
+                           point("turret", normal=False, hm1=False), point("tank", respawn=12.0, normal=False, hm1=False)]},
+    "Level12": {"points": [point("tank", "airdrop"), point("apc"), point("turret", start=True), point("tank"),
+                           point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
+                           point("apc", normal=False), point("tank", normal=False), point("turret", normal=False, hm1=False),
+                           point("apc", "airdrop", respawn=10.0, normal=False, hm1=False)]},
+    "Level13": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
+                           point("apc"), point("turret", start=True), point("tank"), point("apcMini", "airdrop"),
+                           point("tank", "airdrop", normal=False), point("apc", normal=False),
+                           point("turret", normal=False, hm1=False), point("tank", respawn=10.0, normal=False, hm1=False)]},
+    "Level14": {"points": [point("tank", "airdrop"), point("tank"), point("turret", start=True), point("apc", "airdrop"),
+                           point("tank"), point("turret", start=True), point("apc"), point("tank", "airdrop"),
+                           point("turret", start=True, normal=False), point("tank", normal=False),
+                           point("apc", "airdrop", normal=False, hm1=False),
+                           point("tank", "airdrop", respawn=10.0, normal=False, hm1=False)]},
+    "Level15": {"points": [], "boss": True},
 }
 
 
@@ -50,10 +86,27 @@ class GenerateError(Exception):
     pass
 
 
+# The ids of the spawn points and the boss manager in a level scene: above the city's (10000..79999)
+# and below the loot's (90000), so a rerun in any order after a merge gives the same file.
+ENEMY_IDS = 80000
+ENEMY_IDS_END = 90000
+CHECK = {"on": False, "changed": []}
+
+
 def write_json(path, doc):
+    """Writes `doc`, or under --check only notes that the file would change."""
+    text = json.dumps(doc, indent=2) + "\n"
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    if CHECK["on"]:
+        CHECK["changed"].append(path)
+        print(f"would change {os.path.relpath(path, ROOT)}")
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(json.dumps(doc, indent=2) + "\n")
+        f.write(text)
 
 
 def max_id(node):
@@ -63,6 +116,18 @@ def max_id(node):
         if isinstance(value, (dict, list)):
             best = max(best, max_id(value))
     return best
+
+
+def all_ids(node):
+    if isinstance(node, dict):
+        if isinstance(node.get("id"), int):
+            yield node["id"]
+        for value in node.values():
+            if isinstance(value, (dict, list)):
+                yield from all_ids(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from all_ids(value)
 
 
 def find_path(objects, names, offset=(0.0, 0.0, 0.0)):
@@ -114,11 +179,16 @@ def place(scene_name, assets):
         holder = {"id": 0, "name": "EnemySpawnPoints"}
         objects.append(holder)
     holder.pop("children", None)
+    boss_at = next((k for k, o in enumerate(objects) if o.get("template") == "BossManager"), len(objects))
     objects[:] = [o for o in objects if not (o.get("template") == "BossManager")]
     if not holder["id"]:
         holder["id"] = max_id(objects) + 1
-    # New ids start above every id the scene uses, rounded up, so the city's and ours never meet.
-    ids = T.Ids(((max_id(objects) // 1000) + 1) * 1000)
+    clash = [o.get("name") or o.get("template") for o in objects
+             if any(ENEMY_IDS <= i < ENEMY_IDS_END for i in all_ids(o))]
+    if clash:
+        raise GenerateError(f"{path}: {', '.join(map(str, clash))} use ids of the enemies' range "
+                            f"{ENEMY_IDS}..{ENEMY_IDS_END - 1}")
+    ids = T.Ids(ENEMY_IDS)
 
     def yaw_towards_start(p):
         return round(math.degrees(math.atan2(start[0] - p[0], start[2] - p[2])), 1)
@@ -133,7 +203,7 @@ def place(scene_name, assets):
         boss = {"template": "BossManager", "id": ids(), "name": "BossManager", "position": T.r3(p)}
         if abs(yaw_towards_start(p)) > 1e-9:
             boss["rotation"] = T.r3([0, yaw_towards_start(p), 0])
-        objects.append(boss)
+        objects.insert(min(boss_at, len(objects)), boss)  # where it was, so a rerun keeps the file
         summary += ", boss manager"
     write_json(path, scene)
     print(summary)
@@ -148,7 +218,7 @@ def generate_templates(assets):
 
 
 def main(argv):
-    usage = "usage: generate_enemies.py [--assets DIR] (--templates | --scenes | --all)"
+    usage = "usage: generate_enemies.py [--assets DIR] [--check] (--templates | --scenes | --all)"
     assets = os.path.join(ROOT, "assets")
     templates = scenes = False
     i = 0
@@ -171,6 +241,8 @@ def main(argv):
             scenes = True
         elif arg == "--all":
             templates = scenes = True
+        elif arg == "--check":
+            CHECK["on"] = True
         else:
             print(f"generate_enemies.py: unknown argument {arg} ({usage})", file=sys.stderr)
             return 2
@@ -182,12 +254,19 @@ def main(argv):
         if templates:
             generate_templates(assets)
         if scenes:
-            for name in sorted(PLAN):
+            try:
+                listed = level_list.level_scenes(assets)
+            except level_list.LevelListError as error:
+                raise GenerateError(str(error))
+            unplanned = [s for s in listed if s not in PLAN]
+            if unplanned:
+                raise GenerateError(f"no PLAN entry for {', '.join(unplanned)}")
+            for name in listed:
                 place(name, assets)
     except GenerateError as error:
         print(f"generate_enemies.py: {error}", file=sys.stderr)
         return 2
-    return 0
+    return 1 if CHECK["changed"] else 0
 
 
 if __name__ == "__main__":

@@ -2,10 +2,14 @@
 """Writes assets/scenes/MenuMap.json: the map between levels.
 
 The layout is authored here (a 1920x1080 canvas that scales to the screen) so the scene can be
-re-made after a merge and read as code: python3 tools/generate_menu_map.py
+re-made after a merge and read as code: python3 tools/generate_menu_map.py [--check]
+The level buttons are made at run time from the one template button, one per level of the game's
+level list, and the "coming soon" button stays last after them; a new level needs nothing here.
+--check changes nothing and exits 1 when the file would change.
 """
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
@@ -495,13 +499,30 @@ def build():
     return {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
 
 
-def main():
-    doc = build()
-    with open(OUT, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+def main(argv):
+    check = False
+    for arg in argv:
+        if arg in ("-h", "--help"):
+            print("usage: generate_menu_map.py [--check]")
+            print(__doc__.strip())
+            return 0
+        if arg != "--check":
+            print(f"generate_menu_map.py: unknown option {arg}", file=sys.stderr)
+            return 2
+        check = True
+    text = json.dumps(build(), indent=1) + "\n"
+    old = open(OUT).read() if os.path.exists(OUT) else None
+    if check:
+        if text != old:
+            print("would change", os.path.relpath(OUT, ROOT))
+            return 1
+        return 0
+    if text != old:
+        with open(OUT, "w") as f:
+            f.write(text)
     print("wrote", os.path.relpath(OUT, ROOT))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

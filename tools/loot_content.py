@@ -17,8 +17,9 @@ tools/generate_city.py rewrote the cities):
                                   (replaced), the HUD's fields windowWatchAD, uiRevive, lootboxUI,
                                   the clicks of the two "LootboxButton"s, and a blink animator on the
                                   rage and special-ability buttons when they have none
-  assets/scenes/Level0*.json      the root object "Loot" (replaced): the bonus spawner and the lootbox
-                                  spawner, whose spots are the city's "LootboxSpot*" markers
+  assets/scenes/<level>.json      every level of the game manager's list: the root object "Loot"
+                                  (replaced), the bonus spawner and the lootbox spawner, whose spots
+                                  are the city's "LootboxSpot*" markers
 
 --check: change nothing; exit 1 when a file would change.
 """
@@ -29,6 +30,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scene_json import Ids, comp, component  # noqa: E402
+import level_list  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
@@ -403,7 +405,16 @@ def main():
     ui_path = ASSETS / "templates" / "IngameUI.json"
     ui_text = ui_path.read_text()
     outputs[ui_path] = dump(edit_ingame_ui(json.loads(ui_text)), ui_text)
-    for level in sorted((ASSETS / "scenes").glob("Level0*.json")):
+    try:
+        scenes = level_list.level_scenes(str(ASSETS))
+    except level_list.LevelListError as error:
+        print(f"loot_content.py: {error}", file=sys.stderr)
+        return 2
+    for scene in scenes:
+        level = ASSETS / "scenes" / f"{scene}.json"
+        if not level.exists():
+            print(f"loot_content.py: {level.relative_to(ROOT)} missing (run tools/new_level.py)", file=sys.stderr)
+            return 2
         level_text = level.read_text()
         doc, count = edit_level(json.loads(level_text))
         if count == 0:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/shipped_levels.h"
 
 #include <filesystem>
 #include <functional>
@@ -86,9 +87,11 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         EXPECT_EQ(line["outcome"], "won") << line;
         EXPECT_EQ(line["endSource"], "Timer");
         EXPECT_EQ(line["allTasksDone"], true);
-        ASSERT_EQ(line["tasks"].size(), 2u);
+        const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
+        ASSERT_FALSE(levels.empty());
+        ASSERT_EQ(line["tasks"].size(), levels[0].taskCount);
         for (const Json& task : line["tasks"]) EXPECT_GE(task["count"].get<int>(), task["target"].get<int>()) << task;
-        EXPECT_EQ(line["stars"], 3);  // both tasks and the (empty) enemies task
+        EXPECT_EQ(line["stars"], static_cast<int>(levels[0].taskCount) + 1); // every task and the enemies task
         EXPECT_GT(line["rads"].get<int>(), 0);
         EXPECT_GT(line["frames"].get<int>(), 0);
         EXPECT_EQ(line["autopilot"]["levelEndButton"], c.button);

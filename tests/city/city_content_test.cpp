@@ -20,6 +20,7 @@
 #include "platform/scene/world.h"
 #include "screens/ingame_end.h"
 #include "sound/sound_manager.h"
+#include "support/shipped_levels.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_P(CityContentTest, LevelCityLoadsCountsDrivesAndClearsItsDebris) {
     {
         engine::World world;
         StartGame(world, options);
-        const std::string scene = "Level0" + std::to_string(level);
+        const std::string scene = test_support::ShippedLevelScenes().at(static_cast<size_t>(level - 1));
         for (int i = 0; i < 600 && world.activeScene().name() != scene; ++i) world.Tick(1.0 / 60.0);
         ASSERT_EQ(world.activeScene().name(), scene);
         world.Tick(1.0 / 60.0);
@@ -124,6 +125,13 @@ TEST_P(CityContentTest, LevelCityLoadsCountsDrivesAndClearsItsDebris) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, CityContentTest, ::testing::Values(1, 2, 3, 4, 5));
+// Every level of the game's list, 1-based.
+std::vector<int> ShippedLevelNumbers() {
+    std::vector<int> numbers;
+    for (size_t i = 0; i < test_support::ShippedLevels().size(); ++i) numbers.push_back(static_cast<int>(i) + 1);
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, CityContentTest, ::testing::ValuesIn(ShippedLevelNumbers()));
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/core_scenes.h"
 #include "core_fixture.h"
 #include "platform/scene/reflect.h"
+#include "support/shipped_levels.h"
 
 using engine::LogCapture;
 
@@ -74,7 +75,7 @@ TEST_F(SettingsRecordsTest, RecordsAndComponentsRoundTrip) {
         EXPECT_EQ(first.dump(), second.dump());
     };
     roundTrip("MonsterSettings", "monsters/RedDragon");
-    roundTrip("Level", "levels/Level05");
+    for (const test_support::ShippedLevel& level : test_support::ShippedLevels()) roundTrip("Level", level.asset);
     roundTrip("Upgrade", "upgrades/MonsterHP");
     roundTrip("SaleData", "SaleData");
 
@@ -87,4 +88,61 @@ TEST_F(SettingsRecordsTest, RecordsAndComponentsRoundTrip) {
     std::vector<engine::GameObject*> rebuilt;
     ASSERT_TRUE(engine::BuildFromDocument(other, doc, "round trip", nullptr, &rebuilt));
     EXPECT_EQ(engine::SaveObjectsText(rebuilt), text);
+}
+
+// The shipped level set opens at a pace a player can keep: every star cost can be paid with the
+// normal-mode stars of the levels before it, the hard modes can open on every level (three tasks or
+// more, or a boss star), and each task's targets and rewards grow with the mode.
+TEST_F(SettingsRecordsTest, ShippedLevelsOpenAtAPlayablePace) {
+    engine::Assets::SetDir(STOMP_ASSETS_DIR);
+    const std::vector<test_support::ShippedLevel> shipped = test_support::ShippedLevels();
+    ASSERT_GE(shipped.size(), 15u);
+    int normalStarsBefore = 0, previousCost = -1, bosses = 0, namedBosses = 0, nights = 0;
+    for (size_t i = 0; i < shipped.size(); ++i) {
+        SCOPED_TRACE(shipped[i].asset);
+        engine::Asset<Level> asset(shipped[i].asset);
+        const Level* level = asset.get();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->unlocked, i == 0);
+        EXPECT_GE(level->unlockStarsCost, previousCost);
+        EXPECT_LE(level->unlockStarsCost, normalStarsBefore);
+        previousCost = level->unlockStarsCost;
+        EXPECT_GT(level->freeplayCost, 0);
+        if (i > 0) {
+            EXPECT_GT(level->unlockCost, 0);
+        }
+        ASSERT_LE(level->tasks.size(), 5u);
+        nights += level->dayTime == DayNightTime::Night;
+        for (const LevelTask& task : level->tasks) {
+            SCOPED_TRACE(std::string(engine::EnumToString(task.type)));
+            EXPECT_NE(task.type, LevelTaskType::Pumpkin); // the result window rejects these two
+            EXPECT_NE(task.type, LevelTaskType::HpBox);
+            EXPECT_NE(task.type, LevelTaskType::Enemies); // the enemy task is built from the spawn points
+            EXPECT_TRUE(0 < task.count && task.count <= task.countHM1 && task.countHM1 <= task.countHM2);
+            EXPECT_TRUE(0 < task.reward && task.reward <= task.rewardHM1 && task.rewardHM1 <= task.rewardHM2);
+        }
+        if (level->bossMode) {
+            ++bosses;
+            namedBosses += !level->boss.name().empty();
+            ASSERT_FALSE(level->tasks.empty());
+            EXPECT_EQ(level->tasks[0].type, LevelTaskType::Boss); // the map shows task 0 as the boss star
+            EXPECT_EQ(level->enemiesTaskReward + level->enemiesTaskRewardHM1 + level->enemiesTaskRewardHM2, 0);
+            if (!level->boss.name().empty()) {
+                EXPECT_NE(level->boss.get(), nullptr) << level->boss.name();
+            }
+            normalStarsBefore += static_cast<int>(level->tasks.size());
+        } else {
+            EXPECT_GE(level->tasks.size(), 3u); // a hard mode opens on four stars of the mode below
+            EXPECT_TRUE(0 < level->enemiesTaskReward && level->enemiesTaskReward <= level->enemiesTaskRewardHM1 &&
+                        level->enemiesTaskRewardHM1 <= level->enemiesTaskRewardHM2);
+            normalStarsBefore += static_cast<int>(std::min<size_t>(level->tasks.size(), 4)) + 1;
+        }
+        EXPECT_TRUE(0 < level->allTasksReward && level->allTasksReward <= level->allTasksRewardHM1 &&
+                    level->allTasksRewardHM1 <= level->allTasksRewardHM2);
+    }
+    EXPECT_GE(bosses, 3);
+    EXPECT_GE(namedBosses, 2);
+    EXPECT_LT(namedBosses, bosses); // one boss level keeps the default boss
+    EXPECT_GE(nights, 3);
+    EXPECT_GE(static_cast<int>(shipped.size()) - nights, 3);
 }

@@ -7,6 +7,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/type_registry.h"
+#include "support/shipped_levels.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ TEST_F(LootContentTest, EveryLevelDropsEveryBonusKindAndLootboxes) {
                                                          {BonusType::Rage, "RageBonusCollector"},
                                                          {BonusType::SpecialAbility, "FirebreathBonusCollector"},
                                                          {BonusType::Heart, "HeartBonusCollector"}};
-    for (const char* scene : {"Level01", "Level02", "Level03", "Level04", "Level05"}) {
+    const std::vector<std::string> scenes = test_support::ShippedLevelScenes();
+    ASSERT_GE(scenes.size(), 15u);
+    for (const std::string& scene : scenes) {
         SCOPED_TRACE(scene);
         engine::LogCapture log;
         world->sceneManager().LoadNow(scene);

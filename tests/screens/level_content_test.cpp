@@ -13,6 +13,7 @@
 #include "look/look_types.h"
 #include "monster/monster_types.h"
 #include "sound/sound_types.h"
+#include "support/shipped_levels.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ protected:
 };
 
 TEST_F(LevelContentTest, EveryLevelSceneBringsAWiredInterface) {
-    for (const char* scene : {"Level01", "Level02", "Level03", "Level04", "Level05"}) {
+    const std::vector<std::string> scenes = test_support::ShippedLevelScenes();
+    ASSERT_GE(scenes.size(), 15u);
+    for (const std::string& scene : scenes) {
         SCOPED_TRACE(scene);
         engine::LogCapture log;
         world->sceneManager().LoadNow(scene);

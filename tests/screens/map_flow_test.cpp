@@ -14,6 +14,7 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
+#include "support/shipped_levels.h"
 #include "platform/io/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/scene/assets.h"
@@ -88,7 +89,12 @@ TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {
     Frames(30);
     UIMapScreen* map = engine::FindObjectOfType<UIMapScreen>();
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(map->buttons().size(), 5u);
+    ASSERT_EQ(map->buttons().size(), test_support::ShippedLevels().size());
+    // The coming-soon button follows the last level.
+    engine::GameObject* row = Find(std::string(kLevels).substr(0, std::string(kLevels).size() - 1));
+    ASSERT_NE(row, nullptr);
+    ASSERT_GT(row->transform().childCount(), 0);
+    EXPECT_EQ(row->transform().GetChild(row->transform().childCount() - 1)->gameObject()->name(), "ComingSoonButton");
     EXPECT_TRUE(Find(std::string(kLevels) + "Level2/Lock")->activeSelf());
     EXPECT_EQ(Click(std::string(kLevels) + "Level2"), Find(std::string(kLevels) + "Level2/Lock")); // the lock takes it
     EXPECT_TRUE(Find(std::string(kWindows) + "LockedWindow")->activeSelf());
@@ -121,8 +127,9 @@ TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {
 
     map = engine::FindObjectOfType<UIMapScreen>();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->totalStars, 3); // two tasks and the enemy star
-    EXPECT_EQ(map->starsText->text, "3");
+    const int stars = static_cast<int>(test_support::ShippedLevels().at(0).taskCount) + 1; // every task and the enemy star
+    EXPECT_EQ(map->totalStars, stars);
+    EXPECT_EQ(map->starsText->text, std::to_string(stars));
     EXPECT_FALSE(Find(std::string(kLevels) + "Level2/Lock")->activeSelf());
     EXPECT_TRUE(Find(std::string(kLevels) + "Level2")->GetComponent<engine::Button>()->interactable);
     EXPECT_TRUE(Find(std::string(kLevels) + "Level3/Lock")->activeSelf());
