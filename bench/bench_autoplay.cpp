@@ -1,8 +1,9 @@
 // Shipped levels played by the autopilot, headless (game logic, physics and animators; no drawing):
 //   BM_AutoplayedFrame/N   one whole frame of level N while the autopilot plays it (the world's tick;
-//                          the autopilot's own step apart, as withAutopilotUs): median and 99th percentile, their share of a 16.7 ms frame, and the same level's physics step
-//                          alone (our layer over Bullet, contacts included) as the ratio frame / physics
-//                          per frame (a frame of 1/60 s runs 0.83 steps of 0.02 s on average);
+//                          the autopilot's own step apart, as withAutopilotUs): median and 99th
+//                          percentile and their share of a 16.7 ms frame; the time Bullet's own step
+//                          took inside those same frames (frameOverBullet: the whole frame over it) and
+//                          the time of our physics layer's step around it (frameOverPhysics);
 //   BM_AutoplayWholeLevel/N the whole level played to its end: simulated seconds per wall second.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/autoplay_run.h"
@@ -38,6 +40,14 @@ double Percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
+// This thread's CPU seconds: on a loaded machine the wall clock also counts the time the frame
+// waited for a core.
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -56,37 +66,63 @@ static void BM_AutoplayedFrame(benchmark::State& state) {
         }
         for (int i = 0; i < 300 && session.Frame(); ++i) {
         }
-        std::vector<double> frameUs, withAutopilotUs;
+        engine::World& world = session.world();
+        const engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world);
+        if (!physics) {
+            state.SkipWithError("the level has no physics world");
+            return;
+        }
+        // Bullet's step is timed inside the very frames being timed: the same bodies in the same
+        // state, awake as the play keeps them, so frame / Bullet is what everything above Bullet costs.
+        std::vector<double> frameUs, withAutopilotUs, cpuUs, bulletStepUs, physicsStepUs;
+        double frameSum = 0.0, bulletSum = 0.0;
         bool ended = false;
         for (auto _ : state) {
+            const engine::PhysicsWorld::Stats before = physics->stats();
+            const double stepsBefore = world.time().fixedTime;
+            const double cpuStart = ThreadCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             ended = ended || !session.Frame();
             const double seconds = session.lastTickSeconds();
-            state.SetIterationTime(seconds);
-            frameUs.push_back(seconds * 1e6);
             withAutopilotUs.push_back(SecondsSince(start) * 1e6);
+            cpuUs.push_back((ThreadCpuSeconds() - cpuStart) * 1e6);
+            const bool stepped = world.time().fixedTime > stepsBefore;
+            state.SetIterationTime(seconds);
+            const engine::PhysicsWorld::Stats after = physics->stats();
+            const double bullet = after.bulletSeconds - before.bulletSeconds;
+            const double layer = after.stepSeconds - before.stepSeconds;
+            frameUs.push_back(seconds * 1e6);
+            if (stepped) {
+                bulletStepUs.push_back(bullet * 1e6);
+                physicsStepUs.push_back(layer * 1e6);
+            }
+            frameSum += seconds;
+            bulletSum += bullet;
         }
         if (ended) state.SkipWithError("the level ended before the timing did");
-
-        // The physics step alone, on the city as the autopilot left it.
-        engine::World& world = session.world();
-        engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world);
-        std::vector<double> stepUs;
-        const float fixedDelta = static_cast<float>(world.time().fixedDelta);
-        for (int i = 0; physics && i < 600; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            physics->PhysicsStep(world, fixedDelta);
-            stepUs.push_back(SecondsSince(start) * 1e6);
-        }
         const double median = Percentile(frameUs, 0.5);
-        const double physicsPerFrame = Percentile(stepUs, 0.5) * (1.0 / 60.0) / fixedDelta;
         state.counters["medianUs"] = median;
         state.counters["p99Us"] = Percentile(frameUs, 0.99);
         state.counters["shareOf16.7ms"] = median / 16667.0;
-        state.counters["physicsStepUs"] = Percentile(stepUs, 0.5);
+        state.counters["p99ShareOf16.7ms"] = Percentile(frameUs, 0.99) / 16667.0;
+        state.counters["cpuMedianUs"] = Percentile(cpuUs, 0.5);
+        state.counters["cpuP99Us"] = Percentile(cpuUs, 0.99);
+        // Per frame: the median step times the steps a frame runs on average (a frame of 1/60 s runs
+        // 0.83 steps of 0.02 s). Medians, like the frame's, so a frame that waited for a core on a
+        // busy machine moves neither side.
+        const double frames = static_cast<double>(frameUs.size());
+        const double stepsPerFrame = frames > 0 ? static_cast<double>(bulletStepUs.size()) / frames : 0.0;
+        const double bulletPerFrame = Percentile(bulletStepUs, 0.5) * stepsPerFrame;
+        const double physicsPerFrame = Percentile(physicsStepUs, 0.5) * stepsPerFrame;
+        state.counters["bulletPerFrameUs"] = bulletPerFrame;
+        state.counters["physicsPerFrameUs"] = physicsPerFrame;
+        state.counters["frameOverBullet"] = bulletPerFrame > 0.0 ? median / bulletPerFrame : 0.0;
         state.counters["frameOverPhysics"] = physicsPerFrame > 0.0 ? median / physicsPerFrame : 0.0;
+        // The same from the sums (every frame counted, waits included).
+        state.counters["meanFrameOverBullet"] = bulletSum > 0.0 ? frameSum / bulletSum : 0.0;
         state.counters["withAutopilotUs"] = Percentile(withAutopilotUs, 0.5);
         state.counters["objects"] = static_cast<double>(world.allObjects().size());
+        state.counters["awakeBodies"] = physics->stats().awakeBodies;
     }
     std::filesystem::remove_all(dir);
 }
