@@ -52,8 +52,11 @@ Bounds Renderer::bounds() const {
 // The box of the mesh's box carried through `m`: centre moved, extents through |rotation x scale|.
 Bounds Renderer::BoundsUnder(const glm::mat4& m) const {
     const Mesh* mesh = drawnMesh();
-    if (!mesh) return {};
-    const Bounds& local = mesh->bounds();
+    return mesh ? BoundsOf(*mesh, m) : Bounds{};
+}
+
+Bounds Renderer::BoundsOf(const Mesh& mesh, const glm::mat4& m) {
+    const Bounds& local = mesh.bounds();
     Bounds out;
     out.center = glm::vec3(m * glm::vec4(local.center, 1.0f));
     for (int row = 0; row < 3; ++row)
