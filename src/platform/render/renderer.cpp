@@ -98,8 +98,12 @@ void Renderer::OnEnable() {
 
 const Mesh* MeshRenderer::drawnMesh() const {
     if (!gameObject()) return nullptr;
-    if (!m_filter && ComponentsChanged(m_filterSeenCount, m_filterSeenLast)) m_filter = gameObject()->GetComponent<MeshFilter>();
+    // One handle lookup in the common case (the filter found and alive): the camera pass asks every frame.
     const MeshFilter* filter = m_filter.get();
+    if (!filter && ComponentsChanged(m_filterSeenCount, m_filterSeenLast)) {
+        m_filter = gameObject()->GetComponent<MeshFilter>();
+        filter = m_filter.get();
+    }
     return filter ? filter->sharedMesh().get() : nullptr;
 }
 
