@@ -4,7 +4,8 @@
 //                          percentile and their share of a 16.7 ms frame; the time Bullet's own step
 //                          took inside those same frames (frameOverBullet: the whole frame over it) and
 //                          the time of our physics layer's step around it (frameOverPhysics);
-//   BM_AutoplayWholeLevel/N the whole level played to its end: simulated seconds per wall second.
+//   BM_AutoplayWholeLevel/N/A the whole level played to its end: simulated seconds per wall second
+//                          (and per second of the thread's CPU time); A = 1: adverts never fill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,26 +129,39 @@ static void BM_AutoplayedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayedFrame)->DenseRange(1, 5)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// range(1) = 1: adverts never fill. The local ad network loads a video on its own thread in real
+// time, so a level that asks for one (the boss level's lootboxes) waits on the wall clock for it.
 static void BM_AutoplayWholeLevel(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("stomp_bench_autoplay_level_" + std::to_string(::getpid()));
-    double simSeconds = 0.0, wallSeconds = 0.0;
+    double simSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
-        AutoplaySession session(Options(static_cast<int>(state.range(0)), dir));
+        engine::LaunchOptions options = Options(static_cast<int>(state.range(0)), dir);
+        if (state.range(1) == 1) options.ads = "nofill";
+        AutoplaySession session(options);
+        const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         while (session.Frame()) {
         }
         wallSeconds += SecondsSince(start);
+        cpuSeconds += ThreadCpuSeconds() - cpuStart;
         const AutoplayReport report = session.Report();
         simSeconds += report.simSeconds;
         state.counters["won"] = report.outcome == "won" ? 1 : 0;
+        state.counters["frames"] = static_cast<double>(report.frames);
     }
     state.counters["simSeconds"] = simSeconds;
     state.counters["timesRealTime"] = wallSeconds > 0.0 ? simSeconds / wallSeconds : 0.0;
+    // Simulated seconds per second of this thread's CPU time: the same on a machine shared with other work.
+    state.counters["timesRealTimeCpu"] = cpuSeconds > 0.0 ? simSeconds / cpuSeconds : 0.0;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AutoplayWholeLevel)->Arg(1)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayWholeLevel)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0}})
+    ->Args({5, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
