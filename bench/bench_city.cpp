@@ -2,10 +2,15 @@
 // unit of size (range(0) = 1, 2, 4), built from the city's templates on a road grid in place of the
 // level's own city. "Settled": traffic drives, nothing breaks. "Smashing": a building and a prop break
 // every fifth frame, so the debris cap and the pieces' clearing are part of the figure.
+// Each reports the frame's median and 99th percentile, Bullet's own step timed inside the same
+// frames (frameOverBullet), and growthOver1x: the median against the same benchmark at size 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +99,18 @@ BenchCity BuildCity(engine::World& world, int size) {
     return city;
 }
 
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+// The size-1 median of each benchmark, for the growth figure of the larger sizes run after it.
+double& SizeOneMedian(bool smashing) {
+    static std::map<bool, double> medians;
+    return medians[smashing];
+}
+
 void RunCityBench(benchmark::State& state, bool smashing) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir =
@@ -114,7 +131,14 @@ void RunCityBench(benchmark::State& state, bool smashing) {
         for (int i = 0; i < 180; ++i) world.Tick(1.0 / 60.0); // cars on the road, everything started
         size_t nextBuilding = 0, nextProp = 0;
         int frame = 0;
+        const engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world);
+        std::vector<double> frameUs, bulletStepUs;
+        int steppedFrames = 0;
         for (auto _ : state) {
+            // The hits count as the frame's: in play they land inside one.
+            const double bulletBefore = physics ? physics->stats().bulletSeconds : 0.0;
+            const double fixedBefore = world.time().fixedTime;
+            const auto start = std::chrono::steady_clock::now();
             if (smashing && frame % 5 == 0) {
                 if (nextBuilding < city.buildings.size())
                     if (BuildingController* b = city.buildings[nextBuilding++].get()) b->HandleUpdate(1.0f, glm::vec3(1, 0, 0));
@@ -122,9 +146,25 @@ void RunCityBench(benchmark::State& state, bool smashing) {
                     if (UtilityController* p = city.props[nextProp++].get()) p->HandleUpdate(glm::vec3(0, 0, 1));
             }
             world.Tick(1.0 / 60.0);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            frameUs.push_back(seconds * 1e6);
+            if (world.time().fixedTime > fixedBefore) {
+                ++steppedFrames;
+                bulletStepUs.push_back(((physics ? physics->stats().bulletSeconds : 0.0) - bulletBefore) * 1e6);
+            }
             ++frame;
         }
-        const engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world);
+        const double median = Percentile(frameUs, 0.5);
+        const double bulletPerFrame =
+            frameUs.empty() ? 0.0 : Percentile(bulletStepUs, 0.5) * steppedFrames / static_cast<double>(frameUs.size());
+        state.counters["medianUs"] = median;
+        state.counters["p99Us"] = Percentile(frameUs, 0.99);
+        state.counters["shareOf16.7ms"] = median / 16667.0;
+        state.counters["bulletPerFrameUs"] = bulletPerFrame;
+        state.counters["frameOverBullet"] = bulletPerFrame > 0.0 ? median / bulletPerFrame : 0.0;
+        if (state.range(0) == 1) SizeOneMedian(smashing) = median;
+        if (SizeOneMedian(smashing) > 0.0) state.counters["growthOver1x"] = median / SizeOneMedian(smashing);
         state.counters["buildings"] = static_cast<double>(city.buildings.size());
         state.counters["props"] = static_cast<double>(city.props.size());
         state.counters["bodies"] = physics ? physics->stats().bodies : 0;
@@ -138,7 +178,7 @@ void BM_CitySmashing(benchmark::State& state) { RunCityBench(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_CitySettled)->Arg(1)->Arg(2)->Arg(4)->Iterations(600)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CitySmashing)->Arg(1)->Arg(2)->Arg(4)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CitySettled)->Arg(1)->Arg(2)->Arg(4)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CitySmashing)->Arg(1)->Arg(2)->Arg(4)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

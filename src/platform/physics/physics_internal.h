@@ -122,6 +122,7 @@ struct PhysicsWorldImpl {
     std::vector<ColliderState*> ticking;  // standalone with awakeSteps > 0
     std::vector<GameObject*> moved;       // scratch: watched objects that moved
     std::vector<ColliderState*> syncList; // scratch: standalone objects to sync
+    double bulletSeconds = 0.0, stepSeconds = 0.0; // see PhysicsWorld::Stats
     int syncedStandalone = 0;             // size of the last syncList
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<Ref<Collider>> pendingColliders;

@@ -8,6 +8,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -502,13 +503,18 @@ void PhysicsWorld::PhysicsStep(World&, float fixedDelta) {
         return;
     }
     if (!(fixedDelta > 0.0f)) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     I.stepping = true;
     I.Flush();
     I.SyncIn(true, fixedDelta);
+    const Clock::time_point bulletStart = Clock::now();
     I.dynamics->stepSimulation(fixedDelta, 1, fixedDelta);
+    I.bulletSeconds += std::chrono::duration<double>(Clock::now() - bulletStart).count();
     I.WriteBack();
     I.dispatch.Collect(I);
     I.stepping = false;
+    I.stepSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     I.dispatch.Deliver();
 }
 
@@ -559,6 +565,8 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     s.touchingPairs = m_impl->dispatch.touchingPairs();
     s.lastEvents = m_impl->dispatch.lastEvents();
     s.syncedColliders = m_impl->syncedStandalone;
+    s.bulletSeconds = m_impl->bulletSeconds;
+    s.stepSeconds = m_impl->stepSeconds;
     return s;
 }
 

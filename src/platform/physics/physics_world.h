@@ -105,6 +105,12 @@ public:
         int lastEvents = 0;     // reports dispatched after the last step
         int syncedColliders = 0; // colliders without a body looked at by the last step or sync: only
                                  // those that moved (or an ancestor did) and those still settling
+        // Wall seconds spent since the world was made: inside Bullet's own step (stepSimulation) and
+        // inside the whole PhysicsStep up to the contact reports (our poses in and out and the contact
+        // buffer included; the game code the reports call is not). Benchmarks
+        // take differences around a frame to set the engine beneath us against the frame.
+        double bulletSeconds = 0.0;
+        double stepSeconds = 0.0;
     };
     Stats stats() const;
 

@@ -21,6 +21,12 @@ public:
     // disable or create components while they walk it.
     std::vector<T*> Live() {
         std::vector<T*> out;
+        LiveInto(out);
+        return out;
+    }
+    // The same into `out` (cleared first), so a caller that keeps the buffer allocates nothing.
+    void LiveInto(std::vector<T*>& out) {
+        out.clear();
         size_t kept = 0;
         for (size_t i = 0; i < m_items.size(); ++i) {
             T* c = m_items[i].get();
@@ -32,7 +38,6 @@ public:
             out.push_back(c);
         }
         m_items.resize(kept);
-        return out;
     }
     void Clear() {
         m_items.clear();

@@ -120,25 +120,46 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     // Gather first: the callbacks below may create objects (a mirror makes its camera).
     const Frustum frustum(v.projection * v.view);
-    struct Candidate {
-        Ref<Renderer> renderer;
-        glm::mat4 localToWorld;
-    };
-    std::vector<Candidate> visible;
-    for (Renderer* r : m_renderers.Live()) {
-        if (!InMask(camera.cullingMask, r->gameObject()->layer()) || !r->drawnMesh()) continue;
-        const glm::mat4 m = r->gameObject()->transform().localToWorldMatrix();
-        if (frustum.Intersects(r->BoundsUnder(m))) visible.push_back({Ref<Renderer>(r), m});
+    // The outermost pass reuses the scratch lists; a nested one (a camera drawn by a hook) has its own.
+    std::vector<Renderer*> nestedLive;
+    std::vector<Candidate> nestedVisible;
+    std::vector<Renderer*>& live = m_depth == 1 ? m_liveScratch : nestedLive;
+    std::vector<Candidate>& visible = m_depth == 1 ? m_visibleScratch : nestedVisible;
+    m_renderers.LiveInto(live);
+    visible.clear();
+    for (Renderer* r : live) {
+        if (!InMask(camera.cullingMask, r->gameObject()->layer())) continue;
+        const Mesh* mesh = r->drawnMesh();
+        if (!mesh) continue;
+        const glm::mat4& m = r->gameObject()->transform().localToWorldMatrix();
+        if (frustum.Intersects(Renderer::BoundsOf(*mesh, m))) visible.push_back({r, r->handle(), mesh, m});
     }
     v.items.reserve(visible.size());
+    // Until the first hook runs nothing else has run since the gathering, so its pointers hold;
+    // after one, every renderer is looked up again (a hook may remove or change any of them).
+    bool hooksRan = false;
     for (const Candidate& candidate : visible) {
-        Renderer* r = candidate.renderer.get();
-        if (!r) continue;
-        for (const Ref<Component>& hook : r->RenderHooks())
-            if (Component* c = hook.get(); c && c->isActiveAndEnabled()) dynamic_cast<RenderObjectCallbacks*>(c)->OnWillRenderObject(camera);
-        r = candidate.renderer.get();
-        const Mesh* mesh = r && r->isActiveAndEnabled() ? r->drawnMesh() : nullptr;
-        if (!mesh) continue;
+        Renderer* r = candidate.renderer;
+        const Mesh* mesh = candidate.mesh;
+        if (hooksRan) {
+            r = static_cast<Renderer*>(HandleTable::Resolve(candidate.handle));
+            mesh = r && r->isActiveAndEnabled() ? r->drawnMesh() : nullptr;
+            if (!mesh) continue;
+        }
+        const std::vector<Ref<Component>>& hooks = r->RenderHooks();
+        if (!hooks.empty()) {
+            const Handle self = r->handle();
+            for (const Ref<Component>& hook : hooks)
+                if (Component* c = hook.get(); c && c->isActiveAndEnabled()) {
+                    hooksRan = true;
+                    dynamic_cast<RenderObjectCallbacks*>(c)->OnWillRenderObject(camera);
+                }
+            if (hooksRan) {
+                r = static_cast<Renderer*>(HandleTable::Resolve(self));
+                mesh = r && r->isActiveAndEnabled() ? r->drawnMesh() : nullptr;
+                if (!mesh) continue;
+            }
+        }
         if (!r->m_visible) m_visibleLastFrame.emplace_back(r);
         r->m_visible = true;
         v.items.push_back(DrawItem{r, mesh, candidate.localToWorld});

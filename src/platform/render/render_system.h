@@ -65,6 +65,16 @@ private:
     ComponentList<Camera> m_cameras;
     ComponentList<Light> m_lights;
     std::vector<Ref<Renderer>> m_visibleLastFrame;
+    // Scratch of the camera pass, kept so a frame allocates nothing once warmed up (a camera drawn
+    // from inside a draw uses its own).
+    struct Candidate {
+        Renderer* renderer;
+        Handle handle;
+        const Mesh* mesh;
+        glm::mat4 localToWorld;
+    };
+    std::vector<Renderer*> m_liveScratch;
+    std::vector<Candidate> m_visibleScratch;
     bool m_swept = false;
     std::unique_ptr<RenderBackend> m_backend;
     Camera* m_current = nullptr;

@@ -52,8 +52,11 @@ Bounds Renderer::bounds() const {
 // The box of the mesh's box carried through `m`: centre moved, extents through |rotation x scale|.
 Bounds Renderer::BoundsUnder(const glm::mat4& m) const {
     const Mesh* mesh = drawnMesh();
-    if (!mesh) return {};
-    const Bounds& local = mesh->bounds();
+    return mesh ? BoundsOf(*mesh, m) : Bounds{};
+}
+
+Bounds Renderer::BoundsOf(const Mesh& mesh, const glm::mat4& m) {
+    const Bounds& local = mesh.bounds();
     Bounds out;
     out.center = glm::vec3(m * glm::vec4(local.center, 1.0f));
     for (int row = 0; row < 3; ++row)
@@ -95,8 +98,12 @@ void Renderer::OnEnable() {
 
 const Mesh* MeshRenderer::drawnMesh() const {
     if (!gameObject()) return nullptr;
-    if (!m_filter && ComponentsChanged(m_filterSeenCount, m_filterSeenLast)) m_filter = gameObject()->GetComponent<MeshFilter>();
+    // One handle lookup in the common case (the filter found and alive): the camera pass asks every frame.
     const MeshFilter* filter = m_filter.get();
+    if (!filter && ComponentsChanged(m_filterSeenCount, m_filterSeenLast)) {
+        m_filter = gameObject()->GetComponent<MeshFilter>();
+        filter = m_filter.get();
+    }
     return filter ? filter->sharedMesh().get() : nullptr;
 }
 

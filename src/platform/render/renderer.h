@@ -54,6 +54,8 @@ public:
     // World-space box around the drawn mesh.
     Bounds bounds() const;
     Bounds BoundsUnder(const glm::mat4& localToWorld) const;
+    // The box of `mesh` carried through `localToWorld` (BoundsUnder with the mesh already at hand).
+    static Bounds BoundsOf(const Mesh& mesh, const glm::mat4& localToWorld);
 
     bool castShadows = true;
     bool receiveShadows = true;

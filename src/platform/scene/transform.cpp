@@ -55,9 +55,12 @@ void Transform::TakeMoved(World& world, std::vector<GameObject*>& out) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
+    if (m_cached & kMatrixCached) return m_worldMatrix;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
                       glm::scale(glm::mat4(1.0f), m_localScale);
-    return m_parent ? m_parent->transform().localToWorldMatrix() * local : local;
+    m_worldMatrix = m_parent ? m_parent->transform().localToWorldMatrix() * local : local;
+    m_cached |= kMatrixCached;
+    return m_worldMatrix;
 }
 
 glm::vec3 Transform::position() const {
@@ -65,7 +68,12 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    return m_parent ? m_parent->transform().rotation() * m_localRotation : m_localRotation;
+    if (!m_parent) return m_localRotation;
+    if (!(m_cached & kRotationCached)) {
+        m_worldRotation = m_parent->transform().rotation() * m_localRotation;
+        m_cached |= kRotationCached;
+    }
+    return m_worldRotation;
 }
 
 glm::vec3 Transform::lossyScale() const {

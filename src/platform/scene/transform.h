@@ -96,6 +96,7 @@ public:
     // besides its pose (its layer, say). The setters call it.
     void MarkChanged() {
         ++m_version;
+        m_cached = 0;
         if (m_watchers != 0 || !m_children.empty()) Propagate();
     }
     // While watched (calls nest), a change puts the object into its world's TransformMoves list.
@@ -122,6 +123,13 @@ private:
     uint32_t m_version = 0;
     uint32_t m_watchers = 0;
     bool m_reported = false; // in the world's TransformMoves list
+    // The world matrix and rotation, worked out on first use after a change (MarkChanged reaches this
+    // transform whenever it or an ancestor changes, so a set bit is always current). They are computed
+    // by the same expressions as without the cache, so results are bit for bit the same.
+    enum : uint8_t { kMatrixCached = 1, kRotationCached = 2 };
+    mutable uint8_t m_cached = 0;
+    mutable glm::mat4 m_worldMatrix{1.0f};
+    mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     // The watched part of MarkChanged, and the version and report of every descendant.
     void Propagate();
