@@ -109,7 +109,8 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options) {
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),
                                  .ads = options.ads,
                                  .remoteConfigPath = options.remoteConfig,
-                                 .headless = true});
+                                 .headless = true,
+                                 .simulatedAdClock = options.headless});
     InstallEngineSystems(world);
     RegisterCoreScenes(world.sceneManager());
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
