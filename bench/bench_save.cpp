@@ -103,3 +103,5 @@ static void BM_LoadText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

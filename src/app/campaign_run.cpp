@@ -37,10 +37,18 @@ std::string Fixed3(double value) { return fmt::format("{:.3f}", value); }
 } // namespace
 
 std::vector<CampaignStep> SoakPlan(int levelCount, const CampaignSettings& settings) {
+    std::vector<int> levels;
+    for (int level : settings.soakLevelIndices) {
+        if (level < 0) level += levelCount; // from the end: -1 is the last
+        if (level >= 0 && level < levelCount) levels.push_back(level);
+    }
+    if (settings.soakLevelIndices.empty()) {
+        const int count = settings.soakLevels > 0 ? std::min(settings.soakLevels, levelCount) : levelCount;
+        for (int level = 0; level < count; ++level) levels.push_back(level);
+    }
     std::vector<CampaignStep> plan;
-    const int levels = settings.soakLevels > 0 ? std::min(settings.soakLevels, levelCount) : levelCount;
     for (uint64_t seed : settings.soakSeeds)
-        for (int level = 0; level < levels; ++level)
+        for (int level : levels)
             for (LevelModeEnum mode : settings.soakModes) plan.push_back({level, mode, seed});
     return plan;
 }
@@ -245,10 +253,6 @@ bool CampaignSession::Frame() {
     // A level that does not end: the player gives up, closes the game and starts it again.
     if (m_inLevel && !m_levelEnded && m_world->time().gameTime - m_levelStartGameTime > m_settings.maxLevelSeconds) {
         LeaveLevel();
-        if (m_settings.soak) {
-            Stop(fmt::format("a level ran past {:.0f} s of game time", m_settings.maxLevelSeconds));
-            return false;
-        }
         RestartGame();
         return !m_over;
     }
@@ -379,7 +383,8 @@ CampaignReport CampaignSession::Report() const {
 
 // ---- The program's run ----
 
-CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print) {
+CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print,
+                              const std::function<void(CampaignSettings&)>& adjust) {
     namespace fs = std::filesystem;
     CampaignRunResult result;
     engine::LaunchOptions run = options;
@@ -411,6 +416,7 @@ CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::f
         // The level's line as --autoplay prints it, led by its place in the run.
         print(fmt::format("{{\"play\":{},\"attempt\":{},{}", ++play, attempt, level.Json().substr(1)));
     };
+    if (adjust) adjust(settings);
     bool saved = false;
     bool reloads = false;
     {

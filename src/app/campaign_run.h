@@ -42,12 +42,15 @@ struct CampaignSettings {
     bool soak = false;
     std::vector<uint64_t> soakSeeds{1, 2, 3};
     int soakLevels = 0;
+    std::vector<int> soakLevelIndices; // when given: these levels instead (indices; -1 is the last)
     std::vector<LevelModeEnum> soakModes{LevelModeEnum::normal, LevelModeEnum::free, LevelModeEnum::hard1,
                                          LevelModeEnum::hard2};
     int maxAttempts = 3;            // campaign: tries of one level before it is passed over
     int maxReplays = 6;             // campaign: won levels replayed for rads to buy one locked level
     int64_t maxFrames = -1;         // frames of the whole run (-1: no limit)
-    double maxLevelSeconds = 600.0; // game seconds in one level before the run stops
+    // Game seconds in one level before the player gives up on it: the game is closed and started
+    // again (the level counts as played, unfinished).
+    double maxLevelSeconds = 600.0;
     int64_t maxMapFrames = 3600;    // frames of one visit of the map before the run stops
     // Free play has no end of its own and no button that leaves it: once nothing is left to break
     // for a few seconds, or after this much game time, the player closes the game and starts it
@@ -155,7 +158,9 @@ struct CampaignRunResult {
     int exitCode = 0;
     CampaignReport report;
 };
-CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print);
+// `adjust` may change the settings made from the options before the run (the tests' short forms).
+CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print,
+                              const std::function<void(CampaignSettings&)>& adjust = {});
 
 // The soak's plan for a level list of `levelCount` levels: for each seed, each level in each mode.
 std::vector<CampaignStep> SoakPlan(int levelCount, const CampaignSettings& settings);

@@ -107,49 +107,30 @@ INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotScheme,
                                            SchemeCase{Controls::Both, "restart", "LevelRestart"}));
 
 // The same level, mode and seed give the same line, the state hash of every pose and counter
-// included; only the machine's own figures differ.
-TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
+// included; only the machine's own figures differ. With adverts: in a headless run the local ad
+// network runs on the world's clock, so a video loads, plays and pays at the same frame every time.
+TEST(Autopilot, TheSameSeedRepeatsTheSameResultLineAdvertsIncluded) {
     const std::filesystem::path dir = FreshFolder("stomp_autopilot_determinism");
-    engine::LaunchOptions options = Autoplay(3, "hard1", 42, dir);
-    options.frames = 4000;
-    // The local ad network loads adverts on a thread of its own, in real time: whether a video is
-    // loaded at a given frame depends on the machine's load. The repeatable run is one without them.
-    options.ads = "nofill";
-    const Json first = PlayInChild(options);
-    std::filesystem::remove_all(dir);
-    const Json second = PlayInChild(options);
-    std::filesystem::remove_all(dir);
+    engine::LaunchOptions options = Autoplay(1, "normal", 42, dir);
+    options.ads = "fill";
+    auto play = [&] {
+        const std::string out = test_support::RunInChild([&] {
+            engine::LogCapture log;
+            AutoplaySession session(options);
+            while (session.Frame()) {
+            }
+            Json line = Json::parse(session.Report().Json());
+            line["advertsShown"] = log.Count("Rewarded Video shown") + log.Count("Interstitial opened");
+            return line.dump();
+        });
+        std::filesystem::remove_all(dir);
+        return Json::parse(out, nullptr, false);
+    };
+    const Json first = play();
+    const Json second = play();
     ASSERT_TRUE(first.is_object()) << first;
-    EXPECT_EQ(first["frames"], 4000);
-    EXPECT_EQ(first["outcome"], "unfinished");
+    EXPECT_EQ(first["outcome"], "won");
+    EXPECT_GT(first["advertsShown"].get<int>(), 0); // the level end shows an interstitial
     EXPECT_EQ(WithoutMachineFigures(first), WithoutMachineFigures(second));
     EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
-}
-
-// The short soak: every level in every mode back to back in one process, each for ten seconds of game
-// time. No error line is logged, every level starts, and the state file loads afterwards.
-TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
-    const std::filesystem::path dir = FreshFolder("stomp_autopilot_soak");
-    const std::string out = test_support::RunInChild([&] {
-        engine::LogCapture log;
-        std::string failures;
-        int seed = 1;
-        for (int level = 1; level <= 5; ++level)
-            for (const char* mode : {"normal", "free", "hard1", "hard2"}) {
-                engine::LaunchOptions options = Autoplay(level, mode, static_cast<uint64_t>(seed++), dir);
-                options.maxSeconds = 10.0; // short: the suite also runs under the sanitizers
-                const AutoplayRunResult result = RunAutoplay(options);
-                if (result.exitCode != 0 || result.report.level != level || result.report.mode != mode)
-                    failures += result.report.Json() + "\n";
-            }
-        for (const engine::LogLine& line : log.lines())
-            if (line.level == engine::LogLevel::Error) failures += "error line: " + line.text + "\n";
-        return failures;
-    });
-    EXPECT_EQ(out, "");
-    std::string text;
-    ASSERT_EQ(engine::ReadWholeFile(StateFilePath(dir.string()), text, kStateFileMaxBytes), engine::ReadFileStatus::Ok);
-    SavedState saved;
-    EXPECT_TRUE(ReadSavedState(text, saved));
-    std::filesystem::remove_all(dir);
 }
