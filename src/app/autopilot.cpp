@@ -603,7 +603,11 @@ void MapPilot::Step(engine::World& world) {
         return;
     }
     if (HandleWindows(world)) return;
-    if (Shop(world)) return;
+    // A level to buy open comes before anything else the rads could go to.
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const bool toBuy = m_plan.unlock && data && static_cast<size_t>(m_plan.level) < data->levelData.size() &&
+                       !data->levelData[static_cast<size_t>(m_plan.level)].unlocked;
+    if (!toBuy && Shop(world)) return;
     GoToLevel(world);
 }
 
@@ -767,7 +771,11 @@ void MapPilot::GoToLevel(engine::World& world) {
     for (UILevelButtonWidget* widget : world.FindObjectsOfType<UILevelButtonWidget>())
         if (widget->levelId == m_plan.level) wanted = widget;
     engine::Button* button = wanted ? SafeButtonCalling(wanted->gameObject(), {"OnClick"}) : nullptr;
-    if (wanted && !button && m_plan.unlock && !m_unlockTried) {
+    if (wanted && !button && m_plan.unlock && m_unlockTried) {
+        m_failure = fmt::format("level {} is locked and could not be bought", m_plan.level + 1);
+        return;
+    }
+    if (wanted && !button && m_plan.unlock) {
         // Locked: the lock's own control opens the window that sells the level.
         button = SafeButtonCalling(wanted->gameObject(), {"OnLockedClick"});
         if (!button) {

@@ -191,7 +191,9 @@ TEST(LocalAdNetwork, ShowIsRefusedWithoutALoadedAdvertOfAnInitialisedType) {
 
 TEST(LocalAdNetwork, BannerShowsAtItsPositionOnceLoadedAndHides) {
     RecordingListener listener;
-    LocalAdNetwork network(FastSettings(LocalAdMode::Fill));
+    LocalAdNetworkSettings settings = FastSettings(LocalAdMode::Fill);
+    settings.loadDelay = 300ms; // long enough that "not loaded yet" holds on a busy machine
+    LocalAdNetwork network(settings);
     Listen(network, listener);
     EXPECT_FALSE(network.ShowBannerView(BannerPosition::Bottom, BannerAlignment::Centre, "banner_view"));
     network.Initialize("test-key", AdType::All, false);
