@@ -121,6 +121,8 @@ CampaignSession::CampaignSession(const engine::LaunchOptions& options, CampaignS
     if (m_settings.soak) {
         m_plan = SoakPlan(m_report.levelCount, m_settings);
         OpenEveryLevel();
+    } else {
+        MarkLevelsWonInTheSave();
     }
     if (!m_started || !m_input) Stop("the game did not start");
     else if (m_report.levelCount == 0) Stop("the game has no levels");
@@ -167,6 +169,22 @@ CampaignSession::~CampaignSession() {
     m_autopilot.reset();
     m_world.reset();
     m_log.reset();
+}
+
+// A campaign on a data folder with progress goes on from it: a level whose normal enemy star is
+// earned (on a boss level: its boss star) was won before.
+void CampaignSession::MarkLevelsWonInTheSave() {
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    if (!data || !session) return;
+    for (size_t i = 0; i < m_won.size() && i < data->levelData.size() && i < session->levels.size(); ++i) {
+        const Level* level = session->levels[i].get();
+        const PersistentLevelData& saved = data->levelData[i];
+        if (level && (level->bossMode ? saved.starsEarned[0] : saved.enemyStarEarned)) {
+            m_won[i] = true;
+            ++m_report.levelsWon;
+        }
+    }
 }
 
 // The soak's starting save: a player who has every star of every level in normal and hard1, so

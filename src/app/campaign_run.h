@@ -105,6 +105,7 @@ private:
     void StartWorld();
     void RestartGame();
     void OpenEveryLevel();
+    void MarkLevelsWonInTheSave();
     void EnterLevel();
     void LeaveLevel();
     void EnterMap();
