@@ -2,6 +2,7 @@
 // no sound) on a fixed frame time with a seeded random source, printing the result of the run.
 // --autoplay: the autopilot plays one level; headless, its result is one JSON line on stdout.
 // --check-content: the content check; its problems and summary on stdout.
+// --autoplay --campaign / --soak: many levels through the map, one JSON line each and a summary.
 // Exit status: 0 clean run, 1 a run that could not keep or start the game (see the summary), 2 a bad
 // command line.
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "app/autoplay_run.h"
 #include "app/content_check.h"
+#include "app/campaign_run.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "platform/app/launch_options.h"
@@ -26,6 +28,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.checkContent) return RunContentCheck(options);
+    // Many levels run without a window, as fast as the machine allows.
+    if (options.autoplay && (options.campaign || options.soak)) {
+        const CampaignRunResult result = RunCampaign(options, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        return result.exitCode;
+    }
     if (!options.headless) return RunDesktop(options).exitCode;
     if (options.autoplay) {
         const AutoplayRunResult result = RunAutoplay(options);

@@ -4,9 +4,23 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "city/destructibles.h"
+#include "core/daily_rewards.h"
+#include "core/game_manager.h"
+#include "core/upgrade_screen.h"
+#include "core/upgrades.h"
+#include "hud/small_widgets.h"
+#include "platform/scene/enum_names.h"
+#include "platform/ui/rect_transform.h"
+#include "screens/map_screen.h"
+#include "screens/map_windows.h"
+#include "screens/monster_screens.h"
+#include "screens/shop_screen.h"
 #include "core/base_window.h"
 #include "core/game_enums.h"
 #include "core/level_session.h"
@@ -71,6 +85,11 @@ engine::Button* ButtonCalling(engine::GameObject* root, std::initializer_list<st
 
 LevelTaskType TaskTypeOf(const UtilityController& prop) { return prop.objectType; }
 
+bool AdvertOnScreen() {
+    const GameManager* game = GameManager::InstanceOrNull();
+    return game && game->adVideoInProgress;
+}
+
 } // namespace
 
 Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) : m_input(input), m_settings(settings) {
@@ -106,6 +125,11 @@ bool Autopilot::HandleWindows(engine::World& world) {
         return false;
     }
     ReleaseSteering(world);
+    // A full-screen advert covers the window: nothing can be pressed until it is gone.
+    if (AdvertOnScreen()) {
+        m_windowSeenStep = m_steps;
+        return true;
+    }
     if (m_window.get() != open->gameObject()) {
         m_window = engine::Ref<engine::GameObject>(open->gameObject());
         m_windowSeenStep = m_steps;
@@ -448,4 +472,335 @@ void Autopilot::ReleaseSteering(engine::World& world) {
         if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->Release(kTurnButtonPointer);
         m_buttonHeld = 0;
     }
+}
+
+// ---- The map ----
+
+namespace {
+
+// Controls that no player's errand on the map presses: they would throw the progress away or
+// give rads for nothing.
+constexpr std::string_view kNeverPressed[] = {"ResetProgress", "AskResetProgress", "Cheat5000Rads"};
+
+bool CallsNeverPressed(const engine::Button& button) {
+    for (const engine::UIBinding& binding : button.onClick.bindings)
+        for (std::string_view call : kNeverPressed)
+            if (binding.call == call) return true;
+    return false;
+}
+
+// ButtonCalling without the controls above; `argument`, when given, must match the binding's.
+engine::Button* SafeButtonCalling(engine::GameObject* root, std::initializer_list<std::string_view> calls,
+                                  std::optional<int> argument = std::nullopt) {
+    if (!root) return nullptr;
+    const std::vector<engine::Button*> buttons = root->GetComponentsInChildren<engine::Button>(false);
+    for (std::string_view call : calls)
+        for (engine::Button* button : buttons) {
+            if (!button->IsInteractable() || CallsNeverPressed(*button)) continue;
+            for (const engine::UIBinding& binding : button->onClick.bindings)
+                if (binding.call == call && (!argument || binding.intArgument == *argument)) return button;
+        }
+    return nullptr;
+}
+
+// The shown button of the map (outside its windows) whose click calls `call` on a `T`.
+template <class T> engine::Button* MapButtonCallingOn(engine::World& world, std::string_view call) {
+    for (engine::Button* button : world.FindObjectsOfType<engine::Button>()) {
+        if (!button->gameObject()->activeInHierarchy() || !button->IsInteractable()) continue;
+        for (const engine::UIBinding& binding : button->onClick.bindings) {
+            if (binding.call != call) continue;
+            engine::Object* target = binding.target.get();
+            auto* component = dynamic_cast<engine::Component*>(target);
+            if (dynamic_cast<T*>(target) || (component && component->gameObject()->GetComponent<T>())) return button;
+        }
+    }
+    return nullptr;
+}
+
+// The map's entry to the monster screens on their tab `tab` (0 monsters, 1 upgrades).
+engine::Button* MonstrumEntry(engine::World& world, int tab) {
+    for (engine::Button* button : world.FindObjectsOfType<engine::Button>()) {
+        if (!button->gameObject()->activeInHierarchy() || !button->IsInteractable()) continue;
+        if (button->gameObject()->GetComponentInParent<UIMonstrumScreen>()) continue;
+        for (const engine::UIBinding& binding : button->onClick.bindings)
+            if (binding.call == "ChangeTab" && binding.intArgument == tab)
+                return button;
+    }
+    return nullptr;
+}
+
+// The price of the next level of an upgrade, or nullopt when it is complete.
+std::optional<int> NextUpgradePrice(const UIBuyUpgradeWidget& widget) {
+    const Upgrade* upgrade = widget.upgrade.get();
+    const UpgradesManager* manager = UpgradesManager::InstanceOrNull();
+    if (!upgrade || !manager) return std::nullopt;
+    const int level = manager->GetUpgradeLevel(upgrade->type);
+    if (level < 0 || level >= upgrade->PriceCount()) return std::nullopt;
+    return upgrade->prices[static_cast<size_t>(level)];
+}
+
+const PersistentMonsterData* MonsterRecord(const PersistentDataManager& data, MonsterId id) {
+    const auto index = static_cast<size_t>(id);
+    return index < data.persistentMonsterData.size() ? &data.persistentMonsterData[index] : nullptr;
+}
+
+// The monster button of the cheapest monster not owned yet that the rads pay for, if any.
+UIMonsterButtonWidget* AffordableMonster(engine::World& world, const PersistentDataManager& data) {
+    UIMonsterButtonWidget* chosen = nullptr;
+    for (UIMonsterButtonWidget* widget : world.FindObjectsOfType<UIMonsterButtonWidget>(true)) {
+        const PersistentMonsterData* record = MonsterRecord(data, widget->monsterId);
+        if (!record || record->bought || !record->unlocked) continue;
+        const int price = widget->GetMonsterPrice();
+        if (price > data.coinCount) continue;
+        if (!chosen || price < chosen->GetMonsterPrice()) chosen = widget;
+    }
+    return chosen;
+}
+
+std::string_view StartCallFor(LevelModeEnum mode) {
+    switch (mode) {
+    case LevelModeEnum::free: return "LevelStartFree";
+    case LevelModeEnum::hard1: return "LevelStartHard1";
+    case LevelModeEnum::hard2: return "LevelStartHard2";
+    case LevelModeEnum::normal: break;
+    }
+    return "LevelStart";
+}
+
+constexpr int kRagePackPrice = 1000; // the shop's smallest pack
+constexpr int kMaxScrolls = 40;      // presses of the row's arrows before the level is taken as unreachable
+
+} // namespace
+
+void MapPilot::Plan(const MapPlan& plan) {
+    m_plan = plan;
+    m_errand = Errand::None;
+    m_upgradesDone = m_monstersDone = m_rageDone = !plan.shop;
+    m_scrolls = 0;
+    m_unlockTried = false;
+    m_started = false;
+    m_failure.clear();
+    m_nextAction = m_steps + m_settleFrames;
+}
+
+bool MapPilot::Click(engine::World& world, engine::GameObject* button) {
+    engine::UISystem* ui = world.GetSystem<engine::UISystem>();
+    m_nextAction = m_steps + m_settleFrames;
+    if (!ui || !button) return false;
+    engine::GameObject* got = ui->Click(button);
+    if (got) ++m_counters.clicks;
+    return got == button;
+}
+
+void MapPilot::Step(engine::World& world) {
+    ++m_steps;
+    // Still on the map long after the mode's button was pressed: the press started nothing.
+    if (m_started && m_failure.empty() && m_steps - m_startedStep > 4 * m_settleFrames)
+        m_failure = fmt::format("the {} mode of level {} did not start", engine::EnumToString(m_plan.mode), m_plan.level + 1);
+    if (m_started || !m_failure.empty() || m_steps < m_nextAction) return;
+    if (AdvertOnScreen()) {
+        m_nextAction = m_steps + m_settleFrames;
+        return;
+    }
+    if (HandleWindows(world)) return;
+    // A level to buy open comes before anything else the rads could go to.
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const bool toBuy = m_plan.unlock && data && static_cast<size_t>(m_plan.level) < data->levelData.size() &&
+                       !data->levelData[static_cast<size_t>(m_plan.level)].unlocked;
+    if (!toBuy && Shop(world)) return;
+    GoToLevel(world);
+}
+
+bool MapPilot::HandleWindows(engine::World& world) {
+    PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    // The monster screens: a container shown and hidden directly, holding the upgrade list.
+    for (UIMonstrumScreen* monstrum : world.FindObjectsOfType<UIMonstrumScreen>(true)) {
+        engine::GameObject* root = monstrum->gameObject();
+        if (!root->activeInHierarchy()) continue;
+        engine::GameObject* buy = nullptr;
+        if (m_errand == Errand::Upgrade && data) {
+            UIBuyUpgradeWidget* cheapest = nullptr;
+            int cheapestPrice = 0;
+            for (UIBuyUpgradeWidget* widget : world.FindObjectsOfType<UIBuyUpgradeWidget>()) {
+                engine::Button* button = widget->buyButton.get();
+                const std::optional<int> price = NextUpgradePrice(*widget);
+                if (!button || !button->gameObject()->activeInHierarchy() || !button->IsInteractable() || !price) continue;
+                if (*price > data->coinCount || (cheapest && *price >= cheapestPrice)) continue;
+                cheapest = widget;
+                cheapestPrice = *price;
+            }
+            if (cheapest) {
+                buy = cheapest->buyButton->gameObject();
+                if (Click(world, buy)) ++m_counters.upgradesBought;
+                else m_upgradesDone = true; // out of reach on the screen: not tried again this visit
+                return true;
+            }
+            m_upgradesDone = true;
+        } else if (m_errand == Errand::Monster && data) {
+            if (UIMonsterButtonWidget* widget = AffordableMonster(world, *data); widget && widget->gameObject()->activeInHierarchy()) {
+                engine::Button* button = SafeButtonCalling(widget->gameObject(), {"OnButtonClick"});
+                const bool bought = button && Click(world, button->gameObject()) && MonsterRecord(*data, widget->monsterId)->bought;
+                if (bought) ++m_counters.monstersBought;
+                else m_monstersDone = true;
+                return true;
+            }
+            m_monstersDone = true;
+        }
+        m_errand = Errand::None;
+        engine::Button* close = SafeButtonCalling(root, {"SetActive"}, 0);
+        if (!close) m_failure = "the monster screens have no button that closes them";
+        else Click(world, close->gameObject());
+        return true;
+    }
+
+    // The windows, the last opened first (windows opened over others come later in the scene).
+    UIBaseWindow* open = nullptr;
+    for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>())
+        if (window->IsActive()) open = window;
+    if (open) {
+        engine::GameObject* root = open->gameObject();
+        engine::Button* button = nullptr;
+        if (auto* play = dynamic_cast<UIWindowPlay*>(open)) {
+            if (play->levelId() == m_plan.level) {
+                engine::Button* start = SafeButtonCalling(root, {StartCallFor(m_plan.mode)});
+                if (start && Click(world, start->gameObject())) {
+                    m_started = true;
+                    m_startedStep = m_steps;
+                    ++m_counters.levelsStarted;
+                    return true;
+                }
+                // The press did not reach the button: its mode is locked.
+                m_failure = fmt::format("the {} mode of level {} is locked", engine::EnumToString(m_plan.mode), m_plan.level + 1);
+                return true;
+            }
+            button = SafeButtonCalling(root, {"Hide"});
+        } else if (dynamic_cast<UIWindowLocked*>(open) && m_plan.unlock && !m_unlockTried) {
+            m_unlockTried = true;
+            if ((button = SafeButtonCalling(root, {"UnlockPressed"}))) {
+                const bool wasOpen = data && static_cast<size_t>(m_plan.level) < data->levelData.size() &&
+                                     data->levelData[static_cast<size_t>(m_plan.level)].unlocked;
+                Click(world, button->gameObject());
+                if (!wasOpen && data && data->levelData[static_cast<size_t>(m_plan.level)].unlocked) ++m_counters.levelsBought;
+                return true;
+            }
+            button = SafeButtonCalling(root, {"Hide"});
+        } else if (dynamic_cast<UIShopScreen*>(open)) {
+            const bool buy = m_errand == Errand::Rage && data && data->coinCount >= kRagePackPrice;
+            button = buy ? SafeButtonCalling(root, {"Buy5Rage"}) : nullptr;
+            if (button) {
+                const int before = data->rageCount;
+                Click(world, button->gameObject());
+                if (data->rageCount > before) ++m_counters.ragePacksBought;
+                m_rageDone = true;
+                m_errand = Errand::None;
+                return true;
+            }
+            m_rageDone = true;
+            m_errand = Errand::None;
+            button = SafeButtonCalling(root, {"Hide"});
+        } else if (dynamic_cast<UIDailyReward*>(open)) {
+            button = SafeButtonCalling(root, {"OnCollectPressed"});
+            if (button) {
+                const int before = data ? data->coinCount : 0;
+                Click(world, button->gameObject());
+                if (data && data->coinCount != before) ++m_counters.dailyRewardsCollected;
+                return true;
+            }
+            button = SafeButtonCalling(root, {"Hide"});
+        } else {
+            // Notices, the no-rads window, the locked level, settings: whatever closes them.
+            button = SafeButtonCalling(root, {"Hide", "OnClose", "SetActive"});
+        }
+        if (!button) {
+            m_failure = fmt::format("the window \"{}\" has no button that closes it", root->name());
+            return true;
+        }
+        Click(world, button->gameObject());
+        return true;
+    }
+
+    // The new-monster message sits over the map until closed.
+    for (UIMessage* message : world.FindObjectsOfType<UIMessage>()) {
+        if (engine::Button* close = SafeButtonCalling(message->gameObject(), {"SetActive"}, 0)) {
+            Click(world, close->gameObject());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MapPilot::Shop(engine::World& world) {
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
+    if (!data) return false;
+    if (!m_upgradesDone) {
+        if (upgrades && upgrades->IsUpgradePossible()) {
+            if (engine::Button* entry = MonstrumEntry(world, 1)) {
+                m_errand = Errand::Upgrade;
+                Click(world, entry->gameObject());
+                return true;
+            }
+        }
+        m_upgradesDone = true;
+    }
+    if (!m_monstersDone) {
+        if (AffordableMonster(world, *data)) {
+            if (engine::Button* entry = MonstrumEntry(world, 0)) {
+                m_errand = Errand::Monster;
+                Click(world, entry->gameObject());
+                return true;
+            }
+        }
+        m_monstersDone = true;
+    }
+    if (!m_rageDone) {
+        if (data->rageCount == 0 && data->coinCount >= kRagePackPrice) {
+            if (engine::Button* entry = MapButtonCallingOn<UIShopScreen>(world, "Show")) {
+                m_errand = Errand::Rage;
+                Click(world, entry->gameObject());
+                return true;
+            }
+        }
+        m_rageDone = true;
+    }
+    return false;
+}
+
+void MapPilot::GoToLevel(engine::World& world) {
+    UILevelButtonWidget* wanted = nullptr;
+    for (UILevelButtonWidget* widget : world.FindObjectsOfType<UILevelButtonWidget>())
+        if (widget->levelId == m_plan.level) wanted = widget;
+    engine::Button* button = wanted ? SafeButtonCalling(wanted->gameObject(), {"OnClick"}) : nullptr;
+    if (wanted && !button && m_plan.unlock && m_unlockTried) {
+        m_failure = fmt::format("level {} is locked and could not be bought", m_plan.level + 1);
+        return;
+    }
+    if (wanted && !button && m_plan.unlock) {
+        // Locked: the lock's own control opens the window that sells the level.
+        button = SafeButtonCalling(wanted->gameObject(), {"OnLockedClick"});
+        if (!button) {
+            m_failure = fmt::format("level {} is locked and its lock has no control", m_plan.level + 1);
+            return;
+        }
+    }
+    if (!button || (button->gameObject() != wanted->gameObject() && !m_plan.unlock)) {
+        m_failure = fmt::format("the button of level {} is not shown or not open", m_plan.level + 1);
+        return;
+    }
+    if (Click(world, button->gameObject())) return; // the play window opens
+    // Off the visible part of the row: the row's arrows move it towards the button.
+    if (++m_scrolls > kMaxScrolls) {
+        m_failure = fmt::format("the button of level {} cannot be scrolled into view", m_plan.level + 1);
+        return;
+    }
+    const engine::RectTransform* rect = button->gameObject()->GetComponent<engine::RectTransform>();
+    const float x = rect ? rect->screenPosition().x : 0.0f;
+    const bool right = x > static_cast<float>(engine::Screen::width()) * 0.5f;
+    for (engine::Button* arrow : world.FindObjectsOfType<engine::Button>())
+        if (SafeButtonCalling(arrow->gameObject(), {right ? "OnScrollRightPressed" : "OnScrollLeftPressed"}) &&
+            arrow->gameObject()->activeInHierarchy()) {
+            Click(world, arrow->gameObject());
+            return;
+        }
+    m_failure = fmt::format("the button of level {} is out of view and the row has no arrows", m_plan.level + 1);
 }

@@ -20,6 +20,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/game_enums.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/seam.h"
 #include "screens/screen_seams.h"
@@ -127,4 +128,68 @@ private:
     // Registered type names of the loot folder's pick-ups and chests (empty while it is not built).
     std::vector<const engine::TypeInfo*> m_pickupTypes;
     std::vector<const engine::TypeInfo*> m_chestTypes;
+};
+
+// What the map pilot is to do on this visit of the map: the level to start (its index in the level
+// list) and the mode, chosen in the play window by the mode's button.
+struct MapPlan {
+    int level = 0;
+    LevelModeEnum mode = LevelModeEnum::normal;
+    bool shop = true;      // buy upgrades, monsters and a rage pack when they can be afforded
+    bool unlock = false;   // the level is locked: buy it open in the locked-level window first
+};
+
+struct MapPilotCounters {
+    int upgradesBought = 0;
+    int monstersBought = 0;
+    int ragePacksBought = 0;
+    int dailyRewardsCollected = 0;
+    int levelsBought = 0;  // levels opened with rads in the locked-level window
+    int clicks = 0;        // every button pressed on the map
+    int levelsStarted = 0; // mode buttons pressed in the play window
+};
+
+// Plays the map the way a player's finger does: closes the notices that pop up, collects the daily
+// reward, buys the cheapest upgrade it can afford (on the upgrade screen), a monster it can afford
+// (on the monster screen) and, with no rage charges left, the smallest rage pack (in the shop), then
+// scrolls the level row to the planned level, clicks its button and the mode's button in the play
+// window. Every action is a click through the UI pointer, one at a time, each after the screen had
+// `settleFrames` frames to settle. It reads what the screens show (prices, rads, locks) to decide,
+// and never calls game code to act.
+class MapPilot {
+public:
+    explicit MapPilot(int settleFrames = 20) : m_settleFrames(settleFrames) {}
+
+    // A new visit of the map: the plan for it, and the shopping starts afresh.
+    void Plan(const MapPlan& plan);
+    // Reads the map after a frame and clicks what comes next. Call once between frames, on the map.
+    void Step(engine::World& world);
+
+    const MapPilotCounters& counters() const { return m_counters; }
+    // The planned level's mode button was pressed (the level is loading).
+    bool started() const { return m_started; }
+    // Why the plan cannot be carried out ("" while it can): the level's button cannot be reached,
+    // or the mode's button is locked.
+    const std::string& failure() const { return m_failure; }
+
+private:
+    enum class Errand { None, Upgrade, Monster, Rage };
+    bool HandleWindows(engine::World& world);
+    bool Shop(engine::World& world);
+    void GoToLevel(engine::World& world);
+    bool Click(engine::World& world, engine::GameObject* button);
+
+    int m_settleFrames;
+    MapPlan m_plan;
+    MapPilotCounters m_counters;
+    int64_t m_steps = 0;
+    int64_t m_nextAction = 0;
+    Errand m_errand = Errand::None;
+    // Errands that found nothing to buy on this visit are not run again.
+    bool m_upgradesDone = false, m_monstersDone = false, m_rageDone = false;
+    int m_scrolls = 0;
+    bool m_unlockTried = false;
+    bool m_started = false;
+    int64_t m_startedStep = 0;
+    std::string m_failure;
 };

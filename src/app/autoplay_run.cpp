@@ -30,11 +30,6 @@ double WallNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-long PeakRssKb() {
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0; // kilobytes on Linux
-}
-
 // FNV-1a over every object's pose and activity, then the level's counters: two runs that agree
 // on this agree on where everything is and on what was counted.
 std::string StateHash(const engine::World& world) {
@@ -60,6 +55,11 @@ std::string StateHash(const engine::World& world) {
 }
 
 } // namespace
+
+long PeakRssKb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0; // kilobytes on Linux
+}
 
 // ---- AutoplayReport ----
 
@@ -195,33 +195,42 @@ void AutoplaySession::NoteLevelEnd(const std::string& source, bool won) {
     m_atEnd.endSource = source;
 }
 
+AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int radsAtStart) {
+    AutoplayReport r;
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    const LevelModeEnum mode = LevelDataClass::levelMode();
+    r.level = session ? session->currentLevel + 1 : 0;
+    r.mode = std::string(engine::EnumToString(mode));
+    r.monster = data ? std::string(engine::EnumToString(static_cast<MonsterId>(data->selectedMonster))) : std::string();
+    r.levelStarted = levelStarted;
+    int tasksMet = 0;
+    if (level && mode != LevelModeEnum::free) {
+        for (const LevelTask& task : level->tasks) {
+            const AutoplayReport::Task entry{std::string(engine::EnumToString(task.type)), session->GetStat(task.type),
+                                             task.GetCount()};
+            if (entry.count >= entry.target) ++tasksMet;
+            r.tasks.push_back(entry);
+        }
+    }
+    r.allTasksDone = session && levelStarted && session->IsLevelTasksDone();
+    r.enemiesDestroyed = LevelDataClass::enemiesDestroyed();
+    r.enemiesCount = LevelDataClass::enemiesCount();
+    if (level && mode != LevelModeEnum::free)
+        r.stars = tasksMet + (!level->bossMode && r.enemiesDestroyed >= r.enemiesCount ? 1 : 0);
+    r.rads = data && levelStarted ? data->coinCount - radsAtStart : 0;
+    r.peakRssKb = PeakRssKb();
+    r.stateHash = StateHash(world);
+    return r;
+}
+
 AutoplayReport AutoplaySession::Report() const {
     AutoplayReport r;
     if (m_ended) r = m_atEnd;
     else {
-        const LevelManager* session = LevelManager::InstanceOrNull();
-        const Level* level = session ? session->GetCurrentLevel() : nullptr;
-        const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
-        const LevelModeEnum mode = LevelDataClass::levelMode();
-        r.level = session ? session->currentLevel + 1 : m_options.level;
-        r.mode = std::string(engine::EnumToString(mode));
-        r.monster = data ? std::string(engine::EnumToString(static_cast<MonsterId>(data->selectedMonster))) : std::string();
-        r.levelStarted = m_levelStarted;
-        int tasksMet = 0;
-        if (level && mode != LevelModeEnum::free) {
-            for (const LevelTask& task : level->tasks) {
-                const AutoplayReport::Task entry{std::string(engine::EnumToString(task.type)), session->GetStat(task.type),
-                                                 task.GetCount()};
-                if (entry.count >= entry.target) ++tasksMet;
-                r.tasks.push_back(entry);
-            }
-        }
-        r.allTasksDone = session && m_levelStarted && session->IsLevelTasksDone();
-        r.enemiesDestroyed = LevelDataClass::enemiesDestroyed();
-        r.enemiesCount = LevelDataClass::enemiesCount();
-        if (level && mode != LevelModeEnum::free)
-            r.stars = tasksMet + (!level->bossMode && r.enemiesDestroyed >= r.enemiesCount ? 1 : 0);
-        r.rads = data && m_levelStarted ? data->coinCount - m_radsAtStart : 0;
+        r = LevelResultNow(*m_world, m_levelStarted, m_radsAtStart);
+        if (r.level == 0) r.level = m_options.level;
         r.frames = m_frames;
         r.simSeconds = m_world->time().gameTime;
     }

@@ -99,6 +99,13 @@ AutopilotSettings AutopilotSettingsFrom(const engine::LaunchOptions& options);
 // Whether the world's active scene is the current level's (the autopilot plays only there).
 bool PlayingALevel(engine::World& world);
 
+// The level's result as the world shows it now: tasks, counters, stars, the rads gained since
+// `radsAtStart`, the peak memory and the state hash. The caller fills in its own run's numbers
+// (seed, frames, seconds, outcome, the autopilot's counters).
+AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int radsAtStart);
+// The process's peak resident memory in kilobytes.
+long PeakRssKb();
+
 // The program's --autoplay without a display: plays to the end, then saves as a quit does.
 // The exit status is 1 when the level never started or the progress could not be saved.
 struct AutoplayRunResult {

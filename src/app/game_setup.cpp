@@ -130,7 +130,8 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options, Adver
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),
                                  .ads = options.ads,
                                  .remoteConfigPath = options.remoteConfig,
-                                 .headless = adverts == AdvertClosing::WhenPlayed});
+                                 .headless = adverts == AdvertClosing::WhenPlayed,
+                                 .simulatedAdClock = options.headless});
     InstallEngineSystems(world);
     RegisterCoreScenes(world.sceneManager());
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;

@@ -1,6 +1,7 @@
 #include "services/game_services.h"
 
 #include "core/core_events.h"
+#include "platform/scene/world.h"
 #include "platform/services/local_ad_network.h"
 #include "platform/services/local_analytics.h"
 #include "platform/services/local_remote_config.h"
@@ -26,6 +27,17 @@ GameServices::~GameServices() {
     m_queue.Clear();
 }
 
+void GameServices::FrameBegin(engine::World& world) {
+    if (m_adClock) {
+        // Ticks (1/705,600,000 s) to nanoseconds: 10^9 / 705,600,000 = 625 / 441. From the running
+        // total, so the rounding never adds up.
+        const int64_t now = world.time().realTicks * 625 / 441;
+        m_adClock->AdvanceClock(std::chrono::nanoseconds(now - m_adClockNanoseconds));
+        m_adClockNanoseconds = now;
+    }
+    m_queue.RunPending();
+}
+
 GameServices* GameServices::Find() {
     engine::World* world = engine::World::Current();
     return world ? world->GetSystem<GameServices>() : nullptr;
@@ -37,7 +49,11 @@ GameServices& InstallLocalServices(engine::World& world, const LocalServicesOpti
     engine::LocalAdNetworkSettings ads;
     ads.mode = ResolveLocalAdMode(options.ads);
     ads.closeWhenPlayed = options.headless;
-    services.SetAdSdk(std::make_unique<engine::LocalAdNetwork>(ads));
+    ads.simulatedClock = options.simulatedAdClock;
+    auto network = std::make_unique<engine::LocalAdNetwork>(ads);
+    engine::LocalAdNetwork* driven = options.simulatedAdClock ? network.get() : nullptr;
+    services.SetAdSdk(std::move(network));
+    services.DriveAdClock(driven);
 
     services.SetAnalytics(std::make_unique<engine::LocalAnalytics>(options.dataFolder));
 

@@ -25,6 +25,10 @@
 #include "platform/services/url_opener.h"
 #include "services/remote_config.h"
 
+namespace engine {
+class LocalAdNetwork;
+}
+
 struct GameServicesDesc {
     std::unique_ptr<engine::IAdSdk> adSdk;
     std::unique_ptr<engine::IAnalyticsService> analytics;
@@ -49,7 +53,10 @@ public:
     engine::IUrlOpener* urlOpener() const { return m_urlOpener.get(); }
 
     // Replace a service (before the game's components start using it).
-    void SetAdSdk(std::unique_ptr<engine::IAdSdk> sdk) { m_adSdk = std::move(sdk); }
+    void SetAdSdk(std::unique_ptr<engine::IAdSdk> sdk) {
+        m_adClock = nullptr; // it drove the network being replaced
+        m_adSdk = std::move(sdk);
+    }
     void SetAnalytics(std::unique_ptr<engine::IAnalyticsService> analytics) { m_analytics = std::move(analytics); }
     void SetRemoteConfig(std::unique_ptr<engine::IRemoteConfigService> config) { m_remoteConfig = std::move(config); }
     void SetUrlOpener(std::unique_ptr<engine::IUrlOpener> opener) { m_urlOpener = std::move(opener); }
@@ -60,7 +67,11 @@ public:
     // Any thread may post; the actions run on the main thread in FrameBegin.
     engine::MainThreadQueue& mainThreadQueue() { return m_queue; }
 
-    void FrameBegin(engine::World&) override { m_queue.RunPending(); }
+    // A local ad network on a simulated clock whose time this system moves on with the world's
+    // real (unscaled) time at the start of each frame, before the queue runs; nullptr: none.
+    void DriveAdClock(engine::LocalAdNetwork* network) { m_adClock = network; }
+
+    void FrameBegin(engine::World& world) override;
 
 private:
     // Declared first: destroyed last, after every service that might post to it.
@@ -71,6 +82,8 @@ private:
     std::unique_ptr<engine::IUrlOpener> m_urlOpener;
     RemoteConfig m_gameRemoteConfig;
     engine::Connection m_remoteConfigRequests;
+    engine::LocalAdNetwork* m_adClock = nullptr; // owned by m_adSdk
+    int64_t m_adClockNanoseconds = 0;            // the world's real time the ad clock was last moved to
 };
 
 // What the program knows when it builds the local services.
@@ -79,6 +92,9 @@ struct LocalServicesOptions {
     std::string ads;                        // "fill|nofill|fail|skip"; empty: the services setting
     std::filesystem::path remoteConfigPath; // empty: "remote_config.json" in the data folder
     bool headless = true;                   // a played advert closes itself (no close button to press)
+    // The ad network runs on the world's simulated real time (no thread): runs with the same seed
+    // see the same adverts at the same frames.
+    bool simulatedAdClock = false;
 };
 
 // Adds a GameServices system with the services we ship to `world`: the local ad network, local

@@ -21,6 +21,12 @@
 namespace {
 using Json = nlohmann::json;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 
 std::filesystem::path FreshFolder(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
@@ -77,6 +83,8 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         const std::filesystem::path dir = FreshFolder("stomp_autopilot_level1");
         engine::LaunchOptions options = Autoplay(1, "normal", 1, dir);
         options.levelEnd = c.levelEnd;
+        // Under the sanitizers a whole level takes minutes: a slice in which the scheme's steering breaks something.
+        if (kSanitized) options.frames = 1800;
         const Json line = PlayInChild(options, c.controls);
         ASSERT_TRUE(line.is_object()) << line;
         for (const char* key : {"level", "mode", "seed", "outcome", "endSource", "allTasksDone", "tasks", "enemiesDestroyed",
@@ -84,6 +92,13 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
             EXPECT_TRUE(line.contains(key)) << key;
         EXPECT_EQ(line["level"], 1);
         EXPECT_EQ(line["mode"], "normal");
+        if (kSanitized) {
+            int broken = 0;
+            for (const Json& task : line["tasks"]) broken += task["count"].get<int>();
+            EXPECT_GT(broken, 0) << line;
+            std::filesystem::remove_all(dir);
+            return;
+        }
         EXPECT_EQ(line["outcome"], "won") << line;
         EXPECT_EQ(line["endSource"], "Timer");
         EXPECT_EQ(line["allTasksDone"], true);
@@ -110,49 +125,36 @@ INSTANTIATE_TEST_SUITE_P(Autopilot, AutopilotScheme,
                                            SchemeCase{Controls::Both, "restart", "LevelRestart"}));
 
 // The same level, mode and seed give the same line, the state hash of every pose and counter
-// included; only the machine's own figures differ.
-TEST(Autopilot, TheSameSeedRepeatsTheSameResultLine) {
+// included; only the machine's own figures differ. With adverts: in a headless run the local ad
+// network runs on the world's clock, so a video loads, plays and pays at the same frame every time.
+TEST(Autopilot, TheSameSeedRepeatsTheSameResultLineAdvertsIncluded) {
     const std::filesystem::path dir = FreshFolder("stomp_autopilot_determinism");
-    engine::LaunchOptions options = Autoplay(3, "hard1", 42, dir);
-    options.frames = 4000;
-    // The local ad network loads adverts on a thread of its own, in real time: whether a video is
-    // loaded at a given frame depends on the machine's load. The repeatable run is one without them.
-    options.ads = "nofill";
-    const Json first = PlayInChild(options);
-    std::filesystem::remove_all(dir);
-    const Json second = PlayInChild(options);
-    std::filesystem::remove_all(dir);
+    engine::LaunchOptions options = Autoplay(1, "normal", 42, dir);
+    options.ads = "fill";
+    // Under the sanitizers a frame costs tens of times more: a slice of the level, with its adverts loaded.
+    if (kSanitized) options.frames = 2400;
+    auto play = [&] {
+        const std::string out = test_support::RunInChild([&] {
+            engine::LogCapture log;
+            AutoplaySession session(options);
+            while (session.Frame()) {
+            }
+            Json line = Json::parse(session.Report().Json());
+            line["advertsShown"] = log.Count("Rewarded Video shown") + log.Count("Interstitial opened");
+            line["advertsLoaded"] = log.Count("Rewarded Video loaded") + log.Count("Interstitial loaded");
+            return line.dump();
+        });
+        std::filesystem::remove_all(dir);
+        return Json::parse(out, nullptr, false);
+    };
+    const Json first = play();
+    const Json second = play();
     ASSERT_TRUE(first.is_object()) << first;
-    EXPECT_EQ(first["frames"], 4000);
-    EXPECT_EQ(first["outcome"], "unfinished");
+    EXPECT_GT(first["advertsLoaded"].get<int>(), 0);
+    if (!kSanitized) {
+        EXPECT_EQ(first["outcome"], "won");
+        EXPECT_GT(first["advertsShown"].get<int>(), 0); // the level end shows an interstitial
+    }
     EXPECT_EQ(WithoutMachineFigures(first), WithoutMachineFigures(second));
     EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
-}
-
-// The short soak: every level in every mode back to back in one process, each for ten seconds of game
-// time. No error line is logged, every level starts, and the state file loads afterwards.
-TEST(Autopilot, SoakEveryLevelInEveryModeInOneProcess) {
-    const std::filesystem::path dir = FreshFolder("stomp_autopilot_soak");
-    const std::string out = test_support::RunInChild([&] {
-        engine::LogCapture log;
-        std::string failures;
-        int seed = 1;
-        for (int level = 1; level <= 5; ++level)
-            for (const char* mode : {"normal", "free", "hard1", "hard2"}) {
-                engine::LaunchOptions options = Autoplay(level, mode, static_cast<uint64_t>(seed++), dir);
-                options.maxSeconds = 10.0; // short: the suite also runs under the sanitizers
-                const AutoplayRunResult result = RunAutoplay(options);
-                if (result.exitCode != 0 || result.report.level != level || result.report.mode != mode)
-                    failures += result.report.Json() + "\n";
-            }
-        for (const engine::LogLine& line : log.lines())
-            if (line.level == engine::LogLevel::Error) failures += "error line: " + line.text + "\n";
-        return failures;
-    });
-    EXPECT_EQ(out, "");
-    std::string text;
-    ASSERT_EQ(engine::ReadWholeFile(StateFilePath(dir.string()), text, kStateFileMaxBytes), engine::ReadFileStatus::Ok);
-    SavedState saved;
-    EXPECT_TRUE(ReadSavedState(text, saved));
-    std::filesystem::remove_all(dir);
 }

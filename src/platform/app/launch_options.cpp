@@ -41,6 +41,7 @@ bool OneOf(std::string_view value, std::initializer_list<std::string_view> allow
 LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
     LaunchOptions o;
     std::string autoplayOnly;
+    std::string runOnly; // an option of --campaign or --soak, seen before them or without them
     for (int i = 1; i < argc && o.error.empty(); ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
         std::string_view value;
@@ -138,17 +139,38 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
                 if (OneOf(value, {"next", "map", "restart"})) o.levelEnd = value;
                 else bad("next, map or restart");
             }
+        } else if (arg == "--campaign") {
+            flag(o.campaign);
+        } else if (arg == "--soak") {
+            flag(o.soak);
+        } else if (arg == "--attempts") {
+            if (takeValue() && (!ParseNumber(value, o.attempts) || o.attempts < 1)) bad("a whole number, 1 or more");
+        } else if (arg == "--soak-seeds") {
+            if (takeValue() && (!ParseNumber(value, o.soakSeeds) || o.soakSeeds < 1)) bad("a whole number, 1 or more");
+        } else if (arg == "--soak-levels") {
+            if (takeValue() && (!ParseNumber(value, o.soakLevels) || o.soakLevels < 1)) bad("a whole number, 1 or more");
         } else if (arg.starts_with("-")) {
             // Only the name: a mistyped option may carry a secret as its value.
             fail(fmt::format("unknown option {}", Shown(arg)));
         } else {
             fail("unexpected argument without an option");
         }
-        if (name == "--revive" || name == "--level-end") autoplayOnly = name;
+        if (name == "--revive" || name == "--level-end" || name == "--campaign" || name == "--soak") autoplayOnly = name;
+        if (name == "--attempts" && !o.campaign) runOnly = name;
+        if ((name == "--soak-seeds" || name == "--soak-levels") && !o.soak) runOnly = name;
     }
     // Options that steer the autopilot mean nothing without it; the order on the line is free.
     if (o.error.empty() && !o.autoplay && !autoplayOnly.empty())
         o.error = fmt::format("option {} needs --autoplay", autoplayOnly);
+    if (o.error.empty() && o.campaign && o.soak) o.error = "options --campaign and --soak exclude each other";
+    if (o.error.empty() && (o.campaign || o.soak) && o.level > 0)
+        o.error = fmt::format("option --level does not go with {}", o.campaign ? "--campaign" : "--soak");
+    if (o.error.empty() && !runOnly.empty()) {
+        const bool attemptsOk = runOnly != "--attempts" || o.campaign;
+        const bool soakOk = runOnly == "--attempts" || o.soak;
+        if (!attemptsOk) o.error = "option --attempts needs --campaign";
+        else if (!soakOk) o.error = fmt::format("option {} needs --soak", runOnly);
+    }
     return o;
 }
 
@@ -190,6 +212,15 @@ std::string LaunchOptionsHelp() {
            "  --level-end BUTTON   with --autoplay: next|map|restart on the level-end window (default map)\n"
            "  --check-content      check every scene, template and settings asset (of --assets) and print\n"
            "                       one line per problem and a summary; exit status 1 when there is one\n"
+           "  --campaign           with --autoplay: from a fresh data folder (a temporary one unless --data-dir\n"
+           "                       names one), play every level through the map until all are won or a\n"
+           "                       limit is hit (--frames for the run, --max-seconds per level, --attempts);\n"
+           "                       one JSON line per level, a JSON summary and a readable summary\n"
+           "  --attempts N         with --campaign: tries of one level before it is passed over (default 3)\n"
+           "  --soak               with --autoplay: every level in every mode for --soak-seeds seeds from --seed\n"
+           "                       on, back to back through the map; fails on any error line\n"
+           "  --soak-seeds N       with --soak: number of seeds (default 3)\n"
+           "  --soak-levels N      with --soak: only the first N levels (default all)\n"
            "  --help               this text\n"
            "Exit status: 0 after a clean run, 1 when saves failed, the data folder was unusable or the\n"
            "first scene could not be loaded, 2 for a bad command line.\n";

@@ -30,6 +30,11 @@ struct LaunchOptions {
     std::string revive = "take";  // autoplay: take|decline the revive offer
     std::string levelEnd = "map"; // autoplay: the level-end window's button: next|map|restart
     bool checkContent = false;    // check the assets folder's content and print the problems found
+    bool campaign = false;        // autoplay: every level from a fresh data folder, through the map
+    bool soak = false;            // autoplay: every level in every mode for soakSeeds seeds, through the map
+    int attempts = 3;             // campaign: tries of one level before it is passed over
+    int soakSeeds = 3;            // soak: seeds from --seed on
+    int soakLevels = 0;           // soak: only the first N levels (0: all)
     bool showHelp = false;
     // The first problem of the command line as one line naming the option; empty when there is none.
     // An unknown option's value and the key's value are never repeated in it.

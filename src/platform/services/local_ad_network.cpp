@@ -35,7 +35,7 @@ std::string_view LocalAdModeName(LocalAdMode mode) {
 }
 
 LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings) : m_settings(std::move(settings)) {
-    m_worker = std::thread([this] { WorkerLoop(); });
+    if (!m_settings.simulatedClock) m_worker = std::thread([this] { WorkerLoop(); });
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
@@ -144,7 +144,7 @@ LocalAdNetwork::Slot* LocalAdNetwork::SlotFor(int adType) {
 }
 
 void LocalAdNetwork::ScheduleLocked(Clock::duration delay, Task task) {
-    m_tasks.emplace(std::make_pair(Clock::now() + delay, m_nextTaskSeq++), std::move(task));
+    m_tasks.emplace(std::make_pair(NowLocked() + delay, m_nextTaskSeq++), std::move(task));
     m_wake.notify_all();
 }
 
@@ -211,7 +211,7 @@ bool LocalAdNetwork::Show(int adType, std::string_view placement) {
     show.id = m_nextShowId++;
     show.adType = adType;
     show.placement = std::string(placement);
-    show.endsAt = Clock::now() + m_settings.showDuration;
+    show.endsAt = NowLocked() + m_settings.showDuration;
     const uint64_t id = show.id;
     m_show = std::move(show);
     ScheduleLocked({}, [this, adType] { DeliverShown(adType); });
@@ -275,7 +275,7 @@ std::optional<LocalAdShow> LocalAdNetwork::CurrentShow() const {
     show.placement = m_show->placement;
     show.played = m_show->played;
     if (!show.played) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(m_show->endsAt - Clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(m_show->endsAt - NowLocked());
         show.remaining = std::max(left, std::chrono::milliseconds{0});
     }
     return show;
@@ -386,6 +386,49 @@ void LocalAdNetwork::DeliverClicked(int adType) {
         DeliverRewarded([](IRewardedVideoAdListener& l) { l.onRewardedVideoClicked(); });
 }
 
+bool LocalAdNetwork::TakeDueLocked(Task& task) {
+    if (m_tasks.empty()) return false;
+    auto first = m_tasks.begin();
+    if (first->first.first > NowLocked()) return false;
+    task = std::move(first->second);
+    m_tasks.erase(first);
+    return true;
+}
+
+void LocalAdNetwork::RunTask(Task& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Log::Error(fmt::format("{}: a listener failed: {}", m_settings.sdkName, e.what()));
+    } catch (...) {
+        Log::Error(fmt::format("{}: a listener failed", m_settings.sdkName));
+    }
+}
+
+void LocalAdNetwork::AdvanceClock(std::chrono::nanoseconds by) {
+    std::unique_lock lock(m_mutex);
+    if (!m_settings.simulatedClock) {
+        if (!m_advanceWarned) Log::Warning(fmt::format("{}: runs on real time; AdvanceClock ignored", m_settings.sdkName));
+        m_advanceWarned = true;
+        return;
+    }
+    const Clock::time_point target = m_simulatedNow + std::chrono::duration_cast<Clock::duration>(std::max(by, std::chrono::nanoseconds{0}));
+    // The caller is the delivering thread while it runs the due tasks: a listener's setter call
+    // must not wait for the listener lock it already holds.
+    m_workerId.store(std::this_thread::get_id());
+    // The clock stops at each task's time while it runs, so what a task schedules counts from then.
+    while (!m_stopping && !m_tasks.empty() && m_tasks.begin()->first.first <= target) {
+        m_simulatedNow = std::max(m_simulatedNow, m_tasks.begin()->first.first);
+        Task task;
+        if (!TakeDueLocked(task)) break;
+        lock.unlock();
+        RunTask(task);
+        lock.lock();
+    }
+    m_simulatedNow = target;
+    m_workerId.store(std::thread::id{});
+}
+
 void LocalAdNetwork::WorkerLoop() {
     m_workerId.store(std::this_thread::get_id());
     std::unique_lock lock(m_mutex);
@@ -394,22 +437,14 @@ void LocalAdNetwork::WorkerLoop() {
             m_wake.wait(lock);
             continue;
         }
-        auto first = m_tasks.begin();
-        const Clock::time_point due = first->first.first;
-        if (due > Clock::now()) {
+        const Clock::time_point due = m_tasks.begin()->first.first;
+        Task task;
+        if (!TakeDueLocked(task)) {
             m_wake.wait_until(lock, due);
             continue;
         }
-        Task task = std::move(first->second);
-        m_tasks.erase(first);
         lock.unlock();
-        try {
-            task();
-        } catch (const std::exception& e) {
-            Log::Error(fmt::format("{}: a listener failed: {}", m_settings.sdkName, e.what()));
-        } catch (...) {
-            Log::Error(fmt::format("{}: a listener failed", m_settings.sdkName));
-        }
+        RunTask(task);
         lock.lock();
     }
 }

@@ -8,6 +8,11 @@
 // order they were caused, from one worker thread, with no lock held that an SDK call takes, so
 // a listener may call back into the network. Do not destroy the network from inside a listener.
 //
+// Simulated clock (settings.simulatedClock, for headless runs): there is no worker thread and no
+// real time. The network's clock stands still until AdvanceClock() moves it; that call delivers,
+// on the calling thread and in order, every notification that fell due, so a run that advances the
+// clock by the same steps sees the same notifications at the same steps.
+//
 // Every advert loads with precache false. Adverts never expire here, so the expired slots are
 // never called; the click slots are reached through ClickCurrentShow() and ClickBanner().
 #include <atomic>
@@ -50,6 +55,8 @@ struct LocalAdNetworkSettings {
     // True: a played advert closes itself (headless). False: it stays on screen, played, until
     // CloseCurrentShow() (the desktop panel's close button).
     bool closeWhenPlayed = true;
+    // True: time moves only by AdvanceClock() and notifications arrive on its caller's thread.
+    bool simulatedClock = false;
     int bannerHeight = 50;
     double rewardAmount = 1.0;
     std::string rewardName = "reward";
@@ -136,6 +143,11 @@ public:
     bool ClickCurrentShow();
     bool ClickBanner();
 
+    // Simulated clock only (ignored otherwise, with a warning once): moves the clock on by `by` and
+    // delivers what fell due up to the new time, on this thread, before returning. Not from a listener.
+    void AdvanceClock(std::chrono::nanoseconds by);
+    bool simulatedClock() const { return m_settings.simulatedClock; }
+
 private:
     using Clock = std::chrono::steady_clock;
     using Task = std::function<void()>;
@@ -172,6 +184,10 @@ private:
     void WorkerLoop();
     bool OnWorkerThread() const { return std::this_thread::get_id() == m_workerId.load(); }
     bool Verbose() const; // the caller holds m_mutex
+    Clock::time_point NowLocked() const { return m_settings.simulatedClock ? m_simulatedNow : Clock::now(); }
+    // Takes the first task due by now off the list; the caller holds m_mutex.
+    bool TakeDueLocked(Task& task);
+    void RunTask(Task& task);
 
     LocalAdNetworkSettings m_settings; // mode changes under m_mutex; the rest is fixed
 
@@ -191,6 +207,8 @@ private:
     LocalBannerState m_banner;
     std::optional<ShowState> m_show;
     uint64_t m_nextShowId = 1;
+    Clock::time_point m_simulatedNow{}; // the simulated clock; starts at the clock's epoch
+    bool m_advanceWarned = false;
 
     std::mutex m_listenerMutex; // held only while a listener runs and while one is replaced
     IBannerAdListener* m_bannerListener = nullptr;

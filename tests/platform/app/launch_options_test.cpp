@@ -47,6 +47,17 @@ TEST(LaunchOptions, ParsesBothForms) {
     const LaunchOptions d = Parse({"--autoplay"});
     EXPECT_EQ(d.revive, "take");
     EXPECT_EQ(d.levelEnd, "map");
+
+    // The runs of many levels; their own options may come before them.
+    const LaunchOptions c = Parse({"--attempts=5", "--headless", "--autoplay", "--campaign", "--seed", "3"});
+    EXPECT_EQ(c.error, "");
+    EXPECT_TRUE(c.campaign);
+    EXPECT_EQ(c.attempts, 5);
+    const LaunchOptions s = Parse({"--soak-levels", "2", "--autoplay", "--soak", "--soak-seeds=4"});
+    EXPECT_EQ(s.error, "");
+    EXPECT_TRUE(s.soak);
+    EXPECT_EQ(s.soakLevels, 2);
+    EXPECT_EQ(s.soakSeeds, 4);
 }
 
 // Every mistake is an error naming the option; nothing falls back to a default or the real data folder.
@@ -73,6 +84,14 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--autoplay", "--level-end=shop"}, "bad value 'shop' for --level-end (next, map or restart)"},
         {{"--revive", "take"}, "option --revive needs --autoplay"},
         {{"--headless", "--level-end", "next"}, "option --level-end needs --autoplay"},
+        {{"--headless", "--campaign"}, "option --campaign needs --autoplay"},
+        {{"--soak"}, "option --soak needs --autoplay"},
+        {{"--autoplay", "--campaign", "--soak"}, "options --campaign and --soak exclude each other"},
+        {{"--autoplay", "--campaign", "--level", "2"}, "option --level does not go with --campaign"},
+        {{"--autoplay", "--attempts", "2"}, "option --attempts needs --campaign"},
+        {{"--autoplay", "--campaign", "--soak-seeds", "2"}, "option --soak-seeds needs --soak"},
+        {{"--autoplay", "--campaign", "--attempts=0"}, "bad value '0' for --attempts (a whole number, 1 or more)"},
+        {{"--autoplay", "--soak", "--soak-levels", "x"}, "bad value 'x' for --soak-levels (a whole number, 1 or more)"},
         {{"--mode", "a\nvery long value that goes on and on and on and on"},
          "bad value 'a?very long value that goes on and on an...' for --mode (normal, hard1, hard2 or free)"},
     };

@@ -191,7 +191,9 @@ TEST(LocalAdNetwork, ShowIsRefusedWithoutALoadedAdvertOfAnInitialisedType) {
 
 TEST(LocalAdNetwork, BannerShowsAtItsPositionOnceLoadedAndHides) {
     RecordingListener listener;
-    LocalAdNetwork network(FastSettings(LocalAdMode::Fill));
+    LocalAdNetworkSettings settings = FastSettings(LocalAdMode::Fill);
+    settings.loadDelay = 300ms; // long enough that "not loaded yet" holds on a busy machine
+    LocalAdNetwork network(settings);
     Listen(network, listener);
     EXPECT_FALSE(network.ShowBannerView(BannerPosition::Bottom, BannerAlignment::Centre, "banner_view"));
     network.Initialize("test-key", AdType::All, false);
@@ -373,4 +375,92 @@ TEST(LocalAdNetwork, DestroyingWithPendingNotificationsDropsThem) {
         network.Initialize("test-key", AdType::All, false);
     }
     EXPECT_EQ(listener.Count(), 0u);
+}
+
+// ---- The simulated clock of headless runs ----
+
+namespace {
+LocalAdNetworkSettings SimulatedSettings(LocalAdMode mode) {
+    LocalAdNetworkSettings settings;
+    settings.mode = mode;
+    settings.loadDelay = 1000ms;
+    settings.retryDelay = 0ms;
+    settings.showDuration = 5000ms;
+    settings.simulatedClock = true;
+    return settings;
+}
+} // namespace
+
+// Nothing happens while the clock stands, however long the wall clock runs; each notification
+// arrives on the thread that moves the clock, in the step in which its time is reached.
+TEST(LocalAdNetworkSimulatedClock, NotificationsArriveOnTheCallerAsTheClockReachesThem) {
+    RecordingListener listener;
+    LocalAdNetwork network(SimulatedSettings(LocalAdMode::Fill));
+    Listen(network, listener);
+    network.Initialize("test-key", AdType::RewardedVideo, false);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(listener.Count(), 0u);
+
+    network.AdvanceClock(999ms);
+    EXPECT_FALSE(network.IsLoaded(AdType::RewardedVideo));
+    EXPECT_EQ(listener.Count(), 0u);
+    network.AdvanceClock(1ms);
+    EXPECT_TRUE(network.IsLoaded(AdType::RewardedVideo));
+    EXPECT_EQ(listener.Events(), (std::vector<std::string>{"rewardedLoaded"}));
+
+    ASSERT_TRUE(network.Show(AdType::RewardedVideo, "revive"));
+    network.AdvanceClock(0ms); // what is due at once arrives on the next step
+    EXPECT_EQ(listener.Count(), 2u);
+    network.AdvanceClock(4000ms);
+    ASSERT_TRUE(network.CurrentShow().has_value());
+    EXPECT_EQ(network.CurrentShow()->remaining, 1000ms);
+    // One long step delivers the end of the show and, a second on, the next load, in order.
+    network.AdvanceClock(3000ms);
+    EXPECT_EQ(listener.Events(), (std::vector<std::string>{"rewardedLoaded", "rewardedShown", "rewardedFinished(1,reward)",
+                                                           "rewardedClosed(true)", "rewardedLoaded"}));
+    EXPECT_FALSE(listener.AllOffThread(std::this_thread::get_id()));
+}
+
+// Two networks moved by the same steps tell the same story, step for step, whatever the mode.
+TEST(LocalAdNetworkSimulatedClock, TheSameStepsGiveTheSameNotificationsAtTheSameSteps) {
+    for (LocalAdMode mode : {LocalAdMode::Fill, LocalAdMode::NoFill, LocalAdMode::Fail, LocalAdMode::Skip}) {
+        SCOPED_TRACE(LocalAdModeName(mode));
+        auto play = [mode] {
+            RecordingListener listener;
+            LocalAdNetwork network(SimulatedSettings(mode));
+            Listen(network, listener);
+            network.Initialize("test-key", AdType::RewardedVideo + AdType::Interstitial, false);
+            std::vector<size_t> countAtStep;
+            for (int step = 0; step < 900; ++step) {
+                if (step % 200 == 100) network.Show(AdType::RewardedVideo, "level_end");
+                if (step % 300 == 150) network.Show(AdType::Interstitial);
+                network.AdvanceClock(std::chrono::nanoseconds(16'666'667));
+                countAtStep.push_back(listener.Count());
+            }
+            return std::make_pair(listener.Events(), countAtStep);
+        };
+        const auto first = play();
+        EXPECT_EQ(first, play());
+        EXPECT_FALSE(first.first.empty());
+    }
+}
+
+TEST(LocalAdNetworkSimulatedClock, AListenerMayCallBackIntoTheNetwork) {
+    LocalAdNetwork network(SimulatedSettings(LocalAdMode::Fill));
+    ReentrantListener listener(network);
+    network.SetRewardedVideoListener(&listener);
+    network.Initialize("test-key", AdType::RewardedVideo, false);
+    network.AdvanceClock(1000ms);
+    ASSERT_TRUE(network.Show(AdType::RewardedVideo));
+    network.AdvanceClock(10000ms);
+    EXPECT_TRUE(network.IsLoaded(AdType::RewardedVideo));
+    EXPECT_EQ(listener.Events(), (std::vector<std::string>{"loaded:yes", "rewardedShown", "rewardedFinished(1,reward)", "closed"}));
+}
+
+TEST(LocalAdNetworkSimulatedClock, ARealTimeNetworkIgnoresTheClockWithOneWarning) {
+    LogCapture log;
+    LocalAdNetwork network(FastSettings(LocalAdMode::Fill));
+    network.AdvanceClock(1000ms);
+    network.AdvanceClock(1000ms);
+    EXPECT_EQ(log.Count("LocalAds: runs on real time; AdvanceClock ignored"), 1);
 }
