@@ -12,6 +12,7 @@ picture, and for each monster the fourteen pictures its record names (portraits 
 colours, ability buttons, level badges, shop icons, window backs). Plain Python (zlib only); the same
 script always writes the same bytes.
 """
+import json
 import math
 import os
 import struct
@@ -543,7 +544,143 @@ def all_pictures():
     for folder, palette in MONSTERS.items():
         for name, c in monster_pictures(folder, palette).items():
             pics[f"monsters/{folder}/{name}"] = c
+    for picture, _record, file_name in record_pictures("upgrades", "icon"):
+        pics[picture] = upgrade_icon(file_name)
+    for picture, record, file_name in record_pictures("levels", "previewImage"):
+        digits = "".join(ch for ch in file_name if ch.isdigit())
+        pics[picture] = level_preview(int(digits) if digits else 0, record)
     return pics
+
+
+# --------------------------------------------------------------------------------------------
+# Upgrade icons (the `icon` each upgrade record names) and level previews (each level record's
+# `previewImage`): the names come from the records, so a new record gets its picture on a re-run.
+
+def record_pictures(folder, field):
+    """(picture name, record) for every record of assets/settings/<folder> that names a picture."""
+    base = os.path.join(ROOT, "assets", "settings", folder)
+    out = []
+    for file_name in sorted(os.listdir(base)) if os.path.isdir(base) else []:
+        if file_name.endswith(".json"):
+            with open(os.path.join(base, file_name), encoding="utf-8") as f:
+                record = json.load(f)
+            if record.get(field):
+                out.append((record[field], record, file_name[:-5]))
+    return out
+
+
+def arrow_up(c, cx, cy, size, colour):
+    c.poly([(cx, cy - size), (cx + size * 0.8, cy), (cx + size * 0.3, cy), (cx + size * 0.3, cy + size),
+            (cx - size * 0.3, cy + size), (cx - size * 0.3, cy), (cx - size * 0.8, cy)], colour)
+
+
+UPGRADE_PLATES = {"Ability": "#5e35b1", "Monster": "#2e7d32", "Magnet": "#00838f", "Level": "#ef6c00"}
+
+
+def upgrade_icon(name):
+    c = Canvas(96, 96)
+    plate = next((v for k, v in UPGRADE_PLATES.items() if name.startswith(k)), "#455a64")
+    badge(c, rgb(plate))
+    if name == "AbilityFirebreathAngle":
+        flame(c, 44, 50, 28)
+        c.line(62, 70, 80, 40, 3, WHITE)
+        c.line(62, 70, 84, 66, 3, WHITE)
+    elif name == "AbilityLaserBotTime" or name == "LevelTimer":
+        c.circle(48, 50, 26, WHITE)
+        c.ring(48, 50, 26, 4, INK)
+        c.line(48, 50, 48, 32, 4, INK)
+        c.line(48, 50, 61, 56, 4, INK)
+        if name == "AbilityLaserBotTime":
+            c.line(20, 82, 76, 82, 4, rgb("#ff1744"))
+    elif name.startswith("AbilityMeteor"):
+        for x, y, r in ((58, 38, 12), (36, 60, 9)):
+            c.line(x - 20 * r / 10, y - 20 * r / 10, x, y, r * 1.2, rgb("#ffb347", 0.7))
+            c.circle(x, y, r, rgb("#6d4c41"))
+        if name.endswith("MaxRadius"):
+            c.ring(48, 54, 30, 3, GOLD)
+        else:
+            c.circle(70, 70, 9, GOLD)
+            c.line(65, 70, 75, 70, 3, INK)
+            c.line(70, 65, 70, 75, 3, INK)
+    elif name == "AbilityRageTime":
+        flame(c, 48, 50, 30, RED, ORANGE)
+    elif name.startswith("Magnet"):
+        c.ring(48, 46, 20, 10, RED)
+        c.rect(24, 44, 72, 66, rgb(plate))
+        c.rect(24, 44, 38, 66, RED)
+        c.rect(58, 44, 72, 66, RED)
+        c.rect(24, 60, 38, 70, WHITE)
+        c.rect(58, 60, 72, 70, WHITE)
+        if name == "MagnetAcceleration":
+            for y in (34, 46):
+                c.line(76, y, 88, y, 3, GOLD)
+    elif name in ("MonsterHP", "MonsterHPStart", "MonsterHpRefill"):
+        c.circle(37, 42, 13, RED)
+        c.circle(59, 42, 13, RED)
+        c.poly([(25, 47), (71, 47), (48, 76)], RED)
+        if name == "MonsterHpRefill":
+            c.line(48, 40, 48, 64, 5, WHITE)
+            c.line(36, 52, 60, 52, 5, WHITE)
+        elif name == "MonsterHPStart":
+            c.poly([(42, 40), (58, 52), (42, 64)], WHITE)
+    elif name in ("MonsterDamage", "MonsterStrongDamage"):
+        c.rect(28, 40, 68, 68, rgb("#ffcc80"), radius=10)
+        for x in (34, 44, 54):
+            c.rect(x, 32, x + 9, 46, rgb("#ffcc80"), radius=4)
+        if name == "MonsterStrongDamage":
+            c.poly(star_points(70, 30, 14, 6, n=6), GOLD)
+    elif name == "MonsterSpeed":
+        for y, length in ((36, 30), (50, 40), (64, 30)):
+            c.line(24, y, 24 + length, y, 5, WHITE)
+        c.poly([(56, 30), (76, 50), (56, 70)], GOLD)
+    elif name == "MonsterTurnSpeed":
+        c.ring(48, 52, 22, 6, WHITE)
+        c.poly([(40, 20), (58, 30), (40, 40)], GOLD)
+    else:
+        c.poly(star_points(48, 50, 28, 12), GOLD)
+    if name != "AbilityMeteorShowerCount":  # that one carries its own plus
+        arrow_up(c, 76, 76, 10, GREEN)
+    return c
+
+
+def level_preview(number, record):
+    """A street of the level as the map's level button shows it: sky by day or night, a row of
+    buildings whose heights and colours vary with the level, the road, and a boss's eyes on boss levels."""
+    w, h = 192, 120
+    c = Canvas(w, h)
+    night = record.get("dayTime") == "Night"
+    sky_top, sky_bottom = (rgb("#0b1230"), rgb("#2a3566")) if night else (rgb("#4f8fe0"), rgb("#bfe0ff"))
+    c.vgradient(sky_top, sky_bottom, radius=10)
+    if night:
+        c.circle(160, 22, 9, rgb("#fff3c4"))
+    else:
+        c.circle(160, 22, 11, rgb("#fff176"))
+    walls = [rgb("#a1887f"), rgb("#b0bec5"), rgb("#c9a27e"), rgb("#8fa9c7"), rgb("#d7ccc8"), rgb("#9e5b4b")]
+    seed = number * 7919
+    x = 4
+    while x < w - 4:
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        bw = 20 + seed % 18
+        bh = 30 + (seed >> 8) % 55
+        colour = walls[(seed >> 4) % len(walls)]
+        if night:
+            colour = mix(colour, rgb("#1a1f3a"), 0.5)
+        top = h - 22 - bh
+        c.rect(x, top, min(x + bw, w - 4), h - 22, colour)
+        lit = rgb("#ffe082") if night else rgb("#37474f", 0.8)
+        for wy in range(int(top) + 6, h - 28, 10):
+            for wx in range(x + 4, min(x + bw, w - 4) - 5, 8):
+                c.rect(wx, wy, wx + 4, wy + 5, lit)
+        x += bw + 3
+    c.rect(0, h - 22, w, h, rgb("#37383d"), radius=0)
+    for mx in range(8, w, 28):
+        c.rect(mx, h - 12, mx + 14, h - 10, WHITE)
+    if record.get("bossMode"):
+        c.circle(96, 52, 26, rgb("#000000", 0.45))
+        c.poly([(80, 46), (92, 52), (80, 56)], RED)
+        c.poly([(112, 46), (100, 52), (112, 56)], RED)
+    c.frame(1, 1, w - 1, h - 1, 3, rgb("#0d1020"), radius=10)
+    return c
 
 
 def heart_icon():

@@ -2,6 +2,7 @@
 
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
+#include "look/task_row_pictures.h"
 #include "platform/scene/reflect.h"
 
 void RegisterLookTypes() {
@@ -28,4 +29,8 @@ void RegisterLookTypes() {
         .Field("groundColor", &LevelAtmosphere::groundColor)
         .Field("fogStart", &LevelAtmosphere::fogStart)
         .Field("fogEnd", &LevelAtmosphere::fogEnd);
+
+    RegisterComponent<TaskRowPictures>("TaskRowPictures")
+        .Field("taskImages", &TaskRowPictures::taskImages)
+        .Field("bonusImage", &TaskRowPictures::bonusImage);
 }
