@@ -244,7 +244,7 @@ def highlight_template():
         shape(ids, "Shaft", "Cube", "EnemyMarker", [0, 0.35, 0], [0.3, 1.0, 0.3])])
     ring = [shape(ids, "Ring", "Cube", "EnemyMarker",
                   [math.sin(math.radians(a)) * 1.7, 0.05, math.cos(math.radians(a)) * 1.7], [0.7, 0.05, 0.16],
-                  rotation=[0, a + 90, 0]) for a in range(0, 360, 30)]
+                  rotation=[0, (a + 90) % 360, 0]) for a in range(0, 360, 30)]
     return {"format_version": 1, "objects": [{"id": root_id, "name": "EnemyHighlight", "children": [arrow] + ring}]}
 
 

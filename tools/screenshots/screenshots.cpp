@@ -16,6 +16,7 @@
 
 #include "app/desktop_run.h"
 #include "city/destructibles.h"
+#include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "enemies/boss_manager.h"
 #include "monster/monster_selector.h"
@@ -82,18 +83,17 @@ std::vector<Shot> Shots() {
             if (BuildingController* b = target.get()) b->HandleUpdate(0.34f, glm::vec3(0.0f, 0.0f, 1.0f));
     };
     shots.push_back(collapse);
-    struct Cast { const char* name; int monster; const char* state; int index; int at; };
-    for (const Cast c : {Cast{"cast_rage", 4, "RageStart", 0, 18}, Cast{"cast_fire_breath", 5, "FireBreath", 1, 30},
-                         Cast{"cast_meteor_shower", 1, "SpecialAbility", 2, 20}, Cast{"cast_laser_bot", 2, "SpecialAbility", 3, 20},
-                         Cast{"cast_triple_shot", 3, "SpecialAbility", 4, 20}}) {
-        Shot s{c.name, "", 2, 160, c.monster, nullptr};
-        const std::string state = c.state;
-        const int index = c.index, at = c.at;
-        s.stage = [state, index, at](engine::World&, int left) {
+    // Each cast goes through the monster body as a button press would; the picture is taken when its
+    // effect is under way (`left`: frames before the picture at which the cast starts).
+    struct Cast { const char* name; int monster; int abilityIndex; int frames; int left; };
+    for (const Cast c : {Cast{"cast_rage", 4, 0, 170, 50}, Cast{"cast_fire_breath", 5, 1, 170, 45},
+                         Cast{"cast_meteor_shower", 1, 1, 280, 150}, Cast{"cast_laser_bot", 2, 1, 240, 110},
+                         Cast{"cast_triple_shot", 3, 1, 200, 82}}) {
+        Shot s{c.name, "", 2, c.frames, c.monster, nullptr};
+        const int index = c.abilityIndex, at = c.left;
+        s.stage = [index, at](engine::World&, int left) {
             if (left != at) return;
-            if (state == "RageStart")
-                if (PlayerColliderScript* body = MonsterSelector::GetColliderScript()) body->SetRageTime(6.0f);
-            Animate(state.c_str(), index);
+            if (PlayerColliderScript* body = MonsterSelector::GetColliderScript()) body->GoSpecialAbility(index);
         };
         shots.push_back(s);
     }
@@ -106,9 +106,9 @@ std::vector<Shot> Shots() {
         const engine::Transform& at = player->transform();
         const glm::vec3 ahead = at.forward(), side = at.right();
         const glm::quat facing = glm::quatLookAt(ahead, glm::vec3(0.0f, 1.0f, 0.0f)); // forward: back at the monster
-        engine::Instantiate(engine::TemplateRef{"EnemyTank"}, at.position() + ahead * 13.0f + side * 3.5f, facing);
-        engine::Instantiate(engine::TemplateRef{"EnemyApc"}, at.position() + ahead * 10.0f - side * 3.5f, facing);
-        engine::Instantiate(engine::TemplateRef{"EnemyHighlight"}, at.position() + ahead * 13.0f + side * 3.5f, facing);
+        engine::Instantiate(engine::TemplateRef{"EnemyTank"}, at.position() + ahead * 8.0f + side * 3.0f, facing);
+        engine::Instantiate(engine::TemplateRef{"EnemyApc"}, at.position() + ahead * 6.5f - side * 3.0f, facing);
+        engine::Instantiate(engine::TemplateRef{"EnemyHighlight"}, at.position() + ahead * 8.0f + side * 3.0f, facing);
     };
     shots.push_back(firing);
     // The boss level: the boss walks up to the player's monster, raging, while the player swipes at it.
@@ -119,7 +119,7 @@ std::vector<Shot> Shots() {
         if (!enemy || !player) return;
         if (left == 60) {
             const engine::Transform& at = player->transform();
-            enemy->transform().SetPosition(at.position() + at.forward() * 7.0f + at.right() * 1.5f);
+            enemy->transform().SetPosition(at.position() + at.forward() * 10.0f + at.right() * 2.5f);
             enemy->transform().SetRotation(glm::quatLookAt(at.forward(), glm::vec3(0.0f, 1.0f, 0.0f)));
             enemy->SetRageTime(6.0f);
         }
@@ -130,6 +130,7 @@ std::vector<Shot> Shots() {
     Shot win{"win_window", "", 1, 140, 0, nullptr};
     win.stage = [](engine::World& world, int left) {
         if (left != 20) return;
+        LevelDataClass::enemiesDestroyed() = LevelDataClass::enemiesCount(); // the assault is over: won
         if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
     };
     shots.push_back(win);
