@@ -8,11 +8,13 @@ Writes:
   assets/meshes/Look*.json       cone, pyramid spike, wedge and tapered box (flat shaded, unit sized)
   assets/materials/Look*.json    the monsters' skins, bellies, horns, eyes and glowing parts, the sky
   assets/templates/Monster_*.json  a child "Look" under each monster's root: the model, its joints
-                                 (named as MonsterLook expects) and a MonsterLook component; the rest
-                                 of each template is kept as it is
+                                 (named as MonsterLook expects) and a MonsterLook component; at ids
+                                 4000..4999 the ability effects (rage aura, skin glow, rage flames,
+                                 falling meteors); the rest of each template is kept as it is
   assets/templates/GameCamera.json  a child "Sun": the sunlight and the LevelAtmosphere component
   assets/settings/monsters/*.json  the camera framing numbers of each monster's record (only those)
-  assets/templates/IngameUI.json   the pictures of the health bar and the two ability buttons (only those)
+  assets/templates/IngameUI.json   the pictures of the health bar and the two ability buttons, and the
+                                 win window's TaskRowPictures (only those)
 
 The output depends only on this file, so a re-run after a merge gives the same files.
 """

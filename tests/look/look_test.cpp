@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 #include <functional>
 #include <string>
 
 #include "core/level_controller.h"
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
+#include "look/task_row_pictures.h"
 #include "monster/monster_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/render/light.h"
@@ -197,6 +204,53 @@ TEST_F(AtmosphereTest, TheDayLookIsTheScenesAndTheNightPaletteTheLooks) {
     Frame();
     EXPECT_EQ(scene.fogColor, sky->dayFog);
     EXPECT_EQ(scene.skybox->GetColor("_SkyTint"), sky->daySky);
+}
+
+// The win window's rows: the level's tasks that are not None, then the enemies task unless a boss is
+// the level's end; whatever row follows is the completion bonus.
+TEST(TaskRowPicturesTest, RowsFollowTheLevelsTasksThenTheEnemiesTask) {
+    using T = LevelTaskType;
+    struct Case { std::vector<T> tasks; bool boss; std::vector<T> rows; };
+    const Case cases[] = {
+        {{T::Buildings, T::None, T::Cars}, false, {T::Buildings, T::Cars, T::Enemies}},
+        {{T::Radiation, T::Boss}, true, {T::Radiation, T::Boss}},
+        {{}, false, {T::Enemies}},
+        {{T::None, T::None}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.tasks.size()) + (c.boss ? " tasks, boss" : " tasks"));
+        EXPECT_EQ(TaskRowPictures::RowTypes(c.tasks, c.boss), c.rows);
+    }
+}
+
+// Every picture the shipped data names (interface pictures, icons of tasks, upgrades and monsters,
+// level previews) is a file the generators wrote.
+TEST(ShippedPicturesTest, EveryPictureTheDataNamesExists) {
+    namespace fs = std::filesystem;
+    const fs::path assets = STOMP_ASSETS_DIR;
+    const std::set<std::string> pictureFields = {"sprite", "icon", "previewImage", "taskImages", "uiIcons", "bonusImage"};
+    std::set<std::string> named, missing;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node, const std::string& key) {
+        if (node.is_object()) {
+            for (const auto& item : node.items()) walk(item.value(), item.key());
+        } else if (node.is_array()) {
+            for (const auto& item : node) walk(item, key);
+        } else if (node.is_string() && pictureFields.count(key) && !node.get<std::string>().empty()) {
+            named.insert(node.get<std::string>());
+        }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << entry.path();
+        walk(doc, "");
+    }
+    for (const std::string& name : named)
+        if (!fs::exists(assets / "sprites" / (name + ".png")) && !fs::exists(assets / "textures" / (name + ".png")))
+            missing.insert(name);
+    EXPECT_GT(named.size(), 50u) << "the walk found too few pictures to mean anything";
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 } // namespace
