@@ -570,7 +570,9 @@ def add_look(template_name, look):
     doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("name") != "Look"]
-    children.append(to_template(look, Ids()))
+    model = to_template(look, Ids())
+    add_water_splash(model)
+    children.append(model)
     root["children"] = children
     add_ability_fx(root, template_name[len("Monster_"):])
     emit(path, doc, indent=1)
@@ -637,6 +639,16 @@ def meteor_shower(ids):
         {"type": "MeteorShower", "id": ids(), "fields": {
             "spawnRadius": 4.0, "spawnRate": 5.0, "meteorSpeed": 14.0, "meteorDirection": [0.15, -1, 0.25]}}],
         "children": [meteor(k) for k in range(6)]}
+
+
+def add_water_splash(model):
+    """Spray at the feet in water (WaterSplash next to MonsterLook, ids 4900.. inside the model)."""
+    spray = {"id": 4901, "name": "Splash", "components": [{"type": "ParticleSystem", "id": 4902, "fields": {
+        "looping": False, "playOnAwake": False, "startLifetime": 0.7, "startSpeed": 4.0, "startSize": 0.45,
+        "startColor": [0.85, 0.93, 1.0, 0.8], "gravityModifier": 1.0, "maxParticles": 40, "rateOverTime": 0,
+        "spreadAngle": 35, "shapeRadius": 0.4}}], "rotation": [-90, 0, 0]}
+    model.setdefault("children", []).append(spray)
+    model.setdefault("components", []).append({"type": "WaterSplash", "id": 4903, "fields": {"splash": 4902}})
 
 
 def add_ability_fx(root, monster):

@@ -3,6 +3,8 @@
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
 #include "look/task_row_pictures.h"
+#include "look/water_splash.h"
+#include "platform/fx/particle_system.h"
 #include "platform/scene/reflect.h"
 
 void RegisterLookTypes() {
@@ -33,4 +35,10 @@ void RegisterLookTypes() {
     RegisterComponent<TaskRowPictures>("TaskRowPictures")
         .Field("taskImages", &TaskRowPictures::taskImages)
         .Field("bonusImage", &TaskRowPictures::bonusImage);
+
+    RegisterComponent<WaterSplash>("WaterSplash")
+        .Field("splash", &WaterSplash::splash)
+        .Field("waterMaterial", &WaterSplash::waterMaterial)
+        .Field("burst", &WaterSplash::burst)
+        .Field("minGait", &WaterSplash::minGait);
 }

@@ -16,10 +16,13 @@
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
 #include "look/task_row_pictures.h"
+#include "look/water_splash.h"
 #include "monster/monster_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/fx/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 
@@ -204,6 +207,36 @@ TEST_F(AtmosphereTest, TheDayLookIsTheScenesAndTheNightPaletteTheLooks) {
     Frame();
     EXPECT_EQ(scene.fogColor, sky->dayFog);
     EXPECT_EQ(scene.skybox->GetColor("_SkyTint"), sky->daySky);
+}
+
+// Walking feet splash in water and nowhere else; standing feet do not splash.
+TEST_F(MonsterLookTest, FeetSplashInWaterOnlyWhileWalking) {
+    engine::GameObject* water = world->CreateGameObject("Water");
+    water->transform().SetPosition({0.0f, 0.02f, 0.0f});
+    water->transform().SetLocalScale({2.0f, 1.0f, 2.0f}); // the plane is 10 units a side: 20 here
+    water->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::MakePrimitive(engine::PrimitiveType::Plane));
+    water->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({std::make_shared<engine::Material>("CityWater")});
+    struct Case { glm::vec3 at; float forward; bool splashes; };
+    for (const Case c : {Case{{0, 0, 0}, 1.0f, true}, Case{{40, 0, 0}, 1.0f, false}, Case{{0, 0, 0}, 0.0f, false}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.at.x) + (c.forward > 0 ? " walking" : " standing"));
+        PlayerColliderScript* body = MakeBoss("Raptor", c.at);
+        Frame();
+        auto* splash = body->gameObject()->GetComponentInChildren<WaterSplash>();
+        ASSERT_NE(splash, nullptr);
+        ASSERT_NE(splash->splash.get(), nullptr);
+        // The body's own movement sets "Forward" every step; the walk is held here as steering would.
+        for (int frame = 0; frame < 120; ++frame) {
+            engine::Animator* animator = AnimatorOf(body);
+            animator->SetFloat("Forward", c.forward);
+            if (c.forward > 0.0f && !animator->GetCurrentAnimatorStateInfo(0).IsName("Walk")) animator->Play("Walk", 0, 0.0f);
+            Frame();
+        }
+        EXPECT_EQ(splash->splashes() > 0, c.splashes) << splash->splashes();
+        EXPECT_EQ(splash->splash->particleCount() > 0, c.splashes);
+        body->gameObject()->SetActive(false);
+        engine::Destroy(body->gameObject());
+        Frame();
+    }
 }
 
 // The win window's rows: the level's tasks that are not None, then the enemies task unless a boss is
