@@ -7,6 +7,7 @@ Only the ability slot of a monster template is rewritten; the rest of the file s
 script can be re-run after a merge:  python3 tools/generate_abilities.py
 """
 import json
+import math
 import os
 import sys
 
@@ -74,18 +75,44 @@ def particles(ids, **fields):
 
 # ---- Fire breath: a flame cone along the flame object's backward axis, turned to face ahead ----
 
+FLAME_SLOT_ROTATION = (31, 180, 0)
+
+
+def slot_local_offset(euler, offset):
+    """The local position, under an object turned by `euler` (degrees: yaw after pitch, as the engine
+    turns), of a point `offset` away from it in its parent's axes."""
+    pitch, yaw = math.radians(euler[0]), math.radians(euler[1])
+    x, y, z = offset
+    # Undo the yaw, then the pitch (right-handed turns about y, then x).
+    x, z = x * math.cos(yaw) - z * math.sin(yaw), x * math.sin(yaw) + z * math.cos(yaw)
+    y, z = y * math.cos(pitch) + z * math.sin(pitch), -y * math.sin(pitch) + z * math.cos(pitch)
+    return tuple(round(v, 3) + 0.0 for v in (x, y, z))
+
+
 def flame_object(ids, slow_mo_factor, colour_new, colour_old):
     # Authored pitch 31: the upgrade's first value (30) turns it to 20 degrees below the horizon.
     tail_id = ids()
     old_id, new_id = ids(), ids()
+    # Each flame model: the orange flame with a white-hot core near the mouth and sooty smoke at its end.
+    # The flames start at the model's mouth, above and ahead of the slot (whose box stays where it is).
+    mouth = slot_local_offset(FLAME_SLOT_ROTATION, (0.0, 3.1, 1.6))
     flames = lambda name, object_id, colour, spread, active: obj(
-        ids, name, object_id=object_id, active=active, rotation=(0, 180, 0),
-        components=[particles(ids, looping=True, startLifetime=0.6, startSpeed=11.0, startSize=0.7,
+        ids, name, object_id=object_id, active=active, rotation=(0, 180, 0), position=mouth,
+        # Slowed down to half speed with the breath, the flames reach about as far as the box burns.
+        components=[particles(ids, looping=True, startLifetime=0.9, startSpeed=16.0, startSize=1.1,
                               startColor=colour, rateOverTime=90, maxParticles=120, spreadAngle=spread,
-                              shapeRadius=0.15)])
+                              shapeRadius=0.15)],
+        children=[obj(ids, "Core", components=[
+                      particles(ids, looping=True, startLifetime=0.3, startSpeed=12.0, startSize=0.6,
+                                startColor=[1.0, 0.95, 0.7, 0.95], rateOverTime=60, maxParticles=30,
+                                spreadAngle=spread * 0.5, shapeRadius=0.1)]),
+                  obj(ids, "Smoke", position=(0, 0.4, 5.0), components=[
+                      particles(ids, looping=True, startLifetime=0.9, startSpeed=2.0, startSize=1.3,
+                                startColor=[0.25, 0.22, 0.2, 0.45], rateOverTime=14, maxParticles=16,
+                                spreadAngle=40, shapeRadius=0.5, gravityModifier=-0.3)])])
     return obj(
         ids, "SpecialAbility", object_id=SLOT_ID, active=False, layer=IGNORE_RAYCAST_LAYER,
-        position=(0, 1.5, 0.6), rotation=(31, 180, 0),
+        position=(0, 1.5, 0.6), rotation=FLAME_SLOT_ROTATION,
         components=[
             component(ids, "BoxCollider", {"isTrigger": True, "size": [2.5, 2.5, 7.0], "center": [0, 0, -3.5]}),
             component(ids, "FireBreath", {"slowMoFactor": slow_mo_factor, "playerColliderScript": 6}),
@@ -93,8 +120,8 @@ def flame_object(ids, slow_mo_factor, colour_new, colour_old):
             component(ids, "FBModelSwitcher", {"oldFB": old_id, "newFB": new_id}),
         ],
         children=[
-            flames("FlameOld", old_id, colour_old, 12, False),
-            flames("FlameNew", new_id, colour_new, 18, True),
+            flames("FlameOld", old_id, colour_old, 16, False),
+            flames("FlameNew", new_id, colour_new, 24, True),
             obj(ids, "FireTail", object_id=tail_id, position=(0, 0, -7),
                 components=[particles(ids, looping=True, startLifetime=0.8, startSpeed=1.5, startSize=1.2,
                                       startColor=[0.35, 0.3, 0.28, 0.6], rateOverTime=25, maxParticles=40,
@@ -184,7 +211,7 @@ def triple_shot_objects(ids):
 
 MONSTERS = {
     "Raptor": lambda ids: [flame_object(ids, 2, [1.0, 0.55, 0.12, 0.85], [1.0, 0.3, 0.05, 0.85])],
-    "RedDragon": lambda ids: [flame_object(ids, 2, [1.0, 0.25, 0.08, 0.85], [0.95, 0.1, 0.05, 0.85])],
+    "RedDragon": lambda ids: [flame_object(ids, 2, [1.0, 0.85, 0.3, 0.9], [1.0, 0.6, 0.1, 0.9])],
     "Gorlax": lambda ids: [meteor_rain_object(ids, [1.0, 0.5, 0.15, 1.0])],
     "Kong": lambda ids: [meteor_rain_object(ids, [0.9, 0.35, 0.1, 1.0])],
     "Monster03": lambda ids: [laser_bot_object(ids, [-0.4, 0.4])],
@@ -207,7 +234,8 @@ def ability_templates():
     yield "LaserExplosion", obj(ids, "LaserExplosion", components=[
         particles(ids, duration=0.5, startLifetime=0.5, startSpeed=3.0, startSize=0.5,
                   startColor=[1.0, 0.35, 0.2, 0.9], maxParticles=20, spreadAngle=180,
-                  bursts=[{"time": 0, "count": 14}])])
+                  bursts=[{"time": 0, "count": 14}])],
+        children=[flash(ids, 1.2, 0.1, "AbilityLaserFlash")])
     ids = Ids(1)
     yield "MeteorImpact", obj(ids, "MeteorImpact", layer=IGNORE_RAYCAST_LAYER, components=[
         component(ids, "SphereCollider", {"isTrigger": True, "radius": 1.0}),
@@ -215,7 +243,29 @@ def ability_templates():
         particles(ids, duration=0.6, startLifetime=0.9, startSpeed=5.0, startSize=1.1,
                   startColor=[1.0, 0.55, 0.2, 0.9], gravityModifier=0.4, maxParticles=40, spreadAngle=80,
                   bursts=[{"time": 0, "count": 28}])],
-        children=[obj(ids, "Shell", scale=(2, 2, 2), components=mesh(ids, "Sphere", "AbilityBlast"))])
+        children=[obj(ids, "Shell", scale=(2, 2, 2), components=mesh(ids, "Sphere", "AbilityBlast")),
+                  flash(ids, 2.5, 0.12), smoke(ids, 1.6, 10)])
+    # Where a falling meteor lands: a flash, sparks and a puff of dust (no blast: the meteor hit is its own).
+    ids = Ids(1)
+    yield "MeteorSplash", obj(ids, "MeteorSplash", layer=IGNORE_RAYCAST_LAYER, components=[
+        particles(ids, duration=0.4, startLifetime=0.6, startSpeed=6.0, startSize=0.5,
+                  startColor=[1.0, 0.6, 0.2, 1.0], gravityModifier=0.8, maxParticles=20, spreadAngle=70,
+                  bursts=[{"time": 0, "count": 14}])],
+        children=[flash(ids, 1.6, 0.1), smoke(ids, 1.1, 6)])
+
+
+def flash(ids, size, seconds, material="AbilityFlash"):
+    """A bright ball that shows for a moment when something goes off."""
+    return obj(ids, "Flash", scale=(size, size, size),
+               components=mesh(ids, "Sphere", material) + [component(ids, "TimedDisable", {"time": seconds})])
+
+
+def smoke(ids, size, count):
+    """Dark smoke that rises and spreads after a blast."""
+    return obj(ids, "Smoke", rotation=(-90, 0, 0), components=[
+        particles(ids, duration=0.5, startLifetime=1.4, startSpeed=1.5, startSize=size,
+                  startColor=[0.22, 0.2, 0.19, 0.55], gravityModifier=-0.15, maxParticles=count + 4,
+                  spreadAngle=50, shapeRadius=size * 0.4, bursts=[{"time": 0.05, "count": count}])])
 
 
 MATERIALS_TABLE = {
@@ -226,6 +276,10 @@ MATERIALS_TABLE = {
     "AbilityBlast": {"shader": "Transparent", "properties": {"_Color": [1.0, 0.55, 0.15, 0.45],
                                                             "_EmissionColor": [1.0, 0.45, 0.1, 1.0]}},
     "AbilityBotMetal": {"shader": "Standard", "properties": {"_Color": [0.42, 0.45, 0.5, 1.0]}},
+    "AbilityFlash": {"shader": "Unlit/Transparent", "properties": {"_Color": [1.0, 0.92, 0.6, 0.85],
+                                                                  "_EmissionColor": [1.0, 0.9, 0.5, 1.0]}},
+    "AbilityLaserFlash": {"shader": "Unlit/Transparent", "properties": {"_Color": [1.0, 0.55, 0.5, 0.8],
+                                                                       "_EmissionColor": [1.0, 0.4, 0.35, 1.0]}},
 }
 
 

@@ -8,11 +8,13 @@ Writes:
   assets/meshes/Look*.json       cone, pyramid spike, wedge and tapered box (flat shaded, unit sized)
   assets/materials/Look*.json    the monsters' skins, bellies, horns, eyes and glowing parts, the sky
   assets/templates/Monster_*.json  a child "Look" under each monster's root: the model, its joints
-                                 (named as MonsterLook expects) and a MonsterLook component; the rest
-                                 of each template is kept as it is
+                                 (named as MonsterLook expects) and a MonsterLook component; at ids
+                                 4000..4999 the ability effects (rage aura, skin glow, rage flames,
+                                 falling meteors); the rest of each template is kept as it is
   assets/templates/GameCamera.json  a child "Sun": the sunlight and the LevelAtmosphere component
   assets/settings/monsters/*.json  the camera framing numbers of each monster's record (only those)
-  assets/templates/IngameUI.json   the pictures of the health bar and the two ability buttons (only those)
+  assets/templates/IngameUI.json   the pictures of the health bar and the two ability buttons, and the
+                                 win window's TaskRowPictures (only those)
 
 The output depends only on this file, so a re-run after a merge gives the same files.
 """
@@ -174,7 +176,7 @@ MATERIALS = {
 # monsters whose skin glow is driven (the others glow through their ability glow instead).
 PALETTES = {
     "Raptor": dict(skin=[0.36, 0.62, 0.22], belly=[0.9, 0.84, 0.55], accent=[0.95, 0.5, 0.1], glow=[1.0, 0.55, 0.1],
-                   rage=None),
+                   rage=[1.0, 0.45, 0.1]),
     "Gorlax": dict(skin=[0.26, 0.38, 0.36], belly=[0.62, 0.62, 0.5], accent=[0.16, 0.22, 0.22], glow=[0.3, 0.85, 1.0],
                    rage=[0.25, 0.65, 1.0]),
     "Monster03": dict(skin=[0.5, 0.27, 0.66], belly=[0.8, 0.7, 0.88], accent=[0.28, 0.14, 0.4], glow=[0.45, 1.0, 0.3],
@@ -184,7 +186,7 @@ PALETTES = {
     "Kong": dict(skin=[0.4, 0.26, 0.15], belly=[0.78, 0.62, 0.46], accent=[0.25, 0.16, 0.1], glow=[1.0, 0.2, 0.1],
                  rage=[1.0, 0.3, 0.1]),
     "RedDragon": dict(skin=[0.78, 0.13, 0.1], belly=[0.98, 0.78, 0.3], accent=[0.45, 0.06, 0.08], glow=[1.0, 0.7, 0.15],
-                      rage=None),
+                      rage=[1.0, 0.35, 0.05]),
 }
 
 for monster, p in PALETTES.items():
@@ -193,6 +195,13 @@ for monster, p in PALETTES.items():
     MATERIALS[f"Look{monster}Belly"] = material(p["belly"])
     MATERIALS[f"Look{monster}Accent"] = material(p["accent"])
     MATERIALS[f"Look{monster}Glow"] = material([min(1.0, c * 0.6 + 0.4) for c in p["glow"]], [c * 0.6 for c in p["glow"]])
+
+# The rage aura's ring on the ground and the falling meteors' rock (see add_ability_fx).
+for monster, p in PALETTES.items():
+    MATERIALS[f"Look{monster}RageRing"] = {"shader": "Transparent", "properties": {
+        "_Color": p["glow"] + [0.35], "_EmissionColor": p["glow"] + [1]}}
+MATERIALS["LookMeteorRock"] = {"shader": "Standard", "properties": {
+    "_Color": [0.35, 0.2, 0.12, 1], "_EmissionColor": [0.9, 0.35, 0.05, 1]}}
 
 # ---------------------------------------------------------------------------------------------
 # Model parts. A joint is an empty object the animation turns; a part is a mesh. Only the body is a
@@ -561,9 +570,106 @@ def add_look(template_name, look):
     doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("name") != "Look"]
-    children.append(to_template(look, Ids()))
+    model = to_template(look, Ids())
+    add_water_splash(model)
+    children.append(model)
     root["children"] = children
+    add_ability_fx(root, template_name[len("Monster_"):])
     emit(path, doc, indent=1)
+
+
+# ---------------------------------------------------------------------------------------------
+# What a monster shows around its body: a rage aura (RageFXEnabler), the skin's glow for the monsters
+# without a rage glow of their own (AbilityEmission), flames for the length of a rage
+# (FBOnRageActivator) and meteors falling while the meteor monsters cast (MeteorShower). Their ids
+# are 4000..4999 inside the template; a re-run replaces exactly those.
+FX_ID_BASE = 4000
+# monster: (AbilityEmission's fire-breath colour or None, breathes fire during rage, meteors on cast)
+ABILITY_FX = {
+    "Raptor": ([1.0, 0.55, 0.1, 1], False, False),
+    "RedDragon": ([1.0, 0.3, 0.05, 1], True, False),
+    "Gorlax": (None, False, True),
+    "Kong": (None, False, True),
+    "Monster03": (None, False, False),
+    "Robogorlax": (None, False, False),
+}
+
+
+class FxIds:
+    def __init__(self):
+        self.next = FX_ID_BASE
+
+    def __call__(self):
+        self.next += 1
+        return self.next
+
+
+def in_fx_range(entry):
+    return FX_ID_BASE <= entry.get("id", 0) < FX_ID_BASE + 1000
+
+
+def rage_aura(ids, monster):
+    glow = PALETTES[monster]["glow"]
+    embers = {"type": "ParticleSystem", "id": ids(), "fields": {
+        "looping": True, "startLifetime": 1.1, "startSpeed": 1.6, "startSize": 0.45,
+        "startColor": [min(1.0, glow[0] + 0.2), min(1.0, glow[1] + 0.2), min(1.0, glow[2] + 0.2), 0.85],
+        "gravityModifier": -0.25, "maxParticles": 40, "rateOverTime": 28, "spreadAngle": 35, "shapeRadius": 1.1}}
+    ring = {"id": ids(), "name": "RageRing", "position": [0, 0.06, 0], "scale": [4.2, 0.02, 4.2], "components": [
+        {"type": "MeshFilter", "id": ids(), "fields": {"mesh": "Cylinder"}},
+        {"type": "MeshRenderer", "id": ids(), "fields": {"materials": [f"Look{monster}RageRing"]}}]}
+    return {"id": ids(), "name": "RageAura", "active": False, "children": [
+        {"id": ids(), "name": "Embers", "position": [0, 0.3, 0], "rotation": [-90, 0, 0], "components": [embers]},
+        ring]}
+
+
+def meteor_shower(ids):
+    def meteor(k):
+        return {"id": ids(), "name": f"Meteor{k}", "active": False, "layer": 2, "components": [
+            {"type": "Rigidbody", "id": ids(), "fields": {"type": "Kinematic", "useGravity": False}},
+            {"type": "SphereCollider", "id": ids(), "fields": {"isTrigger": True, "radius": 0.5}},
+            {"type": "Meteor", "id": ids(), "fields": {"hitFX": "MeteorSplash"}},
+            {"type": "TrailRenderer", "id": ids(), "fields": {
+                "time": 0.35, "startWidth": 0.7, "endWidth": 0.0, "minVertexDistance": 0.3,
+                "startColor": [1.0, 0.7, 0.25, 1.0], "endColor": [0.9, 0.2, 0.05, 0.0]}}],
+            "children": [{"id": ids(), "name": "Rock", "scale": [0.8, 0.8, 0.8], "components": [
+                {"type": "MeshFilter", "id": ids(), "fields": {"mesh": "LookBall"}},
+                {"type": "MeshRenderer", "id": ids(), "fields": {"materials": ["LookMeteorRock"]}}]}]}
+    # The slot hangs high above the street ahead; the meteors drop from a circle round it, in world space.
+    return {"id": ids(), "name": "MeteorShower", "components": [
+        {"type": "MeteorShower", "id": ids(), "fields": {
+            "spawnRadius": 4.0, "spawnRate": 5.0, "meteorSpeed": 14.0, "meteorDirection": [0.15, -1, 0.25]}}],
+        "children": [meteor(k) for k in range(6)]}
+
+
+def add_water_splash(model):
+    """Spray at the feet in water (WaterSplash next to MonsterLook, ids 4900.. inside the model)."""
+    spray = {"id": 4901, "name": "Splash", "components": [{"type": "ParticleSystem", "id": 4902, "fields": {
+        "looping": False, "playOnAwake": False, "startLifetime": 0.7, "startSpeed": 4.0, "startSize": 0.45,
+        "startColor": [0.85, 0.93, 1.0, 0.8], "gravityModifier": 1.0, "maxParticles": 40, "rateOverTime": 0,
+        "spreadAngle": 35, "shapeRadius": 0.4}}], "rotation": [-90, 0, 0]}
+    model.setdefault("children", []).append(spray)
+    model.setdefault("components", []).append({"type": "WaterSplash", "id": 4903, "fields": {"splash": 4902}})
+
+
+def add_ability_fx(root, monster):
+    ids = FxIds()
+    breath_colour, rage_flames, meteors = ABILITY_FX[monster]
+    root["components"] = [c for c in root["components"] if not in_fx_range(c)]
+    root["children"] = [c for c in root.get("children", []) if not in_fx_range(c)]
+    aura = rage_aura(ids, monster)
+    root["children"].append(aura)
+    root["components"].append({"type": "RageFXEnabler", "id": ids(), "fields": {"fx": [aura["id"]]}})
+    if breath_colour:
+        root["components"].append({"type": "AbilityEmission", "id": ids(), "fields": {"firebreathColor": breath_colour}})
+    if rage_flames:
+        root["components"].append({"type": "FBOnRageActivator", "id": ids(), "fields": {"startDelay": 1.0, "endDelay": 1.0}})
+    slot = next((c for c in root["children"] if c.get("id") == 20), None)
+    if slot is not None:
+        slot["children"] = [c for c in slot.get("children", []) if not in_fx_range(c)]
+        if meteors:
+            slot["children"].append(meteor_shower(ids))
+        if not slot["children"]:
+            del slot["children"]
 
 
 def add_sun():
@@ -616,7 +722,27 @@ def wire_hud_pictures():
             walk(child)
     for o in doc["objects"]:
         walk(o)
+    wire_task_row_pictures(doc)
     emit(path, doc, indent=1)
+
+
+# The win window's task rows show each task's picture (TaskRowPictures on the window, next to UIIngameWin).
+TASK_ROW_PICTURES_ID = LOOK_ID_BASE + 900
+TASK_PICTURES = ["", "ico_task_buildings", "ico_task_cars", "ico_task_helicopters", "ico_task_boats", "ico_task_trucks",
+                 "ico_task_cranes", "ico_task_oiltanks", "ico_task_enemies", "ico_task_radiation", "ico_task_gasstation",
+                 "ico_task_pumpkin", "ico_task_airplanes", "ico_task_boss", "ico_task_hpbox", "ico_task_traincars"]
+
+
+def wire_task_row_pictures(doc):
+    def walk(o):
+        if any(c["type"] == "UIIngameWin" for c in o.get("components", [])):
+            o["components"] = [c for c in o["components"] if c["id"] != TASK_ROW_PICTURES_ID]
+            o["components"].append({"type": "TaskRowPictures", "id": TASK_ROW_PICTURES_ID, "fields": {
+                "taskImages": TASK_PICTURES, "bonusImage": "ui_star"}})
+            return True
+        return any([walk(child) for child in o.get("children", [])])
+    if not any([walk(o) for o in doc["objects"]]):
+        sys.exit("IngameUI.json: no UIIngameWin")
 
 
 def main():

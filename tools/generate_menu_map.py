@@ -136,7 +136,7 @@ def stars_rows(parent, size_slot=40, gap=8, y0=0, labels=("NORMAL", "HARD", "INS
         for slot in range(4):
             x = (slot - 1.5) * (size_slot + gap)
             s, _ = image(parent, "%sSlot%d" % (label.title(), slot), SLOT, (size_slot, size_slot), (x, y), raycast=False)
-            star, _ = image(s, "Star", GOLD, (size_slot - 10, size_slot - 10), raycast=False, active=False)
+            star, _ = image(s, "Star", WHITE, (size_slot - 10, size_slot - 10), sprite="ui_star", raycast=False, active=False)
             ids.append(star.id)
         tiers.append(ids)
     return tiers
@@ -403,7 +403,7 @@ def build():
     _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
     button(top, "AddRadsButton", "+", [call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
-    image(stars, "StarIcon", GOLD, (50, 50), (-100, 0), raycast=False)
+    image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
     _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
     text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
     button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),

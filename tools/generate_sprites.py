@@ -12,6 +12,7 @@ picture, and for each monster the fourteen pictures its record names (portraits 
 colours, ability buttons, level badges, shop icons, window backs). Plain Python (zlib only); the same
 script always writes the same bytes.
 """
+import json
 import math
 import os
 import struct
@@ -543,7 +544,101 @@ def all_pictures():
     for folder, palette in MONSTERS.items():
         for name, c in monster_pictures(folder, palette).items():
             pics[f"monsters/{folder}/{name}"] = c
+    for picture, _record, file_name in record_pictures("upgrades", "icon"):
+        pics[picture] = upgrade_icon(file_name)
     return pics
+
+
+# --------------------------------------------------------------------------------------------
+# Upgrade icons (the `icon` each upgrade record names): the names come from the records, so a new
+# record gets its picture on a re-run. Level previews are plans of the level scenes
+# (tools/generate_previews.py).
+
+def record_pictures(folder, field):
+    """(picture name, record) for every record of assets/settings/<folder> that names a picture."""
+    base = os.path.join(ROOT, "assets", "settings", folder)
+    out = []
+    for file_name in sorted(os.listdir(base)) if os.path.isdir(base) else []:
+        if file_name.endswith(".json"):
+            with open(os.path.join(base, file_name), encoding="utf-8") as f:
+                record = json.load(f)
+            if record.get(field):
+                out.append((record[field], record, file_name[:-5]))
+    return out
+
+
+def arrow_up(c, cx, cy, size, colour):
+    c.poly([(cx, cy - size), (cx + size * 0.8, cy), (cx + size * 0.3, cy), (cx + size * 0.3, cy + size),
+            (cx - size * 0.3, cy + size), (cx - size * 0.3, cy), (cx - size * 0.8, cy)], colour)
+
+
+UPGRADE_PLATES = {"Ability": "#5e35b1", "Monster": "#2e7d32", "Magnet": "#00838f", "Level": "#ef6c00"}
+
+
+def upgrade_icon(name):
+    c = Canvas(96, 96)
+    plate = next((v for k, v in UPGRADE_PLATES.items() if name.startswith(k)), "#455a64")
+    badge(c, rgb(plate))
+    if name == "AbilityFirebreathAngle":
+        flame(c, 44, 50, 28)
+        c.line(62, 70, 80, 40, 3, WHITE)
+        c.line(62, 70, 84, 66, 3, WHITE)
+    elif name == "AbilityLaserBotTime" or name == "LevelTimer":
+        c.circle(48, 50, 26, WHITE)
+        c.ring(48, 50, 26, 4, INK)
+        c.line(48, 50, 48, 32, 4, INK)
+        c.line(48, 50, 61, 56, 4, INK)
+        if name == "AbilityLaserBotTime":
+            c.line(20, 82, 76, 82, 4, rgb("#ff1744"))
+    elif name.startswith("AbilityMeteor"):
+        for x, y, r in ((58, 38, 12), (36, 60, 9)):
+            c.line(x - 20 * r / 10, y - 20 * r / 10, x, y, r * 1.2, rgb("#ffb347", 0.7))
+            c.circle(x, y, r, rgb("#6d4c41"))
+        if name.endswith("MaxRadius"):
+            c.ring(48, 54, 30, 3, GOLD)
+        else:
+            c.circle(70, 70, 9, GOLD)
+            c.line(65, 70, 75, 70, 3, INK)
+            c.line(70, 65, 70, 75, 3, INK)
+    elif name == "AbilityRageTime":
+        flame(c, 48, 50, 30, RED, ORANGE)
+    elif name.startswith("Magnet"):
+        c.ring(48, 46, 20, 10, RED)
+        c.rect(24, 44, 72, 66, rgb(plate))
+        c.rect(24, 44, 38, 66, RED)
+        c.rect(58, 44, 72, 66, RED)
+        c.rect(24, 60, 38, 70, WHITE)
+        c.rect(58, 60, 72, 70, WHITE)
+        if name == "MagnetAcceleration":
+            for y in (34, 46):
+                c.line(76, y, 88, y, 3, GOLD)
+    elif name in ("MonsterHP", "MonsterHPStart", "MonsterHpRefill"):
+        c.circle(37, 42, 13, RED)
+        c.circle(59, 42, 13, RED)
+        c.poly([(25, 47), (71, 47), (48, 76)], RED)
+        if name == "MonsterHpRefill":
+            c.line(48, 40, 48, 64, 5, WHITE)
+            c.line(36, 52, 60, 52, 5, WHITE)
+        elif name == "MonsterHPStart":
+            c.poly([(42, 40), (58, 52), (42, 64)], WHITE)
+    elif name in ("MonsterDamage", "MonsterStrongDamage"):
+        c.rect(28, 40, 68, 68, rgb("#ffcc80"), radius=10)
+        for x in (34, 44, 54):
+            c.rect(x, 32, x + 9, 46, rgb("#ffcc80"), radius=4)
+        if name == "MonsterStrongDamage":
+            c.poly(star_points(70, 30, 14, 6, n=6), GOLD)
+    elif name == "MonsterSpeed":
+        for y, length in ((36, 30), (50, 40), (64, 30)):
+            c.line(24, y, 24 + length, y, 5, WHITE)
+        c.poly([(56, 30), (76, 50), (56, 70)], GOLD)
+    elif name == "MonsterTurnSpeed":
+        c.ring(48, 52, 22, 6, WHITE)
+        c.poly([(40, 20), (58, 30), (40, 40)], GOLD)
+    else:
+        c.poly(star_points(48, 50, 28, 12), GOLD)
+    if name != "AbilityMeteorShowerCount":  # that one carries its own plus
+        arrow_up(c, 76, 76, 10, GREEN)
+    return c
 
 
 def heart_icon():

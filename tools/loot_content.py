@@ -145,7 +145,12 @@ LOOTBOXES = {
 def pick_up_template(name, collector, material, shape, size):
     ids = Ids(0)
     body = mesh(ids, "Mesh", shape, material, scale=[size, size, size])
-    return template(obj(ids, name, [comp(ids, collector)], [body]))
+    # A few glints rising off the pick-up, so it reads as something to collect among the rubble.
+    sparkle = obj(ids, "Sparkle", [comp(ids, "ParticleSystem", {
+        "looping": True, "startLifetime": 0.7, "startSpeed": 0.8, "startSize": round(size * 0.35, 3),
+        "startColor": [1.0, 0.95, 0.6, 0.9], "maxParticles": 5, "rateOverTime": 6, "spreadAngle": 40,
+        "shapeRadius": round(size * 0.6, 3), "gravityModifier": -0.1})], rotation=[-90, 0, 0])
+    return template(obj(ids, name, [comp(ids, collector)], [body, sparkle]))
 
 
 def lootbox_model_template(kind, material):

@@ -14,7 +14,7 @@ void AbilityEmission::Start() {
     playerColliderScript = engine::Ref<PlayerColliderScript>(gameObject()->GetComponent<PlayerColliderScript>());
     if (auto* skin = gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true)) {
         m_renderer = engine::Ref<engine::Component>(skin);
-        m_material = skin->material();
+        if (skin->material()) m_material = skin->sharedMaterials().front();
     }
     if (engine::Material* m = material()) m_rageColor = m->GetColor(EmissionColor);
     SetEmission(engine::Colors::black);

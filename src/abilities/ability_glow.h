@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/color.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
@@ -22,7 +23,7 @@ public:
     engine::Color firebreathColor{1.0f, 0.45f, 0.1f, 1.0f};
 
     const engine::Color& rageColor() const { return m_rageColor; }
-    engine::Material* material() const { return m_renderer ? m_material : nullptr; }
+    engine::Material* material() const { return m_renderer ? m_material.get() : nullptr; }
 
 protected:
     // First frame: the body on this object and the first skinned mesh's own material below it; its
@@ -35,7 +36,8 @@ private:
 
     engine::Color m_rageColor{0.0f};
     engine::Ref<PlayerColliderScript> playerColliderScript;
-    engine::Material* m_material = nullptr; // the renderer's own copy; lives as long as the renderer
+    // The renderer's own copy, held: a material put on the renderer later leaves this one glowing unseen.
+    engine::MaterialPtr m_material;
     engine::Ref<engine::Component> m_renderer;
     bool rageIgnitionFlag = false;
     bool firebreathFlag = false;

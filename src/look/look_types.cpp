@@ -2,6 +2,9 @@
 
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
+#include "look/task_row_pictures.h"
+#include "look/water_splash.h"
+#include "platform/fx/particle_system.h"
 #include "platform/scene/reflect.h"
 
 void RegisterLookTypes() {
@@ -28,4 +31,14 @@ void RegisterLookTypes() {
         .Field("groundColor", &LevelAtmosphere::groundColor)
         .Field("fogStart", &LevelAtmosphere::fogStart)
         .Field("fogEnd", &LevelAtmosphere::fogEnd);
+
+    RegisterComponent<TaskRowPictures>("TaskRowPictures")
+        .Field("taskImages", &TaskRowPictures::taskImages)
+        .Field("bonusImage", &TaskRowPictures::bonusImage);
+
+    RegisterComponent<WaterSplash>("WaterSplash")
+        .Field("splash", &WaterSplash::splash)
+        .Field("waterMaterial", &WaterSplash::waterMaterial)
+        .Field("burst", &WaterSplash::burst)
+        .Field("minGait", &WaterSplash::minGait);
 }

@@ -27,14 +27,6 @@ float Smooth(float a, float b, float t) {
 // 0 before a, up to 1 at peak, back to 0 at b.
 float Bump(float t, float a, float peak, float b) { return Smooth(a, peak, t) * (1.0f - Smooth(peak, b, t)); }
 
-engine::GameObject* FindBelow(engine::GameObject* under, const std::string& name) {
-    for (engine::GameObject* child : under->transform().children()) {
-        if (child->name() == name) return child;
-        if (engine::GameObject* found = FindBelow(child, name)) return found;
-    }
-    return nullptr;
-}
-
 void CollectGlows(engine::GameObject* under, std::vector<engine::Ref<engine::Renderer>>& out) {
     for (engine::GameObject* child : under->transform().children()) {
         if (child->name().rfind("Glow", 0) == 0)
@@ -248,19 +240,19 @@ void MonsterLook::Bind() {
         }
     };
     bind(m_root, self);
-    bind(m_hips, FindBelow(self, "Hips"));
-    bind(m_torso, FindBelow(self, "Torso"));
-    bind(m_head, FindBelow(self, "Head"));
-    bind(m_jaw, FindBelow(self, "Jaw"));
-    bind(m_armL, FindBelow(self, "ArmL"));
-    bind(m_armR, FindBelow(self, "ArmR"));
-    bind(m_legL, FindBelow(self, "LegL"));
-    bind(m_legR, FindBelow(self, "LegR"));
-    bind(m_wingL, FindBelow(self, "WingL"));
-    bind(m_wingR, FindBelow(self, "WingR"));
+    bind(m_hips, FindLookJoint(self, "Hips"));
+    bind(m_torso, FindLookJoint(self, "Torso"));
+    bind(m_head, FindLookJoint(self, "Head"));
+    bind(m_jaw, FindLookJoint(self, "Jaw"));
+    bind(m_armL, FindLookJoint(self, "ArmL"));
+    bind(m_armR, FindLookJoint(self, "ArmR"));
+    bind(m_legL, FindLookJoint(self, "LegL"));
+    bind(m_legR, FindLookJoint(self, "LegR"));
+    bind(m_wingL, FindLookJoint(self, "WingL"));
+    bind(m_wingR, FindLookJoint(self, "WingR"));
     m_tail.clear();
     for (int i = 0;; ++i) {
-        engine::GameObject* segment = FindBelow(self, "Tail" + std::to_string(i));
+        engine::GameObject* segment = FindLookJoint(self, "Tail" + std::to_string(i));
         if (!segment) break;
         bind(m_tail.emplace_back(), segment);
     }
@@ -367,4 +359,12 @@ void MonsterLook::LateUpdate() {
     m_pose = eased;
     Apply();
     Glow();
+}
+
+engine::GameObject* FindLookJoint(engine::GameObject* under, const std::string& name) {
+    for (engine::GameObject* child : under->transform().children()) {
+        if (child->name() == name) return child;
+        if (engine::GameObject* found = FindLookJoint(child, name)) return found;
+    }
+    return nullptr;
 }

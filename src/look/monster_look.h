@@ -61,6 +61,9 @@ struct MonsterLookInput {
     float death = 0.0f;           // 0 alive .. 1 fallen
 };
 
+// The first object named `name` below `under`, depth first (joints sit at any depth of a model).
+engine::GameObject* FindLookJoint(engine::GameObject* under, const std::string& name);
+
 // The pose for the input; deterministic and free of side effects (tests call it directly).
 MonsterPose ComputeMonsterPose(const MonsterLookInput& in, float strideDegrees, float bobHeight);
 

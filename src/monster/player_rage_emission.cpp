@@ -18,7 +18,7 @@ void PlayerRageEmission::Start() {
     playerColliderScript = engine::Ref<PlayerColliderScript>(gameObject()->GetComponent<PlayerColliderScript>());
     if (auto* skin = gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true)) {
         m_renderer = engine::Ref<engine::Component>(skin);
-        material = skin->material();
+        if (skin->material()) material = skin->sharedMaterials().front();
     }
     if (material) m_emissionColor = material->GetColor(EmissiveColour);
     if (const PlayerColliderScript* body = playerColliderScript.get())

@@ -3,6 +3,7 @@
 // skin's emission colour is set to the authored colour scaled by the seconds of rage left, ramping
 // up over the pre-ignition at the start of a rage; black without rage; untouched during fire breath.
 #include "platform/render/color.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/time/sequence.h"
@@ -28,7 +29,8 @@ private:
     engine::Sequence Glow();
 
     engine::Ref<PlayerColliderScript> playerColliderScript;
-    engine::Material* material = nullptr; // the renderer's own copy; lives as long as the renderer
+    // The renderer's own copy, held: a material put on the renderer later leaves this one glowing unseen.
+    engine::MaterialPtr material;
     engine::Ref<engine::Component> m_renderer;
     engine::Color m_emissionColor{0.0f};
     float preIgnitionTime = 0.0f;

@@ -1,8 +1,9 @@
-// Every shipped level in its window shows the player's monster, the city's buildings and the HUD.
-// Each level is drawn twice from the same seed and frame time: once whole, once with the monster's
-// model, the building nearest the middle of the view and the HUD hidden just before the last
-// frame. Where each of them stands on screen (projected through the game camera) the two pictures
-// must differ: the thing was drawn there, not behind something else or off screen.
+// Every shipped level (the game manager's level list) in its window shows the player's monster, the
+// city's buildings and the HUD, and the map shows its screen. Each level is drawn twice, small, from
+// the same seed and frame time: once whole, once with the monster's model, the largest building in
+// view and the HUD hidden just before the last frame. Where each of them stands on screen (projected
+// through the game camera) the two pictures must differ: the thing was drawn there, not behind
+// something else or off screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,14 +24,59 @@
 #include "city/destructibles.h"
 #include "hud/ingame_controller.h"
 #include "monster/monster_selector.h"
+#include "screens/map_screen.h"
+#include "screens/menu_widgets.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 
 namespace {
 namespace fs = std::filesystem;
-constexpr int kFrames = 90;
+constexpr int kFrames = 60;
+constexpr int kWidth = 480, kHeight = 270; // small and quick; the layout scales with the window
+
+nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The levels the game ships, in map order: the record names of the game manager template's level list.
+std::vector<std::string> ShippedLevelRecords() {
+    const nlohmann::json doc = ReadJson(std::string(STOMP_ASSETS_DIR) + "/templates/GameManager.json");
+    std::vector<std::string> names;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& node) {
+        if (!names.empty()) return;
+        if (node.is_object()) {
+            if (auto it = node.find("levels"); it != node.end() && it->is_array())
+                for (const auto& name : *it)
+                    if (name.is_string()) names.push_back(name.get<std::string>());
+            for (const auto& item : node.items()) find(item.value());
+        } else if (node.is_array()) {
+            for (const auto& item : node) find(item);
+        }
+    };
+    if (!doc.is_discarded()) find(doc);
+    return names;
+}
+
+// Levels as --level takes them (1-based); level 1 alone when the list cannot be read, so the test
+// fails on it rather than passing with nothing to check.
+std::vector<int> ShippedLevels() {
+    const size_t count = std::max<size_t>(ShippedLevelRecords().size(), 1);
+    std::vector<int> levels;
+    for (size_t i = 0; i < count; ++i) levels.push_back(static_cast<int>(i) + 1);
+    return levels;
+}
+
+bool BossLevel(int level) {
+    const std::vector<std::string> names = ShippedLevelRecords();
+    if (level < 1 || level > static_cast<int>(names.size())) return false;
+    const nlohmann::json record = ReadJson(std::string(STOMP_ASSETS_DIR) + "/settings/" + names[static_cast<size_t>(level - 1)] + ".json");
+    return !record.is_discarded() && record.value("bossMode", false);
+}
 
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // pixels, top-left origin, x1/y1 exclusive
@@ -72,6 +120,17 @@ Shot Load(const fs::path& path) {
     return s;
 }
 
+// Colours in the box, quantised to 32 levels a channel: a drawn picture has many, a plain panel few.
+size_t DistinctColours(const Shot& shot, const Box& box) {
+    std::set<int> seen;
+    for (int y = std::max(box.y0, 0); y < std::min(box.y1, shot.height); ++y)
+        for (int x = std::max(box.x0, 0); x < std::min(box.x1, shot.width); ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)) * 3;
+            seen.insert((shot.rgb[i] / 8 << 10) | (shot.rgb[i + 1] / 8 << 5) | shot.rgb[i + 2] / 8);
+        }
+    return seen.size();
+}
+
 // Share of the box's pixels that changed clearly between the two pictures.
 double ChangedShare(const Shot& a, const Shot& b, const Box& box) {
     if (box.area() == 0 || a.width != b.width || a.height != b.height) return 0.0;
@@ -90,10 +149,10 @@ double ChangedShare(const Shot& a, const Shot& b, const Box& box) {
 engine::GameObject* BuildingInView(engine::World& world, const engine::Camera& camera, const Box& monster, Box& out) {
     engine::GameObject* best = nullptr;
     for (BuildingController* b : world.FindObjectsOfType<BuildingController>()) {
-        const Box box = ScreenBox(camera, *b->gameObject(), 1280, 720);
+        const Box box = ScreenBox(camera, *b->gameObject(), kWidth, kHeight);
         const int cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
         const bool nearMonster = cx > monster.x0 && cx < monster.x1 && cy > monster.y0 && cy < monster.y1;
-        if (box.area() < 2000 || box.area() > 1280 * 720 / 3 || nearMonster) continue;
+        if (box.area() < kWidth * kHeight / 460 || box.area() > kWidth * kHeight / 3 || nearMonster) continue;
         if (!best || box.area() > out.area()) {
             best = b->gameObject();
             out = box;
@@ -117,6 +176,8 @@ protected:
         if (pid == 0) {
             engine::LaunchOptions options;
             options.level = GetParam();
+            options.windowWidth = kWidth;
+            options.windowHeight = kHeight;
             options.mode = "hard1";
             options.frames = kFrames;
             options.dataDir = (dir / (shot + "_data")).string();
@@ -128,7 +189,7 @@ protected:
                 engine::GameObject* player = MonsterSelector::Player();
                 engine::Transform* look = player ? player->transform().Find("Look") : nullptr;
                 if (!camera || !look) return;
-                const Box monster = ScreenBox(*camera, *look->gameObject(), 1280, 720);
+                const Box monster = ScreenBox(*camera, *look->gameObject(), kWidth, kHeight);
                 Box building;
                 engine::GameObject* house = BuildingInView(world, *camera, monster, building);
                 std::ofstream(dir / "boxes.txt") << monster.x0 << ' ' << monster.y0 << ' ' << monster.x1 << ' ' << monster.y1 << ' '
@@ -139,7 +200,8 @@ protected:
                 if (auto* hud = world.FindObjectOfType<UIIngameController>()) hud->gameObject()->SetActive(false);
             };
             const DesktopRunSummary s = RunDesktop(options, hooks);
-            _exit(s.windowOpened && s.screenshotWritten ? s.exitCode : 7);
+            const bool inLevel = s.scene.rfind("Level", 0) == 0;
+            _exit(s.windowOpened && s.screenshotWritten ? (inLevel ? s.exitCode : 8) : 7);
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -156,21 +218,76 @@ TEST_P(DesktopLookTest, TheMonsterABuildingAndTheHudAreDrawn) {
     ASSERT_TRUE(in >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1 >> building.x0 >> building.y0 >> building.x1 >> building.y1)
         << "no camera or no monster model in the level";
     const Shot whole = Load(dir / "whole.png"), hidden = Load(dir / "hidden.png");
-    ASSERT_EQ(whole.width, 1280);
+    ASSERT_EQ(whole.width, kWidth);
     // The monster stands in the middle of the view, large enough to read; its box is loose (the tail,
     // the arms), and a tree of a park may stand in front of it, so a tenth of the box is enough.
     // On the boss level the camera zooms out to keep both monsters in view.
-    const int bossLevel = 5;
-    EXPECT_GT(monster.area(), 1280 * 720 / (GetParam() == bossLevel ? 80 : 40)) << "the monster is too small on screen";
-    EXPECT_LT(monster.x0, 640);
-    EXPECT_GT(monster.x1, 640);
+    EXPECT_GT(monster.area(), kWidth * kHeight / (BossLevel(GetParam()) ? 80 : 40)) << "the monster is too small on screen";
+    EXPECT_LT(monster.x0, kWidth / 2);
+    EXPECT_GT(monster.x1, kWidth / 2);
     EXPECT_GT(ChangedShare(whole, hidden, monster), 0.1) << "the monster's model is not what is drawn there";
     ASSERT_GT(building.area(), 0) << "no building in view";
     EXPECT_GT(ChangedShare(whole, hidden, building), 0.2) << "the building is not what is drawn there";
     // The HUD: the timer and task panel along the top.
-    EXPECT_GT(ChangedShare(whole, hidden, Box{0, 0, 1280, 230}), 0.01) << "no HUD drawn along the top";
+    EXPECT_GT(ChangedShare(whole, hidden, Box{0, 0, kWidth, kHeight * 230 / 720}), 0.01) << "no HUD drawn along the top";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, DesktopLookTest, ::testing::Values(1, 2, 3, 4, 5));
+// The map: the first level button's preview picture and the selected monster's picture are drawn
+// where their rectangles are (whole against a run with the two hidden before the last frame).
+TEST(DesktopMapLookTest, TheLevelPreviewAndTheMonsterPictureAreDrawn) {
+    const fs::path dir = fs::temp_directory_path() / ("stompville_look_map_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto run = [&](const std::string& shot, bool hide) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            engine::LaunchOptions options;
+            options.scene = "MenuMap";
+            options.windowWidth = kWidth;
+            options.windowHeight = kHeight;
+            options.frames = 30;
+            options.dataDir = (dir / (shot + "_data")).string();
+            options.screenshot = (dir / (shot + ".png")).string();
+            DesktopRunHooks hooks;
+            hooks.afterFrame = [&](engine::World& world, int64_t frame) {
+                if (frame != options.frames - 1) return;
+                std::ofstream boxes(dir / "boxes.txt");
+                auto write = [&](engine::GameObject* object) {
+                    auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+                    const engine::Rect r = rect ? rect->screenRect() : engine::Rect{};
+                    boxes << static_cast<int>(r.xMin()) << ' ' << kHeight - static_cast<int>(r.yMax()) << ' '
+                          << static_cast<int>(r.xMax()) << ' ' << kHeight - static_cast<int>(r.yMin()) << ' ';
+                    if (hide && object) object->SetActive(false);
+                };
+                UILevelButtonWidget* button = world.FindObjectOfType<UILevelButtonWidget>();
+                engine::Image* preview = button ? button->levelImage.get() : nullptr;
+                write(preview ? preview->gameObject() : nullptr);
+                UIMapScreen* map = world.FindObjectOfType<UIMapScreen>();
+                UIImageChanger* monster = map ? map->currentMonsterPreview.get() : nullptr;
+                write(monster ? monster->gameObject() : nullptr);
+            };
+            const DesktopRunSummary s = RunDesktop(options, hooks);
+            _exit(s.windowOpened && s.screenshotWritten ? (s.scene == "MenuMap" ? s.exitCode : 8) : 7);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    };
+    ASSERT_EQ(run("whole", false), 0);
+    ASSERT_EQ(run("hidden", true), 0);
+    Box preview, monster;
+    std::ifstream in(dir / "boxes.txt");
+    ASSERT_TRUE(in >> preview.x0 >> preview.y0 >> preview.x1 >> preview.y1 >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1);
+    const Shot whole = Load(dir / "whole.png"), hidden = Load(dir / "hidden.png");
+    ASSERT_GT(preview.area(), 0) << "no level button with a picture on the map";
+    ASSERT_GT(monster.area(), 0) << "no monster picture on the map";
+    EXPECT_GT(ChangedShare(whole, hidden, preview), 0.3) << "the level's preview picture is not drawn";
+    EXPECT_GT(ChangedShare(whole, hidden, monster), 0.3) << "the monster's picture is not drawn";
+    EXPECT_GT(DistinctColours(whole, preview), 12u) << "the level's preview is a plain panel, not a picture";
+    EXPECT_GT(DistinctColours(whole, monster), 12u) << "the monster's picture is a plain panel";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, DesktopLookTest, ::testing::ValuesIn(ShippedLevels()));
 
 } // namespace

@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 #include <functional>
 #include <string>
 
 #include "core/level_controller.h"
 #include "look/level_atmosphere.h"
 #include "look/monster_look.h"
+#include "look/task_row_pictures.h"
+#include "look/water_splash.h"
 #include "monster/monster_fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/fx/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 
@@ -197,6 +207,83 @@ TEST_F(AtmosphereTest, TheDayLookIsTheScenesAndTheNightPaletteTheLooks) {
     Frame();
     EXPECT_EQ(scene.fogColor, sky->dayFog);
     EXPECT_EQ(scene.skybox->GetColor("_SkyTint"), sky->daySky);
+}
+
+// Walking feet splash in water and nowhere else; standing feet do not splash.
+TEST_F(MonsterLookTest, FeetSplashInWaterOnlyWhileWalking) {
+    engine::GameObject* water = world->CreateGameObject("Water");
+    water->transform().SetPosition({0.0f, 0.02f, 0.0f});
+    water->transform().SetLocalScale({2.0f, 1.0f, 2.0f}); // the plane is 10 units a side: 20 here
+    water->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::MakePrimitive(engine::PrimitiveType::Plane));
+    water->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({std::make_shared<engine::Material>("CityWater")});
+    struct Case { glm::vec3 at; float forward; bool splashes; };
+    for (const Case c : {Case{{0, 0, 0}, 1.0f, true}, Case{{40, 0, 0}, 1.0f, false}, Case{{0, 0, 0}, 0.0f, false}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.at.x) + (c.forward > 0 ? " walking" : " standing"));
+        PlayerColliderScript* body = MakeBoss("Raptor", c.at);
+        Frame();
+        auto* splash = body->gameObject()->GetComponentInChildren<WaterSplash>();
+        ASSERT_NE(splash, nullptr);
+        ASSERT_NE(splash->splash.get(), nullptr);
+        // The body's own movement sets "Forward" every step; the walk is held here as steering would.
+        for (int frame = 0; frame < 120; ++frame) {
+            engine::Animator* animator = AnimatorOf(body);
+            animator->SetFloat("Forward", c.forward);
+            if (c.forward > 0.0f && !animator->GetCurrentAnimatorStateInfo(0).IsName("Walk")) animator->Play("Walk", 0, 0.0f);
+            Frame();
+        }
+        EXPECT_EQ(splash->splashes() > 0, c.splashes) << splash->splashes();
+        EXPECT_EQ(splash->splash->particleCount() > 0, c.splashes);
+        body->gameObject()->SetActive(false);
+        engine::Destroy(body->gameObject());
+        Frame();
+    }
+}
+
+// The win window's rows: the level's tasks that are not None, then the enemies task unless a boss is
+// the level's end; whatever row follows is the completion bonus.
+TEST(TaskRowPicturesTest, RowsFollowTheLevelsTasksThenTheEnemiesTask) {
+    using T = LevelTaskType;
+    struct Case { std::vector<T> tasks; bool boss; std::vector<T> rows; };
+    const Case cases[] = {
+        {{T::Buildings, T::None, T::Cars}, false, {T::Buildings, T::Cars, T::Enemies}},
+        {{T::Radiation, T::Boss}, true, {T::Radiation, T::Boss}},
+        {{}, false, {T::Enemies}},
+        {{T::None, T::None}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.tasks.size()) + (c.boss ? " tasks, boss" : " tasks"));
+        EXPECT_EQ(TaskRowPictures::RowTypes(c.tasks, c.boss), c.rows);
+    }
+}
+
+// Every picture the shipped data names (interface pictures, icons of tasks, upgrades and monsters,
+// level previews) is a file the generators wrote.
+TEST(ShippedPicturesTest, EveryPictureTheDataNamesExists) {
+    namespace fs = std::filesystem;
+    const fs::path assets = STOMP_ASSETS_DIR;
+    const std::set<std::string> pictureFields = {"sprite", "icon", "previewImage", "taskImages", "uiIcons", "bonusImage"};
+    std::set<std::string> named, missing;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node, const std::string& key) {
+        if (node.is_object()) {
+            for (const auto& item : node.items()) walk(item.value(), item.key());
+        } else if (node.is_array()) {
+            for (const auto& item : node) walk(item, key);
+        } else if (node.is_string() && pictureFields.count(key) && !node.get<std::string>().empty()) {
+            named.insert(node.get<std::string>());
+        }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << entry.path();
+        walk(doc, "");
+    }
+    for (const std::string& name : named)
+        if (!fs::exists(assets / "sprites" / (name + ".png")) && !fs::exists(assets / "textures" / (name + ".png")))
+            missing.insert(name);
+    EXPECT_GT(named.size(), 50u) << "the walk found too few pictures to mean anything";
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "abilities/ability_glow.h"
 #include "hud/controls_ui.h"
 #include "monster/player_rage_emission.h"
 #include "monster_fixture.h"
@@ -118,7 +119,8 @@ TEST_F(CameraTest, RenderModesMakeTheOffScreenPictureOnlyWithARawImage) {
 }
 
 TEST_F(RageGlowTest, GlowRampsOverThePreIgnitionFollowsTheRageAndHoldsDuringFireBreath) {
-    PlayerColliderScript* body = MakePlayer(0); // a monster whose template carries no rage glow of its own
+    PlayerColliderScript* body = MakePlayer(0); // a fire breather: its skin glow is the ability glow's...
+    if (auto* abilityGlow = body->gameObject()->GetComponent<AbilityEmission>()) abilityGlow->SetEnabled(false); // ...off here
     // The model's skin (the first skinned mesh below the body), given a known authored emission.
     auto* skin = body->gameObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
     ASSERT_NE(skin, nullptr);

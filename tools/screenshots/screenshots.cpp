@@ -1,7 +1,9 @@
 // stompville_shots: the game's screenshots for the docs, each staged in a fresh run of the game in
 // its window (a child process per picture, so class-wide state starts fresh as in a new launch).
-//   stompville_shots OUT_DIR       writes OUT_DIR/<name>.png, one line per picture on stdout
+//   stompville_shots OUT_DIR [NAME...]   writes OUT_DIR/<name>.png (every picture, or those named),
+//                                        one line per picture on stdout
 // Exit status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,12 +16,15 @@
 
 #include "app/desktop_run.h"
 #include "city/destructibles.h"
+#include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "enemies/boss_manager.h"
 #include "monster/monster_selector.h"
 #include "monster/player_collider_script.h"
 #include "platform/anim/animator.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "screens/ingame_win.h"
 
@@ -78,24 +83,54 @@ std::vector<Shot> Shots() {
             if (BuildingController* b = target.get()) b->HandleUpdate(0.34f, glm::vec3(0.0f, 0.0f, 1.0f));
     };
     shots.push_back(collapse);
-    struct Cast { const char* name; int monster; const char* state; int index; int at; };
-    for (const Cast c : {Cast{"cast_rage", 4, "RageStart", 0, 18}, Cast{"cast_fire_breath", 5, "FireBreath", 1, 30},
-                         Cast{"cast_meteor_shower", 1, "SpecialAbility", 2, 20}, Cast{"cast_laser_bot", 2, "SpecialAbility", 3, 20},
-                         Cast{"cast_triple_shot", 3, "SpecialAbility", 4, 20}}) {
-        Shot s{c.name, "", 2, 160, c.monster, nullptr};
-        const std::string state = c.state;
-        const int index = c.index, at = c.at;
-        s.stage = [state, index, at](engine::World&, int left) {
+    // Each cast goes through the monster body as a button press would; the picture is taken when its
+    // effect is under way (`left`: frames before the picture at which the cast starts).
+    struct Cast { const char* name; int monster; int abilityIndex; int frames; int left; };
+    for (const Cast c : {Cast{"cast_rage", 4, 0, 170, 50}, Cast{"cast_fire_breath", 5, 1, 170, 45},
+                         Cast{"cast_meteor_shower", 1, 1, 280, 150}, Cast{"cast_laser_bot", 2, 1, 240, 110},
+                         Cast{"cast_triple_shot", 3, 1, 200, 82}}) {
+        Shot s{c.name, "", 2, c.frames, c.monster, nullptr};
+        const int index = c.abilityIndex, at = c.left;
+        s.stage = [index, at](engine::World&, int left) {
             if (left != at) return;
-            if (state == "RageStart")
-                if (PlayerColliderScript* body = MonsterSelector::GetColliderScript()) body->SetRageTime(6.0f);
-            Animate(state.c_str(), index);
+            if (PlayerColliderScript* body = MonsterSelector::GetColliderScript()) body->GoSpecialAbility(index);
         };
         shots.push_back(s);
     }
+    // Two enemies set down on the street ahead, in range: their turrets swing round and fire.
+    Shot firing{"enemy_firing", "", 2, 170, 0, nullptr};
+    firing.stage = [](engine::World&, int left) {
+        if (left != 70) return;
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!player) return;
+        const engine::Transform& at = player->transform();
+        const glm::vec3 ahead = at.forward(), side = at.right();
+        const glm::quat facing = glm::quatLookAt(ahead, glm::vec3(0.0f, 1.0f, 0.0f)); // forward: back at the monster
+        engine::Instantiate(engine::TemplateRef{"EnemyTank"}, at.position() + ahead * 8.0f + side * 3.0f, facing);
+        engine::Instantiate(engine::TemplateRef{"EnemyApc"}, at.position() + ahead * 6.5f - side * 3.0f, facing);
+        engine::Instantiate(engine::TemplateRef{"EnemyHighlight"}, at.position() + ahead * 8.0f + side * 3.0f, facing);
+    };
+    shots.push_back(firing);
+    // The boss level: the boss walks up to the player's monster, raging, while the player swipes at it.
+    Shot boss{"boss_fight", "", 5, 220, 2, nullptr};
+    boss.stage = [](engine::World&, int left) {
+        PlayerColliderScript* enemy = BossManager::ActiveBoss();
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!enemy || !player) return;
+        if (left == 60) {
+            const engine::Transform& at = player->transform();
+            enemy->transform().SetPosition(at.position() + at.forward() * 10.0f + at.right() * 2.5f);
+            enemy->transform().SetRotation(glm::quatLookAt(at.forward(), glm::vec3(0.0f, 1.0f, 0.0f)));
+            enemy->SetRageTime(6.0f);
+        }
+        if (left == 14) Animate("Attack1", 0);
+    };
+    shots.push_back(boss);
+    shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
     Shot win{"win_window", "", 1, 140, 0, nullptr};
     win.stage = [](engine::World& world, int left) {
         if (left != 20) return;
+        LevelDataClass::enemiesDestroyed() = LevelDataClass::enemiesCount(); // the assault is over: won
         if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
     };
     shots.push_back(win);
@@ -135,16 +170,24 @@ int RunShot(const Shot& shot, const fs::path& out, const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::string(argv[1]).rfind("-", 0) == 0) {
-        std::fprintf(stderr, "usage: stompville_shots OUT_DIR (writes the docs' screenshots as PNG files)\n");
+    if (argc < 2 || std::string(argv[1]).rfind("-", 0) == 0) {
+        std::fprintf(stderr, "usage: stompville_shots OUT_DIR [NAME...] (writes the docs' screenshots as PNG files)\n");
         return 2;
     }
+    std::vector<std::string> wanted(argv + 2, argv + argc);
+    const std::vector<Shot> all = Shots();
+    for (const std::string& name : wanted)
+        if (std::none_of(all.begin(), all.end(), [&](const Shot& s) { return s.name == name; })) {
+            std::fprintf(stderr, "stompville_shots: no picture named %s\n", name.c_str());
+            return 2;
+        }
     const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out, ec);
     const fs::path data = fs::temp_directory_path() / ("stompville_shots_" + std::to_string(getpid()));
     int failed = 0;
-    for (const Shot& shot : Shots()) {
+    for (const Shot& shot : all) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), shot.name) == wanted.end()) continue;
         fs::remove_all(data, ec);
         const int rc = RunShot(shot, out, data);
         std::printf("%s %s\n", (out / (shot.name + ".png")).c_str(), rc == 0 ? "written" : "FAILED");
