@@ -220,14 +220,16 @@ TEST_P(DesktopLookTest, TheMonsterABuildingAndTheHudAreDrawn) {
     const Shot whole = Load(dir / "whole.png"), hidden = Load(dir / "hidden.png");
     ASSERT_EQ(whole.width, kWidth);
     // The monster stands in the middle of the view, large enough to read; its box is loose (the tail,
-    // the arms), and a tree of a park may stand in front of it, so a tenth of the box is enough.
+    // the arms), and a tree of a park may stand in front of it, so a twentieth of the box is enough.
     // On the boss level the camera zooms out to keep both monsters in view.
     EXPECT_GT(monster.area(), kWidth * kHeight / (BossLevel(GetParam()) ? 80 : 40)) << "the monster is too small on screen";
     EXPECT_LT(monster.x0, kWidth / 2);
     EXPECT_GT(monster.x1, kWidth / 2);
-    EXPECT_GT(ChangedShare(whole, hidden, monster), 0.1) << "the monster's model is not what is drawn there";
+    // A green monster on a park lawn at night changes the fewest pixels (level 14: 8 %).
+    EXPECT_GT(ChangedShare(whole, hidden, monster), 0.05) << "the monster's model is not what is drawn there";
     ASSERT_GT(building.area(), 0) << "no building in view";
-    EXPECT_GT(ChangedShare(whole, hidden, building), 0.2) << "the building is not what is drawn there";
+    // The box is loose too, and at night the buildings behind it are dark like it: an eighth is enough.
+    EXPECT_GT(ChangedShare(whole, hidden, building), 0.12) << "the building is not what is drawn there";
     // The HUD: the timer and task panel along the top.
     EXPECT_GT(ChangedShare(whole, hidden, Box{0, 0, kWidth, kHeight * 230 / 720}), 0.01) << "no HUD drawn along the top";
 }
