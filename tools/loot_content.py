@@ -170,7 +170,8 @@ def chest_template():
     canopy = mesh(ids, "Canopy", "Sphere", "LootParachute", scale=[2.4, 0.7, 2.4])
     cords = mesh(ids, "Cords", "Cylinder", "LootTrim", position=[0, -1.0, 0], scale=[0.04, 1.2, 0.04])
     parachute = obj(ids, "Parachute", children=[canopy, cords], position=[0, 2.3, 0])
-    beacon = mesh(ids, "Beacon", "Cylinder", "LootCollectOnly", position=[0, 2.5, 0], scale=[0.12, 5.0, 0.12])
+    # A landed chest shows a shaft of light, seen over the roofs; see-through, so it hides nothing.
+    beacon = mesh(ids, "Beacon", "Cylinder", "LootBeacon", position=[0, 2.5, 0], scale=[0.45, 5.0, 0.45])
     landed = obj(ids, "Landed", children=[beacon], active=False)
     upright = obj(ids, "Upright", children=[parachute, landed], rotation=[-90, 0, 0])
     root_id = ids()
@@ -187,6 +188,8 @@ def own_files():
     files = {}
     for name, color in MATERIALS.items():
         files[ASSETS / "materials" / f"{name}.json"] = {"shader": "Standard", "properties": {"_Color": color}}
+    files[ASSETS / "materials" / "LootBeacon.json"] = {
+        "shader": "Unlit/Transparent", "properties": {"_Color": [0.45, 0.85, 1.0, 0.3], "_EmissionColor": [0.45, 0.85, 1.0, 1]}}
     for kind, name, collector, material, shape, size in PICK_UPS:
         files[ASSETS / "templates" / f"{name}.json"] = pick_up_template(name, collector, material, shape, size)
         settings = {"bonusType": kind, "template": name}
