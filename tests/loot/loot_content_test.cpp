@@ -4,6 +4,7 @@
 #include "loot/loot_fixture.h"
 
 #include "city/city_types.h"
+#include "hud/level_task_text.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/type_registry.h"
@@ -29,10 +30,12 @@ TEST_F(LootContentTest, EveryLevelDropsEveryBonusKindAndLootboxes) {
         engine::LogCapture log;
         world->sceneManager().LoadNow(scene);
         // The chest spots are the markers, not their group: the group sits where the monster starts.
-        if (const LootboxSpawner* spawner = engine::FindObjectOfType<LootboxSpawner>())
-            for (const auto& spot : spawner->spawnPoints)
+        if (const LootboxSpawner* spawner = engine::FindObjectOfType<LootboxSpawner>()) {
+            for (const auto& spot : spawner->spawnPoints) {
                 EXPECT_TRUE(spot && spot->name().rfind("LootboxSpot", 0) == 0 && spot->name() != "LootboxSpots")
                     << (spot ? spot->name() : std::string("a missing marker"));
+            }
+        }
         Frame(3);
         for (const engine::LogLine& line : log.lines())
             EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
@@ -72,6 +75,14 @@ TEST_F(LootContentTest, EveryLevelDropsEveryBonusKindAndLootboxes) {
                     ui->uiRevive->loadingAdsText && ui->uiRevive->revivesRemainingText);
         EXPECT_EQ(ui->lootboxUI->rewardUI.size(), 5u);
         EXPECT_FALSE(ui->lootboxUI->IsActive());
+        // A pick-up's toast shows for a moment and hides itself.
+        ASSERT_NE(ui->windowCollect.get(), nullptr);
+        ui->windowCollect->ShowToast(AbilityType::Rage, 1);
+        EXPECT_TRUE(ui->windowCollect->gameObject()->activeSelf());
+        Frame(50);
+        EXPECT_TRUE(ui->windowCollect->gameObject()->activeSelf()) << "still shown after 1 s";
+        Frame(150);
+        EXPECT_FALSE(ui->windowCollect->gameObject()->activeSelf()) << "hidden after 4 s";
         // Every button of the three windows calls an operation its target has.
         for (engine::Component* window : {static_cast<engine::Component*>(ui->windowWatchAD.get()),
                                           static_cast<engine::Component*>(ui->uiRevive.get()),
