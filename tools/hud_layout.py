@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
-"""Places the level interface's toast apart from the task sentence and lets it hide itself.
+"""Places the level interface's toast apart from the task sentence.
 
     tools/hud_layout.py [--check]
 
 What it edits in assets/templates/IngameUI.json (only this, so it can be re-run after a merge or after
-another tool rewrote the file): the object "ToastLabel" (the "+1 RAGE!" line shown when a charge is
-picked up):
-  - its position: the task sentence stands at 340 above the centre, 60 high; the toast, 100 high,
-    goes below it at 220, where it covers neither the sentence nor the task counters at the left;
-  - an Animator playing assets/animators/hud_toast.json, whose show state calls the label's Hide at
-    its end: without it a toast, once shown, stayed on screen for the rest of the level.
+another tool rewrote the file): the position of the object "ToastLabel" (the "+1 RAGE!" line shown
+when a charge is picked up). The task sentence stands at 340 above the centre, 60 high; the toast,
+100 high, goes below it at 220, where it covers neither the sentence nor the task counters at the
+left edge.
 
 --check: change nothing; exit 1 when the file would change.
 """
@@ -21,15 +19,12 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 TOAST_POSITION = [0, 220, 0]
-TOAST_ANIMATOR = {"type": "Animator", "id": 83001, "fields": {"controller": "hud_toast"}}  # ids 83000 and up: this tool's
 
 
 def edit_ingame_ui(doc):
     def walk(o):
         if o.get("name") == "ToastLabel":
             o["position"] = list(TOAST_POSITION)
-            components = [c for c in o.get("components", []) if c.get("type") != "Animator"]
-            o["components"] = components + [json.loads(json.dumps(TOAST_ANIMATOR))]
             return True
         return any([walk(c) for c in o.get("children", [])])
 

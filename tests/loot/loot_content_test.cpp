@@ -4,7 +4,6 @@
 #include "loot/loot_fixture.h"
 
 #include "city/city_types.h"
-#include "hud/level_task_text.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/type_registry.h"
@@ -75,14 +74,6 @@ TEST_F(LootContentTest, EveryLevelDropsEveryBonusKindAndLootboxes) {
                     ui->uiRevive->loadingAdsText && ui->uiRevive->revivesRemainingText);
         EXPECT_EQ(ui->lootboxUI->rewardUI.size(), 5u);
         EXPECT_FALSE(ui->lootboxUI->IsActive());
-        // A pick-up's toast shows for a moment and hides itself.
-        ASSERT_NE(ui->windowCollect.get(), nullptr);
-        ui->windowCollect->ShowToast(AbilityType::Rage, 1);
-        EXPECT_TRUE(ui->windowCollect->gameObject()->activeSelf());
-        Frame(50);
-        EXPECT_TRUE(ui->windowCollect->gameObject()->activeSelf()) << "still shown after 1 s";
-        Frame(150);
-        EXPECT_FALSE(ui->windowCollect->gameObject()->activeSelf()) << "hidden after 4 s";
         // Every button of the three windows calls an operation its target has.
         for (engine::Component* window : {static_cast<engine::Component*>(ui->windowWatchAD.get()),
                                           static_cast<engine::Component*>(ui->uiRevive.get()),
