@@ -100,7 +100,7 @@ std::string PlayerGoalHint(engine::World& world) {
     glm::vec3 to = goal.object->transform().position() - position;
     to.y = 0.0f;
     const float bearing = glm::degrees(std::atan2(glm::dot(to, right), glm::dot(to, forward)));
-    return fmt::format("Player hint: goal {} \"{}\" bearing {:.0f} distance {:.1f}{} ({})", goal.kind, goal.object->name(), bearing,
+    return fmt::format("Player hint: goal {} \"{}\" bearing {} distance {:.1f}{} ({})", goal.kind, goal.object->name(), std::lround(bearing),
                        goal.distance, wantedGoal.object ? "" : " (nothing the level asks for)", state);
 }
 
