@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Plays a level in the window as a person would, under Xvfb with synthetic mouse and key events
-# (xdotool): from the map, the level's button, the play window's button, steering with drags and
-# keys, until the win window shows. Screenshots (the game's F12 key) go to the output folder along
-# the way, named for what they should show.
+# (xdotool): from the map, the level's button, the play window's button, steering with keys and drags
+# toward what the game's --player-hints line says is the nearest goal, until the win window shows.
+# Screenshots (the game's F12 key) go to the output folder along the way, named for what they should
+# show.
 #
 #   scripts/play_test.sh [path/to/stompville] [output folder]
 #
-# The level's clock is shortened with the game's --level-seconds test option, so the enemy assault
-# starts soon; the rest is the game as shipped. A first, headless run wins level 1 with the autopilot
+# Level 1 in normal mode has no clock: its tasks (buildings, cars) end it, then the enemy assault
+# does. PLAY_TEST_LEVEL_SECONDS passes the game's --level-seconds test option (for levels with a
+# clock; default 0, the game as shipped). A first, headless run wins level 1 with the autopilot
 # so that the saved state has a second level unlocked and the game opens on the map.
 # PLAY_TEST_FIGHT_SECONDS caps the steering (default 900); PLAY_TEST_REQUIRE_WIN=0 passes without the
 # win once everything before it worked.
@@ -17,11 +19,14 @@ set -uo pipefail
 
 bin="${1:-build/dev/stompville}"
 out="${2:-$(mktemp -d -t stomp-play-XXXXXX)}"
-level_seconds="${PLAY_TEST_LEVEL_SECONDS:-15}"
+level_seconds="${PLAY_TEST_LEVEL_SECONDS:-0}"
 fight_seconds="${PLAY_TEST_FIGHT_SECONDS:-900}"
 # 0: the run passes once the map, the play window, the level, the pause window, steering and the
 # window's close worked, with the level's end only reported (the suite's short run).
 require_win="${PLAY_TEST_REQUIRE_WIN:-1}"
+# PLAY_TEST_LEVEL_SECONDS=0: the level's clock as authored.
+clock_option=()
+[ "$level_seconds" != 0 ] && clock_option=(--level-seconds "$level_seconds")
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -58,7 +63,7 @@ export DISPLAY=":$(cat "$display_file")"
 say "display $DISPLAY, output in $out"
 
 # 1. The saved state of a player who has won level 1 (headless, the autopilot).
-"$bin" --headless --autoplay --level 1 --level-seconds "$level_seconds" --data-dir "$data" >"$out/setup.json" 2>"$out/setup.log" ||
+"$bin" --headless --autoplay --level 1 "${clock_option[@]}" --data-dir "$data" >"$out/setup.json" 2>"$out/setup.log" ||
   fail "the set-up run could not win level 1: $(cat "$out/setup.json")"
 grep -q '"outcome":"won"' "$out/setup.json" || fail "the set-up run did not win level 1: $(cat "$out/setup.json")"
 # A returning player: the second level open as well, so the game opens on the map.
@@ -72,7 +77,7 @@ PY
 
 # 2. The game in its window, started as a player starts it.
 cd "$out" || exit 1
-"$bin" --data-dir "$data" --level-seconds "$level_seconds" --window 1280x720 >"$out/game.out" 2>"$out/game.log" &
+"$bin" --data-dir "$data" "${clock_option[@]}" --player-hints --window 1280x720 >"$out/game.out" 2>"$out/game.log" &
 game_pid=$!
 wid=""
 for _ in $(seq 100); do
@@ -131,6 +136,17 @@ click 536 433
 wait_log 'Scene "Level01" shown' 60 || fail "the level did not start from the play window"
 sleep 2
 shot level-start
+# The level's clock as the HUD shows it ("none" on level 1 in normal mode: its tasks end it, then
+# the enemy assault); with --level-seconds no more than that.
+wait_log 'Player hint:' 30 || fail "no player hint line in the log"
+first_hint="$(grep -F 'Player hint:' "$out/game.log" | head -n 1)"
+first_clock="$(sed -n 's/.*(clock \([0-9][0-9]:[0-9][0-9]\|none\),.*/\1/p' <<<"$first_hint")"
+[ -n "$first_clock" ] || fail "the first hint shows no clock: $first_hint"
+say "the level's clock at the start: $first_clock"
+if [ "$level_seconds" != 0 ] && [ "$first_clock" != none ]; then
+  clock_left=$((10#${first_clock%:*} * 60 + 10#${first_clock#*:}))
+  [ "$clock_left" -le "$level_seconds" ] || fail "the clock shows ${clock_left} s, more than --level-seconds ${level_seconds}"
+fi
 
 # 4. Escape pauses and Escape again goes on.
 xdotool key Escape
@@ -139,28 +155,47 @@ shot pause-window
 xdotool key Escape
 sleep 1
 
-# 5. Steering: runs forward on its own; A/D and the arrows turn, a sideways drag steers, R is the rage
-# button, E the special ability. Round and round the blocks until the level ends or the budget runs out.
+# 5. Steering by what the screen shows: the game's --player-hints line gives the bearing (+ right)
+# and distance from the monster to the nearest goal of the level; the monster runs forward on its
+# own, A/D turn it toward the goal, a sideways drag now and then does the same as a swipe, R is the
+# rage button and E the special ability when the goal is close.
 say "steering for at most ${fight_seconds} s"
 deadline=$((SECONDS + fight_seconds))
 next_shot=$((SECONDS + 30))
 n=0
+turns=0
 ended=""
+last_hint=""
 while [ $SECONDS -lt $deadline ]; do
   if grep -qF 'Level end window shown' "$out/game.log"; then ended=1; break; fi
   kill -0 "$game_pid" 2>/dev/null || fail "the game quit while playing"
   n=$((n + 1))
-  case $((n % 6)) in
-    0) hold a 0.6 ;;
-    1 | 3) hold d 0.7 ;;
-    2) drag 500 420 760 ;;
-    4) hold Right 0.5 ;;
-    5) hold Left 0.4 ;;
-  esac
-  sleep 1.5
-  if [ $((n % 8)) -eq 0 ]; then xdotool key r; xdotool key e; fi
+  hint="$(grep -F 'Player hint: goal' "$out/game.log" | tail -n 1)"
+  if [ -z "$hint" ] || [ "$hint" = "$last_hint" ]; then sleep 0.2; continue; fi
+  last_hint="$hint"
+  bearing="$(sed -n 's/.* bearing \(-\{0,1\}[0-9]*\) distance \([0-9.]*\).*/\1/p' <<<"$hint")"
+  distance="$(sed -n 's/.* bearing \(-\{0,1\}[0-9]*\) distance \([0-9]*\).*/\2/p' <<<"$hint")"
+  [ -n "$bearing" ] || continue
+  magnitude=${bearing#-}
+  if [ "$magnitude" -gt 10 ]; then
+    key=d
+    [ "$bearing" -lt 0 ] && key=a
+    # About 50 degrees a second; short holds so the next look corrects the turn.
+    hold_ms=$((magnitude * 20))
+    [ $hold_ms -gt 700 ] && hold_ms=700
+    if [ $((turns % 5)) -eq 4 ] && [ "$magnitude" -lt 60 ]; then
+      # Now and then a swipe instead of the keys.
+      if [ "$key" = d ]; then drag 500 420 $((500 + magnitude * 3)); else drag 760 420 $((760 - magnitude * 3)); fi
+    else
+      hold "$key" "$(printf '0.%03d' "$hold_ms")"
+    fi
+    turns=$((turns + 1))
+  fi
+  if [ -n "$distance" ] && [ "$distance" -lt 8 ] && [ $((n % 10)) -eq 0 ]; then xdotool key r; xdotool key e; fi
   if [ $SECONDS -ge $next_shot ]; then shot "playing-$n"; next_shot=$((SECONDS + 30)); fi
 done
+say "turned toward the goal $turns times; last hint: ${last_hint#*Player hint: }"
+[ "$turns" -gt 0 ] || fail "no hint ever asked for a turn"
 if [ -n "$ended" ]; then
   sleep 2
   if grep -qF 'Level end window shown: won' "$out/game.log"; then shot win-window; else shot level-lost; fi

@@ -25,6 +25,7 @@ tools/generate_city.py rewrote the cities):
 """
 import argparse
 import json
+import re
 import sys
 from pathlib import Path
 
@@ -376,7 +377,9 @@ def edit_level(doc):
     spots = []
     for o in objects:
         def collect(x):
-            if x.get("name", "").startswith("LootboxSpot"):
+            # The spots themselves (LootboxSpot0, 1...), not their group "LootboxSpots": the group sits at
+            # the origin, where the monster starts, and a chest dropped there lands on it.
+            if re.fullmatch(r"LootboxSpot\d+", x.get("name", "")):
                 spots.append(x["id"])
             for ch in x.get("children", []):
                 collect(ch)

@@ -1,14 +1,23 @@
 #include "app/desktop_run.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <fmt/format.h>
 
 #include "app/autopilot.h"
 #include "app/autoplay_run.h"
 #include "app/game_setup.h"
+#include "city/destructibles.h"
+#include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "hud/level_timer.h"
 #include "hud/small_widgets.h"
+#include "monster/monster_selector.h"
+#include "monster/player_collider_script.h"
 #include "screens/ingame_end.h"
 #include "platform/app/desktop_session.h"
 #include "platform/input/input.h"
@@ -33,7 +42,67 @@ void HandlePauseKey(engine::World& world) {
         pause->Show();
     }
 }
+
 } // namespace
+
+std::string PlayerGoalHint(engine::World& world) {
+    const PlayerColliderScript* body = MonsterSelector::GetColliderScript();
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    if (!body || !level || !PlayingALevel(world)) return {};
+    const engine::Transform& monster = body->transform();
+    const glm::vec3 position = monster.position();
+    glm::vec3 forward = monster.forward(), right = monster.right();
+    forward.y = right.y = 0.0f;
+
+    std::vector<LevelTaskType> open;
+    std::string tasks;
+    if (LevelDataClass::levelMode() != LevelModeEnum::free)
+        for (const LevelTask& task : level->tasks) {
+            const int done = session->GetStat(task.type);
+            tasks += fmt::format(" {} {}/{}", engine::EnumToString(task.type), done, task.GetCount());
+            if (done < task.GetCount()) open.push_back(task.type);
+        }
+    const UITimerController* timer = UITimerController::instance();
+    const float timeLeft = timer ? timer->timerTime : 0.0f;
+    const bool assault = timeLeft <= 0.0f;
+    auto wanted = [&](LevelTaskType type) { return std::find(open.begin(), open.end(), type) != open.end(); };
+
+    struct Goal {
+        const engine::GameObject* object = nullptr;
+        std::string kind;
+        float distance = std::numeric_limits<float>::max();
+    };
+    Goal wantedGoal, anyGoal;
+    auto consider = [&](const engine::GameObject* object, std::string_view kind, bool isWanted) {
+        glm::vec3 to = object->transform().position() - position;
+        to.y = 0.0f;
+        const float distance = glm::length(to);
+        if (isWanted && distance < wantedGoal.distance) wantedGoal = {object, std::string(kind), distance};
+        if (distance < anyGoal.distance) anyGoal = {object, std::string(kind), distance};
+    };
+    for (const BuildingController* building : world.FindObjectsOfType<BuildingController>())
+        // Broken buildings drop the rads a radiation task counts.
+        if (building->IsAlive())
+            consider(building->gameObject(), "Buildings", !assault && (wanted(LevelTaskType::Buildings) || wanted(LevelTaskType::Radiation)));
+    for (const UtilityController* prop : world.FindObjectsOfType<UtilityController>()) {
+        if (!prop->IsAlive()) continue;
+        const bool enemy = prop->objectType == LevelTaskType::Enemies;
+        consider(prop->gameObject(), engine::EnumToString(prop->objectType), assault ? enemy : !enemy && wanted(prop->objectType));
+    }
+    const Goal& goal = wantedGoal.object ? wantedGoal : anyGoal;
+    const std::string clock = !std::isfinite(timeLeft) ? std::string("none")
+                              : assault ? std::string("up")
+                                        : fmt::format("{:02}:{:02}", static_cast<int>(timeLeft) / 60, static_cast<int>(timeLeft) % 60);
+    const std::string state = fmt::format("clock {}, enemies {}/{}, tasks{}", clock, LevelDataClass::enemiesDestroyed(),
+                                          LevelDataClass::enemiesCount(), tasks.empty() ? std::string(" none") : tasks);
+    if (!goal.object) return fmt::format("Player hint: no goal ({})", state);
+    glm::vec3 to = goal.object->transform().position() - position;
+    to.y = 0.0f;
+    const float bearing = glm::degrees(std::atan2(glm::dot(to, right), glm::dot(to, forward)));
+    return fmt::format("Player hint: goal {} \"{}\" bearing {} distance {:.1f}{} ({})", goal.kind, goal.object->name(), std::lround(bearing),
+                       goal.distance, wantedGoal.object ? "" : " (nothing the level asks for)", state);
+}
 
 DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks) {
     DesktopRunSummary summary;
@@ -84,6 +153,8 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
         }
         // What the player sees change, in the log: scenes shown and the level's end.
         std::string shownScene;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point nextHint = Clock::now();
         const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([](const UIIngameEnd& window) {
             engine::Log::Info(fmt::format("Level end window shown: {}", window.isWin ? "won" : "lost"));
         });
@@ -94,6 +165,10 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
             }
             if (!autopilot) HandlePauseKey(w);
             else if (PlayingALevel(w)) autopilot->Step(w);
+            if (options.playerHints && Clock::now() >= nextHint) {
+                nextHint = Clock::now() + std::chrono::milliseconds(500);
+                if (const std::string hint = PlayerGoalHint(w); !hint.empty()) engine::Log::Info(hint);
+            }
             if (hooks.afterFrame) hooks.afterFrame(w, w.time().frameCount);
         });
         summary.frames = r.frames;

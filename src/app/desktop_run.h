@@ -31,3 +31,10 @@ struct DesktopRunSummary {
 // Progress is saved when the run ends, as on a normal quit. With --autoplay the autopilot plays
 // (level after level with --level-end next) and the window's own input is not read.
 DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks = {});
+
+// --player-hints: what a player reads off the screen about the level's goal, as one log line
+// ("Player hint: goal KIND "NAME" bearing B distance D (clock MM:SS, enemies N/M, tasks ...)").
+// Before the clock runs out the goal is the nearest standing thing an open task counts; after it,
+// the nearest enemy of the assault; with neither, the nearest thing still standing (said so). The
+// bearing is from the monster's heading in whole degrees, + to the right. Empty outside a level.
+std::string PlayerGoalHint(engine::World& world);

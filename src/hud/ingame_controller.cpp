@@ -39,6 +39,17 @@ bool BossBody(MonsterBodyStatus& out) {
     return body != nullptr;
 }
 
+// Health is kept as a share of the monster's own (1 is the whole of it, as the upgrades write it in
+// their percent unit); the numbers read as the shop shows them: 60/120 rather than a constant 1/1.
+float HealthScale() {
+    const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
+    if (!upgrades) return 1.0f;
+    for (const engine::Asset<Upgrade>& entry : upgrades->upgrades)
+        if (const Upgrade* upgrade = entry.get(); upgrade && upgrade->type == UpgradeType::MonsterHP)
+            return upgrade->unit == Upgrade::Unit::Percent ? 100.0f : 1.0f;
+    return 1.0f;
+}
+
 std::string CountOrPlus(int count) { return count > 0 ? std::to_string(count) : std::string("+"); }
 
 // The boss bar waits a moment: the boss manager picks the level's boss on its first request.
@@ -106,8 +117,11 @@ void UIIngameController::UpdateHP() {
         bar->SetFillAmount(fill);
         bar->color = HpColor(bar->fillAmount());
         // + 0.0f turns the -0 of a health just below zero into 0.
-        text->text = engine::FormatNumber(std::ceil(body.hpAmount) + 0.0f, true) + "/" +
-                     engine::FormatNumber(body.hpMax, true);
+        // Scaled numbers lose their float noise first (0.6 x 100 is 60.000002, not a 61 to round up to).
+        const float scale = HealthScale();
+        auto scaled = [scale](float value) { return scale == 1.0f ? value : std::round(value * scale * 1000.0f) / 1000.0f; };
+        text->text = engine::FormatNumber(std::ceil(scaled(body.hpAmount)) + 0.0f, true) + "/" +
+                     engine::FormatNumber(scaled(body.hpMax), true);
     }
     if (engine::Image* bossBar = bossHpBar.get()) {
         if (MonsterBodyStatus boss; BossBody(boss))

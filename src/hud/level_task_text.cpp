@@ -10,6 +10,7 @@
 #include "core/persistent_data_manager.h"
 #include "hud/ingame_controller.h"
 #include "platform/log/log.h"
+#include "platform/time/sequence.h"
 #include "platform/render/color.h"
 #include "platform/scene/enum_names.h"
 #include "platform/ui/text_format.h"
@@ -159,6 +160,16 @@ void UILevelTaskText::PlaySentenceAnimation() {
         anim->Play(kSentenceShowState, -1, 0.0f);
 }
 
+namespace {
+// A pick-up message stays this long (game time), then the label hides: nothing else closes it.
+constexpr float kToastSeconds = 2.5f;
+
+engine::Sequence HideToastLater(engine::Ref<UIToastLabel> toast) {
+    co_await engine::WaitSeconds{kToastSeconds};
+    if (UIToastLabel* label = toast.get()) label->Hide();
+}
+} // namespace
+
 void UIToastLabel::ShowToast(AbilityType ability, int count) {
     if (engine::Image* image = rageImage.get()) image->SetEnabled(false);
     if (engine::Image* image = specialAbilityImage.get()) image->SetEnabled(false);
@@ -174,12 +185,14 @@ void UIToastLabel::ShowToast(AbilityType ability, int count) {
     }
     if (!format) {
         engine::Log::Warning("Unknown toast type");
-        gameObject()->SetActive(true);
-        return;
+    } else {
+        if (engine::Text* text = toastText.get()) text->text = engine::FormatComposite(format, count);
+        if (picture) picture->SetEnabled(true);
     }
-    if (engine::Text* text = toastText.get()) text->text = engine::FormatComposite(format, count);
-    if (picture) picture->SetEnabled(true);
     gameObject()->SetActive(true);
+    // A new message while one shows gets the whole time again.
+    StopAllSequences();
+    StartSequence(HideToastLater(engine::Ref<UIToastLabel>(this)));
 }
 
 void UIToastLabel::Hide() { gameObject()->SetActive(false); }

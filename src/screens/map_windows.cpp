@@ -105,7 +105,9 @@ void UIWindowPlay::UpdateStars(bool bossMode) {
 
 void UIWindowPlay::StartInMode(LevelModeEnum mode) {
     LevelDataClass::levelMode() = mode;
-    if (LevelManager* session = LevelManager::Instance()) session->LoadLevel(Id);
+    // The scene switch is deferred; closing the window now gives back its stop of the clock, which the
+    // level's start would otherwise find still counted.
+    if (LevelManager* session = LevelManager::Instance(); session && session->LoadLevel(Id)) Hide();
 }
 
 void UIWindowPlay::LevelStart() { StartInMode(LevelModeEnum::normal); }

@@ -9,12 +9,14 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/desktop_run.h"
 #include "core/daily_rewards.h"
+#include "hud/level_timer.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -177,6 +179,35 @@ TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
     const glm::ivec3 ability = p.At(1160, 600);
     EXPECT_GT(ability.r, 180);
     EXPECT_LT(ability.b, 80);
+}
+
+// --level-seconds shortens the clock the HUD shows, and --player-hints reads the same clock and the
+// nearest thing the level's tasks count, from the monster's heading. Hard mode on the second level
+// has a clock (normal mode plays without one by default: the tasks end it).
+TEST_F(DesktopRunTest, ShortClockAndThePlayersHintAgreeWithTheHud) {
+    engine::LaunchOptions o;
+    o.level = 2;
+    o.mode = "hard1";
+    o.frames = 80;
+    o.levelSeconds = 15;
+    DesktopRunHooks hooks;
+    int levelFrames = 0;
+    hooks.afterFrame = [&levelFrames](engine::World& world, int64_t frame) {
+        if (frame == 79 && levelFrames < 20) _exit(15);
+        if (world.activeScene().name() != "Level02" || ++levelFrames != 20) return;
+        const UITimerController* timer = UITimerController::instance();
+        if (!timer || timer->timerTime > 15.0f || timer->timerTime < 10.0f) _exit(11);
+        const std::string hint = PlayerGoalHint(world);
+        const long seconds = static_cast<long>(timer->timerTime);
+        // The level's hard-mode tasks: none done yet.
+        for (const std::string& part : {fmt::format("(clock {:02}:{:02},", seconds / 60, seconds % 60), std::string(" Buildings 0/16"),
+                                        std::string(" Cars 0/12"), std::string(" bearing ")})
+            if (hint.find(part) == std::string::npos) _exit(12);
+        if (hint.rfind("Player hint: goal Buildings ", 0) != 0 && hint.rfind("Player hint: goal Cars ", 0) != 0) _exit(13);
+        if (hint.find("nothing the level asks for") != std::string::npos) _exit(14);
+    };
+    ASSERT_EQ(Run(o, hooks), 0) << "11: the clock is not the short one; 12-14: the hint does not say the clock, the tasks or a goal; "
+                                   "15: the level was not reached";
 }
 
 } // namespace

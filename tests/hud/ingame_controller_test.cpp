@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_fixture.h"
+#include "core/upgrades.h"
 #include "platform/app/build_info.h"
 #include "platform/render/color.h"
 #include "platform/scene/type_registry.h"
@@ -46,6 +47,19 @@ TEST_F(IngameControllerTest, HealthBarTextAndColourFollowTheBody) {
         EXPECT_EQ(scene.hud->hpText->text, c.text);
         EXPECT_NEAR(scene.hud->hpBar->fillAmount(), c.fill, 1e-5f);
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(scene.hud->hpBar->color[k], c.color[k], 1e-5f);
+    }
+}
+
+TEST_F(IngameControllerTest, HealthInTheUpgradesPercentUnitReadsAsTheShopShowsIt) {
+    WriteAsset("Hp", R"({"type": "MonsterHP", "unit": "Percent", "masterUpgrade": true, "values": [1.0, 1.2], "prices": [500]})");
+    UpgradesManager::Instance()->upgrades.emplace_back("Hp");
+    Start();
+    const std::pair<MonsterBodyStatus, const char*> cases[] = {
+        {{1.0f, 1.0f, 0}, "100/100"}, {{0.6f, 1.2f, 0}, "60/120"}, {{0.004f, 1.0f, 0}, "1/100"}, {{0.0f, 1.2f, 0}, "0/120"}};
+    for (const auto& [body, text] : cases) {
+        playerBody = body;
+        scene.hud->UpdateHP();
+        EXPECT_EQ(scene.hud->hpText->text, text);
     }
 }
 

@@ -250,3 +250,16 @@ TEST_F(LevelTaskTextTest, ToastNamesTheAbilityWithItsPicture) {
     EXPECT_FALSE(toast->rageImage->enabled());
     EXPECT_FALSE(toast->specialAbilityImage->enabled());
 }
+
+TEST_F(LevelTaskTextTest, ToastHidesItselfAndANewOneGetsTheWholeTime) {
+    Start(1, LevelModeEnum::normal);
+    UIToastLabel* toast = scene.toast;
+    toast->ShowToast(AbilityType::Rage, 1);
+    Frame(100);   // 2 s
+    EXPECT_TRUE(toast->gameObject()->activeSelf());
+    toast->ShowToast(AbilityType::Rage, 1);
+    Frame(100);   // 4 s: the first would have gone at 2.5 s
+    EXPECT_TRUE(toast->gameObject()->activeSelf());
+    Frame(50);
+    EXPECT_FALSE(toast->gameObject()->activeSelf());
+}

@@ -31,6 +31,13 @@ TEST_F(LootContentTest, EveryLevelDropsEveryBonusKindAndLootboxes) {
         SCOPED_TRACE(scene);
         engine::LogCapture log;
         world->sceneManager().LoadNow(scene);
+        // The chest spots are the markers, not their group: the group sits where the monster starts.
+        if (const LootboxSpawner* spawner = engine::FindObjectOfType<LootboxSpawner>()) {
+            for (const auto& spot : spawner->spawnPoints) {
+                EXPECT_TRUE(spot && spot->name().rfind("LootboxSpot", 0) == 0 && spot->name() != "LootboxSpots")
+                    << (spot ? spot->name() : std::string("a missing marker"));
+            }
+        }
         Frame(3);
         for (const engine::LogLine& line : log.lines())
             EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;

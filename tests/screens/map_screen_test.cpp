@@ -205,10 +205,14 @@ TEST_F(MapScreenTest, EachStartSetsItsModeBeforeTheLevelLoads) {
     const Case open[] = {{&UIWindowPlay::LevelStart, "normal"}, {&UIWindowPlay::LevelStartFree, "free"}};
     for (const Case& c : open) {
         play->Init(2, false);
+        ASSERT_EQ(UIBaseWindow::TimeStoppedCount(), 1);
         c.start(*play);
         EXPECT_EQ(LevelLoader::levelToLoad(), "S2");
         ASSERT_FALSE(reported.empty());
         EXPECT_EQ(reported.back(), c.mode);
+        // The window closes with the start: the level finds no stop of the clock left counted.
+        EXPECT_FALSE(play->IsActive());
+        EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 0);
     }
     // Every star of normal and hard 1 earned: both hard modes start.
     PersistentLevelData& level = Data().levelData[1];

@@ -125,6 +125,8 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             if (takeValue()) o.screenshot = value;
         } else if (arg == "--bench-frames") {
             if (takeValue() && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) bad("a whole number, 1 or more");
+        } else if (arg == "--player-hints") {
+            flag(o.playerHints);
         } else if (arg == "--autoplay") {
             flag(o.autoplay);
         } else if (arg == "--check-content") {
@@ -206,6 +208,8 @@ std::string LaunchOptionsHelp() {
            "  --fullscreen         fill the whole display\n"
            "  --screenshot FILE    render --frames frames (default 1) and write the last as a PNG\n"
            "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n"
+           "  --player-hints       test option: twice a second, a log line with the bearing and distance\n"
+           "                       from the monster to the nearest goal of the level (for scripted play)\n"
            "  --autoplay           the autopilot plays one level (--level, default 1; --mode, --seed) through\n"
            "                       the touch and button input and prints its result as one JSON line\n"
            "  --revive MODE        with --autoplay: take|decline the revive offer (default take)\n"

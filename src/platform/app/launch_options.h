@@ -26,6 +26,7 @@ struct LaunchOptions {
     bool fullscreen = false;      // desktop: the whole display
     std::string screenshot;       // desktop: write the last of --frames frames (default 1) as a PNG
     int64_t benchFrames = 0;      // desktop: play this many frames and print the frame times
+    bool playerHints = false;     // desktop test option: what a player sees of the goals, on stderr twice a second
     bool autoplay = false;        // the autopilot plays one level (--level, default 1) and prints its result
     std::string revive = "take";  // autoplay: take|decline the revive offer
     std::string levelEnd = "map"; // autoplay: the level-end window's button: next|map|restart

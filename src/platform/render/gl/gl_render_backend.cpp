@@ -30,7 +30,17 @@ namespace {
 
 // [SECTION] Shaders
 
-constexpr const char* kSceneVertex = R"(#version 330 core
+// The scene's programs, one per drawing kind, made from one source with a few switches so that no
+// pixel pays for a branch it does not take (the software renderer shades every pixel on the CPU).
+// Lighting and fog are worked out per vertex, where the low-poly, flat-shaded meshes read the same:
+// the fragment stage is one multiply and one add, with a texture fetch and a mirror fetch only in
+// the kinds that have them. Fog folds into the vertex colour: (c * t + e) * f + fog * (1 - f) is
+// (c * f) * t + (e * f + fog * (1 - f)).
+//   LIT       the scene's lights, ambient light and "_LightMapPower" (else unlit)
+//   TEXTURED  "_MainTex" sampled (else the colour alone: no fetch of the white picture)
+//   REFLECT   a planar mirror's picture, half and half with the surface, in screen space
+//   DISC      a soft round spot fading to its rim (blobs, particles) instead of a texture
+constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -41,122 +51,126 @@ layout(location = 9) in vec4 iEmission;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform vec4 uTexST;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
-out vec3 vWorld;
-out float vDepth;
-void main() {
-    vec4 world = iModel * vec4(aPos, 1.0);
-    vec4 viewPos = uView * world;
-    gl_Position = uProj * viewPos;
-    vNormal = mat3(iModel) * aNormal;
-    vUv = aUv * uTexST.xy + uTexST.zw;
-    vColor = aColor * iColor;
-    vEmission = iEmission.rgb;
-    vWorld = world.xyz;
-    vDepth = -viewPos.z;
-}
-)";
-
-constexpr const char* kSceneFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
-in vec3 vWorld;
-in float vDepth;
-uniform sampler2D uMainTex;
-uniform sampler2D uReflTex;
-uniform int uHasRefl;
-uniform vec4 uViewport;
-uniform int uMode;              // 0 lit, 1 unlit, 2 soft disc (blobs, particles)
+uniform int uFogMode;           // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;        // density, start, end
+#ifdef LIT
 uniform vec3 uAmbient;
 uniform float uLightMapPower;
 uniform int uLightCount;
 uniform vec4 uLightPos[4];      // w 0: direction the light travels; w 1: position
 uniform vec4 uLightColor[4];    // rgb x intensity, a = range
-uniform int uFogMode;           // 0 none, 1 linear, 2 exponential, 3 exponential squared
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;        // density, start, end
-out vec4 fragColor;
+#endif
+out vec2 vUv;
+out vec4 vColor;                // albedo x light x fog share
+out vec3 vAdd;                  // emission x fog share + the fog's own colour
+#ifdef REFLECT
+out float vReflWeight;
+#endif
 void main() {
-    vec4 albedo = vColor;
-    if (uMode == 2) {
-        float d = length(vUv * 2.0 - 1.0);
-        albedo.a *= 1.0 - smoothstep(0.25, 1.0, d);
-        if (albedo.a <= 0.003) discard;
-    } else {
-        albedo *= texture(uMainTex, vUv);
-    }
-    vec3 rgb = albedo.rgb;
-    if (uMode == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float attenuation = 1.0;
-            if (uLightPos[i].w == 0.0) {
-                l = -normalize(uLightPos[i].xyz);
-            } else {
-                vec3 toLight = uLightPos[i].xyz - vWorld;
-                float dist = max(length(toLight), 1e-4);
-                l = toLight / dist;
-                float k = clamp(1.0 - dist / max(uLightColor[i].a, 1e-4), 0.0, 1.0);
-                attenuation = k * k;
-            }
-            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * attenuation;
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vec4 viewPos = uView * world;
+    gl_Position = uProj * viewPos;
+    vUv = aUv * uTexST.xy + uTexST.zw;
+    vec4 color = aColor * iColor;
+#ifdef LIT
+    vec3 n = normalize(mat3(iModel) * aNormal);
+    vec3 light = uAmbient;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float attenuation = 1.0;
+        if (uLightPos[i].w == 0.0) {
+            l = -normalize(uLightPos[i].xyz);
+        } else {
+            vec3 toLight = uLightPos[i].xyz - world.xyz;
+            float dist = max(length(toLight), 1e-4);
+            l = toLight / dist;
+            float k = clamp(1.0 - dist / max(uLightColor[i].a, 1e-4), 0.0, 1.0);
+            attenuation = k * k;
         }
-        // No baked lightmaps here: "_LightMapPower" adds a warm glow of lit interiors on top.
-        rgb *= light + vec3(0.42, 0.36, 0.26) * uLightMapPower;
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * attenuation;
     }
-    if (uHasRefl == 1) {
-        vec2 screenUv = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw;
-        rgb = mix(rgb, texture(uReflTex, screenUv).rgb, 0.5);
-    }
-    rgb += vEmission;
-    if (uFogMode != 0) {
-        float f = 1.0;
-        if (uFogMode == 1) f = (uFogParams.z - vDepth) / max(uFogParams.z - uFogParams.y, 1e-4);
-        else if (uFogMode == 2) f = exp(-uFogParams.x * vDepth);
-        else f = exp(-(uFogParams.x * vDepth) * (uFogParams.x * vDepth));
-        rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
-    }
-    fragColor = vec4(rgb, albedo.a);
+    // No baked lightmaps here: "_LightMapPower" adds a warm glow of lit interiors on top.
+    color.rgb *= light + vec3(0.42, 0.36, 0.26) * uLightMapPower;
+#endif
+    float f = 1.0;
+    float depth = -viewPos.z;
+    if (uFogMode == 1) f = (uFogParams.z - depth) / max(uFogParams.z - uFogParams.y, 1e-4);
+    else if (uFogMode == 2) f = exp(-uFogParams.x * depth);
+    else if (uFogMode == 3) f = exp(-(uFogParams.x * depth) * (uFogParams.x * depth));
+    f = clamp(f, 0.0, 1.0);
+#ifdef REFLECT
+    color.rgb *= 0.5;
+    vReflWeight = 0.5 * f;
+#endif
+    vColor = vec4(color.rgb * f, color.a);
+    vAdd = iEmission.rgb * f + uFogColor * (1.0 - f);
 }
 )";
 
-// A gradient sky behind everything: a full-screen triangle at the far plane.
+constexpr const char* kSceneFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vAdd;
+#ifdef REFLECT
+in float vReflWeight;
+uniform sampler2D uReflTex;
+uniform vec4 uViewport;
+#endif
+#ifdef TEXTURED
+uniform sampler2D uMainTex;
+#endif
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+#ifdef DISC
+    // Faint rims blend to nothing: no discard, the depth buffer is not written here.
+    c.a *= 1.0 - smoothstep(0.25, 1.0, length(vUv * 2.0 - 1.0));
+#elif defined(TEXTURED)
+    c *= texture(uMainTex, vUv);
+#endif
+    vec3 rgb = c.rgb + vAdd;
+#ifdef REFLECT
+    rgb += texture(uReflTex, (gl_FragCoord.xy - uViewport.xy) / uViewport.zw).rgb * vReflWeight;
+#endif
+    fragColor = vec4(rgb, c.a);
+}
+)";
+
+// A gradient sky behind everything: a grid over the screen at the far plane, its colour worked out
+// per vertex (the gradient is smooth, so a 12 x 48 grid reads as a per-pixel one).
+constexpr int kSkyColumns = 12, kSkyRows = 48;
 constexpr const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInvViewProj;
-out vec3 vDir;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uGroundColor;
+uniform ivec2 uGrid;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    ivec2 offsets[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+    ivec2 at = ivec2(cell % uGrid.x, cell / uGrid.x) + offsets[corner];
+    vec2 p = vec2(at) / vec2(uGrid) * 2.0 - 1.0;
     vec4 nearP = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 farP = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = farP.xyz / farP.w - nearP.xyz / nearP.w;
+    float y = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w).y;
+    vColor = y > 0.0 ? mix(uHorizonColor, uSkyColor, pow(y, 0.6)) : mix(uHorizonColor, uGroundColor, pow(-y, 0.4));
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-uniform vec3 uGroundColor;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-    float y = normalize(vDir).y;
-    vec3 c = y > 0.0 ? mix(uHorizonColor, uSkyColor, pow(y, 0.6)) : mix(uHorizonColor, uGroundColor, pow(-y, 0.4));
-    fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+// `prefix` goes before the source (a version line and switches); "" for a source with its own.
+GLuint Compile(GLenum kind, const std::string& prefix, const char* source) {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {prefix.c_str(), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -168,8 +182,8 @@ GLuint Compile(GLenum kind, const char* source) {
     return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+GLuint Link(const char* vertex, const char* fragment, const std::string& prefix = {}) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, prefix, vertex), fs = Compile(GL_FRAGMENT_SHADER, prefix, fragment);
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -185,6 +199,28 @@ GLuint Link(const char* vertex, const char* fragment) {
     glDeleteShader(fs);
     return p;
 }
+
+// The scene program's switches, as bits of its index in the backend's table.
+enum ProgramKind : unsigned { kLit = 1, kTextured = 2, kReflect = 4, kDisc = 8, kProgramKinds = 16 };
+
+struct SceneProgram {
+    GLuint id = 0;
+    GLint uView = -1, uProj = -1, uTexST = -1, uMainTex = -1, uReflTex = -1, uViewport = -1, uAmbient = -1, uLightMapPower = -1,
+          uLightCount = -1, uLightPos = -1, uLightColor = -1, uFogMode = -1, uFogColor = -1, uFogParams = -1;
+    uint64_t cameraSerial = 0;   // the camera pass whose common values it holds
+};
+
+// What every scene program of one camera pass shares, set on each when it is first used in the pass.
+struct CameraUniforms {
+    uint64_t serial = 0;
+    glm::mat4 view{1.0f}, projection{1.0f};
+    glm::vec4 viewport{0.0f};
+    glm::vec3 ambient{0.0f};
+    int fogMode = 0;
+    glm::vec3 fogColor{0.0f}, fogParams{0.0f};
+    int lightCount = 0;
+    glm::vec4 lightPositions[4]{}, lightColors[4]{};
+};
 
 struct Instance {
     glm::mat4 model{1.0f};
@@ -243,10 +279,10 @@ bool ShaderIsTransparent(const std::string& shader) {
 // [SECTION] State
 
 struct GlRenderBackend::Impl {
-    GLuint scene = 0, sky = 0;
-    GLint uView = -1, uProj = -1, uTexST = -1, uMainTex = -1, uReflTex = -1, uHasRefl = -1, uViewport = -1, uMode = -1, uAmbient = -1,
-          uLightMapPower = -1, uLightCount = -1, uLightPos = -1, uLightColor = -1, uFogMode = -1, uFogColor = -1, uFogParams = -1;
-    GLint uInvViewProj = -1, uSkyColor = -1, uHorizonColor = -1, uGroundColor = -1;
+    SceneProgram programs[kProgramKinds];   // made on first use
+    CameraUniforms camera;
+    GLuint sky = 0;
+    GLint uInvViewProj = -1, uSkyColor = -1, uHorizonColor = -1, uGroundColor = -1, uGrid = -1;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint emptyVao = 0;
@@ -290,6 +326,7 @@ struct GlRenderBackend::Impl {
     void SetupInstanceAttributes(size_t firstInstance);
     void DrawSky(const CameraView& view, const Material& sky);
     void SetCommonUniforms(const CameraView& view);
+    SceneProgram& Use(unsigned kind);
     void DrawBatches(bool transparent, GlFrameStats& stats);
     void OrderRuns();
     void DrawBlobs(GlFrameStats& stats);
@@ -476,34 +513,32 @@ void GlRenderBackend::Impl::DrawSky(const CameraView& view, const Material& mate
     glUniform3fv(uSkyColor, 1, glm::value_ptr(glm::vec3(skyColor)));
     glUniform3fv(uHorizonColor, 1, glm::value_ptr(glm::vec3(horizon)));
     glUniform3fv(uGroundColor, 1, glm::value_ptr(glm::vec3(groundColor)));
+    glUniform2i(uGrid, kSkyColumns, kSkyRows);
     // Drawn after the opaque pass, on the far plane: only the pixels nothing covers run this shader.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }
 
 void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
-    glUseProgram(scene);
-    glUniformMatrix4fv(uView, 1, GL_FALSE, glm::value_ptr(view.view));
-    glUniformMatrix4fv(uProj, 1, GL_FALSE, glm::value_ptr(view.projection));
-    glUniform4f(uViewport, view.viewport.x, view.viewport.y, std::max(1.0f, view.viewport.width), std::max(1.0f, view.viewport.height));
-    glUniform1i(uMainTex, 0);
-    glUniform1i(uReflTex, 1);
+    CameraUniforms& c = camera;
+    ++c.serial;
+    c.view = view.view;
+    c.projection = view.projection;
+    c.viewport = glm::vec4(view.viewport.x, view.viewport.y, std::max(1.0f, view.viewport.width), std::max(1.0f, view.viewport.height));
     const RenderSettings defaults;
     const RenderSettings& s = view.settings ? *view.settings : defaults;
-    glUniform3fv(uAmbient, 1, glm::value_ptr(glm::vec3(s.ambientLight) * s.ambientIntensity));
-    const int fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(uFogMode, fogMode);
-    glUniform3fv(uFogColor, 1, glm::value_ptr(glm::vec3(s.fogColor)));
-    glUniform3f(uFogParams, s.fogDensity, s.fogStartDistance, s.fogEndDistance);
+    c.ambient = glm::vec3(s.ambientLight) * s.ambientIntensity;
+    c.fogMode = !s.fog ? 0 : s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
+    c.fogColor = glm::vec3(s.fogColor);
+    c.fogParams = glm::vec3(s.fogDensity, s.fogStartDistance, s.fogEndDistance);
 
     // The first directional light always; further lights up to the pixel light count.
-    glm::vec4 positions[4], colors[4];
     int count = 0, extra = 0;
     const int limit = std::clamp(view.pixelLightCount, 0, 4);
     bool mainTaken = false;
@@ -515,15 +550,59 @@ void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
         else if (extra >= limit) continue;
         else ++extra;
         const Transform& t = l->transform();
-        positions[count] = directional ? glm::vec4(t.forward(), 0.0f) : glm::vec4(t.position(), 1.0f);
-        colors[count] = glm::vec4(glm::vec3(l->color) * l->intensity, l->range);
+        c.lightPositions[count] = directional ? glm::vec4(t.forward(), 0.0f) : glm::vec4(t.position(), 1.0f);
+        c.lightColors[count] = glm::vec4(glm::vec3(l->color) * l->intensity, l->range);
         ++count;
     }
-    glUniform1i(uLightCount, count);
-    if (count > 0) {
-        glUniform4fv(uLightPos, count, glm::value_ptr(positions[0]));
-        glUniform4fv(uLightColor, count, glm::value_ptr(colors[0]));
+    c.lightCount = count;
+}
+
+// The program of one drawing kind, bound, with this camera pass's common values.
+SceneProgram& GlRenderBackend::Impl::Use(unsigned kind) {
+    SceneProgram& p = programs[kind % kProgramKinds];
+    if (!p.id) {
+        std::string prefix = "#version 330 core\n";
+        if (kind & kLit) prefix += "#define LIT\n";
+        if (kind & kTextured) prefix += "#define TEXTURED\n";
+        if (kind & kReflect) prefix += "#define REFLECT\n";
+        if (kind & kDisc) prefix += "#define DISC\n";
+        p.id = Link(kSceneVertex, kSceneFragment, prefix);
+        auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.uView = u("uView");
+        p.uProj = u("uProj");
+        p.uTexST = u("uTexST");
+        p.uMainTex = u("uMainTex");
+        p.uReflTex = u("uReflTex");
+        p.uViewport = u("uViewport");
+        p.uAmbient = u("uAmbient");
+        p.uLightMapPower = u("uLightMapPower");
+        p.uLightCount = u("uLightCount");
+        p.uLightPos = u("uLightPos");
+        p.uLightColor = u("uLightColor");
+        p.uFogMode = u("uFogMode");
+        p.uFogColor = u("uFogColor");
+        p.uFogParams = u("uFogParams");
     }
+    glUseProgram(p.id);
+    if (p.cameraSerial != camera.serial) {
+        p.cameraSerial = camera.serial;
+        const CameraUniforms& c = camera;
+        glUniformMatrix4fv(p.uView, 1, GL_FALSE, glm::value_ptr(c.view));
+        glUniformMatrix4fv(p.uProj, 1, GL_FALSE, glm::value_ptr(c.projection));
+        glUniform4fv(p.uViewport, 1, glm::value_ptr(c.viewport));
+        glUniform1i(p.uMainTex, 0);
+        glUniform1i(p.uReflTex, 1);
+        glUniform3fv(p.uAmbient, 1, glm::value_ptr(c.ambient));
+        glUniform1i(p.uFogMode, c.fogMode);
+        glUniform3fv(p.uFogColor, 1, glm::value_ptr(c.fogColor));
+        glUniform3fv(p.uFogParams, 1, glm::value_ptr(c.fogParams));
+        glUniform1i(p.uLightCount, c.lightCount);
+        if (c.lightCount > 0) {
+            glUniform4fv(p.uLightPos, c.lightCount, glm::value_ptr(c.lightPositions[0]));
+            glUniform4fv(p.uLightColor, c.lightCount, glm::value_ptr(c.lightColors[0]));
+        }
+    }
+    return p;
 }
 
 // The runs of equal (mesh, look) entries in drawing order: opaque ones nearest first (the depth test
@@ -562,16 +641,19 @@ void GlRenderBackend::Impl::DrawBatches(bool transparent, GlFrameStats& stats) {
         while (j < entries.size() && entries[j].mesh == first.mesh && entries[j].look == first.look) ++j;
         const Look& look = looks[first.look];
         if (look.transparent == transparent) {
+            const bool textured = look.texture != textures.White();
+            const unsigned kind = (look.unlit ? 0u : kLit) | (textured ? kTextured : 0u) | (look.reflection ? kReflect : 0u);
+            const SceneProgram& program = Use(kind);
             glBindVertexArray(first.mesh->vao);
             SetupInstanceAttributes(i);
-            glUniform1i(uMode, look.unlit ? 1 : 0);
-            glUniform4fv(uTexST, 1, glm::value_ptr(look.texST));
-            glUniform1f(uLightMapPower, look.lightMapPower);
-            glUniform1i(uHasRefl, look.reflection ? 1 : 0);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, look.reflection ? look.reflection : textures.White());
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, look.texture);
+            glUniform4fv(program.uTexST, 1, glm::value_ptr(look.texST));
+            if (kind & kLit) glUniform1f(program.uLightMapPower, look.lightMapPower);
+            if (look.reflection) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, look.reflection);
+                glActiveTexture(GL_TEXTURE0);
+            }
+            if (textured) glBindTexture(GL_TEXTURE_2D, look.texture);
             glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
             ++stats.drawCalls;
             stats.instances += static_cast<int>(j - i);
@@ -598,11 +680,10 @@ void GlRenderBackend::Impl::UploadInstances() {
 
 void GlRenderBackend::Impl::DrawBlobs(GlFrameStats& stats) {
     if (blobs.empty()) return;
+    const SceneProgram& program = Use(kDisc);
     glBindVertexArray(quad.vao);
     SetupInstanceAttributes(blobsFirst);
-    glUniform1i(uMode, 2);
-    glUniform1i(uHasRefl, 0);
-    glUniform4f(uTexST, 1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4f(program.uTexST, 1.0f, 1.0f, 0.0f, 0.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -693,10 +774,9 @@ void GlRenderBackend::Impl::DrawEffects(const CameraView& view, GlFrameStats& st
     if (bytes > dynamicCapacity) dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), dynamicVertices.data());
+    const SceneProgram& program = Use(kDisc);
     SetupInstanceAttributes(identityIndex);
-    glUniform1i(uMode, 2);
-    glUniform1i(uHasRefl, 0);
-    glUniform4f(uTexST, 1.0f, 1.0f, 0.0f, 0.0f);
+    glUniform4f(program.uTexST, 1.0f, 1.0f, 0.0f, 0.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -710,29 +790,15 @@ void GlRenderBackend::Impl::DrawEffects(const CameraView& view, GlFrameStats& st
 // [SECTION] The backend
 
 GlRenderBackend::GlRenderBackend() : m(std::make_unique<Impl>()) {
-    m->scene = Link(kSceneVertex, kSceneFragment);
     m->sky = Link(kSkyVertex, kSkyFragment);
-    auto u = [&](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-    m->uView = u(m->scene, "uView");
-    m->uProj = u(m->scene, "uProj");
-    m->uTexST = u(m->scene, "uTexST");
-    m->uMainTex = u(m->scene, "uMainTex");
-    m->uReflTex = u(m->scene, "uReflTex");
-    m->uHasRefl = u(m->scene, "uHasRefl");
-    m->uViewport = u(m->scene, "uViewport");
-    m->uMode = u(m->scene, "uMode");
-    m->uAmbient = u(m->scene, "uAmbient");
-    m->uLightMapPower = u(m->scene, "uLightMapPower");
-    m->uLightCount = u(m->scene, "uLightCount");
-    m->uLightPos = u(m->scene, "uLightPos");
-    m->uLightColor = u(m->scene, "uLightColor");
-    m->uFogMode = u(m->scene, "uFogMode");
-    m->uFogColor = u(m->scene, "uFogColor");
-    m->uFogParams = u(m->scene, "uFogParams");
-    m->uInvViewProj = u(m->sky, "uInvViewProj");
-    m->uSkyColor = u(m->sky, "uSkyColor");
-    m->uHorizonColor = u(m->sky, "uHorizonColor");
-    m->uGroundColor = u(m->sky, "uGroundColor");
+    auto u = [&](const char* name) { return glGetUniformLocation(m->sky, name); };
+    m->uInvViewProj = u("uInvViewProj");
+    m->uSkyColor = u("uSkyColor");
+    m->uHorizonColor = u("uHorizonColor");
+    m->uGroundColor = u("uGroundColor");
+    m->uGrid = u("uGrid");
+    // The kinds every level draws, made now rather than on a frame in play.
+    for (unsigned kind : {kLit | kTextured, unsigned(kLit), unsigned(kTextured), 0u, unsigned(kDisc)}) m->Use(kind);
     glGenBuffers(1, &m->instanceBuffer);
     glGenVertexArrays(1, &m->emptyVao);
 
@@ -777,7 +843,8 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &m->dynamicVbo);
     glDeleteVertexArrays(1, &m->emptyVao);
     glDeleteBuffers(1, &m->instanceBuffer);
-    glDeleteProgram(m->scene);
+    for (const SceneProgram& p : m->programs)
+        if (p.id) glDeleteProgram(p.id);
     glDeleteProgram(m->sky);
 }
 
@@ -891,7 +958,6 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
     s.DrawBlobs(m_current);
     if (view.clearFlags == CameraClearFlags::Skybox && view.skybox) {
         s.DrawSky(view, *view.skybox);
-        glUseProgram(s.scene);
     }
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -9,7 +9,10 @@
 //     "_ReflectionTex" (a planar mirror's picture, sampled in screen space); a renderer's property
 //     block overrides any of them;
 //   - the scene's directional and point lights (up to the quality setting's pixel light count; the
-//     first directional light always), ambient light and fog;
+//     first directional light always), ambient light and fog, worked out per vertex: the meshes are
+//     low-poly and flat-shaded, and the software renderer pays for every instruction per pixel;
+//   - one GL program per drawing kind (lit or unlit, textured or not, mirrored, soft disc), so a
+//     pixel runs only what its kind needs;
 //   - particles as soft camera-facing discs, trails as ribbons, a soft blob shadow under each
 //     shadow-casting renderer that stands on its own (not under flat or very large ones);
 //   - off-screen pictures (a camera's targetTexture) as framebuffers a raw image or material can show.
