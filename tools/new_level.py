@@ -6,7 +6,7 @@
 
 The skeleton is the game-manager object (a copy that finds the live one removes itself), the level
 controller, the "EnemySpawnPoints" holder that generate_enemies.py fills, the level interface, the
-monster selector and the camera rig, and the controls tutor. These keep ids 1..9; the generators
+monster selector and the camera rig (on the city's MonsterStart spot), and the controls tutor. These keep ids 1..9; the generators
 add their roots above them (the city from 10000, enemies from 80000, loot from 90000), so this tool
 can run first, on a scene of any age, and leaves everything else in the scene as it is.
 
@@ -26,16 +26,31 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKELETON_IDS = 999  # hand-made objects stay at or below this id
 
 
-def skeleton():
+def skeleton(start):
+    x, z = start
     return [
         {"template": "GameManager", "id": 1},
         {"id": 2, "name": "LevelController", "components": [{"type": "LevelController", "id": 3}]},
         {"id": 4, "name": "EnemySpawnPoints"},
         {"template": "IngameUI", "id": 5},
-        {"template": "MonsterSelector", "id": 6, "position": [0, 0, 0]},
-        {"template": "GameCamera", "id": 7, "position": [4, 2, 1]},
+        {"template": "MonsterSelector", "id": 6, "position": [x, 0, z]},
+        {"template": "GameCamera", "id": 7, "position": [x + 4, 2, z + 1]},
         {"id": 8, "name": "ControlsTutor", "components": [{"type": "UIControlsTutor", "id": 9}]},
     ]
+
+
+def monster_start(objects):
+    """Where the monster and its camera rig stand: the spot the city generator keeps clear for it
+    (City/CitySpots/MonsterStart); the origin while the scene has no city yet (run again after it)."""
+    for root in objects:
+        if isinstance(root, dict) and root.get("name") == "City":
+            for group in root.get("children", []):
+                if group.get("name") == "CitySpots":
+                    for spot in group.get("children", []):
+                        if spot.get("name") == "MonsterStart":
+                            p = spot.get("position", [0, 0, 0])
+                            return p[0], p[2]
+    return 0, 0
 
 
 def with_skeleton(scene):
@@ -43,7 +58,7 @@ def with_skeleton(scene):
     spawn-point holder keeping its children; the other roots follow in their order."""
     objects = scene.get("objects", [])
     by_id = {o.get("id"): o for o in objects if isinstance(o, dict)}
-    fresh = skeleton()
+    fresh = skeleton(monster_start(objects))
     ids = {o["id"] for o in fresh}
     out = []
     for o in fresh:
