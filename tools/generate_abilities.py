@@ -99,11 +99,11 @@ def flame_object(ids, slow_mo_factor, colour_new, colour_old):
     flames = lambda name, object_id, colour, spread, active: obj(
         ids, name, object_id=object_id, active=active, rotation=(0, 180, 0), position=mouth,
         # Slowed down to half speed with the breath, the flames reach about as far as the box burns.
-        components=[particles(ids, looping=True, startLifetime=0.9, startSpeed=16.0, startSize=1.1,
+        components=[particles(ids, looping=True, startLifetime=0.9, startSpeed=16.0, startSize=2.2,
                               startColor=colour, rateOverTime=90, maxParticles=120, spreadAngle=spread,
                               shapeRadius=0.15)],
         children=[obj(ids, "Core", components=[
-                      particles(ids, looping=True, startLifetime=0.3, startSpeed=12.0, startSize=0.6,
+                      particles(ids, looping=True, startLifetime=0.3, startSpeed=12.0, startSize=1.1,
                                 startColor=[1.0, 0.95, 0.7, 0.95], rateOverTime=60, maxParticles=30,
                                 spreadAngle=spread * 0.5, shapeRadius=0.1)]),
                   obj(ids, "Smoke", position=(0, 0.4, 5.0), components=[
