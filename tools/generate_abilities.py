@@ -5,6 +5,8 @@ the ability templates (laser shot, its explosion, the meteor-rain impact) and th
 
 Only the ability slot of a monster template is rewritten; the rest of the file stays as it is, so the
 script can be re-run after a merge:  python3 tools/generate_abilities.py
+Objects the look puts into the slot (ids 4000..4999, tools/generate_look.py) are kept, so the two
+tools may run in either order. --check writes nothing and exits 1 when a file would change.
 """
 import json
 import math
@@ -283,10 +285,18 @@ MATERIALS_TABLE = {
 }
 
 
+CHECK = "--check" in sys.argv[1:]
+stale = []
+LOOK_FX_IDS = range(4000, 5000)  # the look's objects inside a slot
+
+
 def write_json(path, data):
     text = json.dumps(data, indent=1) + "\n"
     old = open(path).read() if os.path.exists(path) else None
-    if old != text:
+    if old == text:
+        return
+    stale.append(os.path.relpath(path, ROOT))
+    if not CHECK:
         with open(path, "w") as f:
             f.write(text)
 
@@ -297,7 +307,12 @@ def fill_slot(monster, make):
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("id") not in (SLOT_ID, TRIPLE_SHOT_ID)]
     slot_index = next((i for i, c in enumerate(root.get("children", [])) if c.get("id") == SLOT_ID), len(children))
+    old_slot = next((c for c in root.get("children", []) if c.get("id") == SLOT_ID), {})
+    look_objects = [c for c in old_slot.get("children", []) if c.get("id") in LOOK_FX_IDS]
     new_objects = make(Ids(5000))  # the look's objects take the ids from 1000
+    if look_objects:
+        slot = next(o for o in new_objects if o.get("id") == SLOT_ID)
+        slot["children"] = slot.get("children", []) + look_objects
     root["children"] = children[:slot_index] + new_objects + children[slot_index:]
     body = next(c for c in root["components"] if c["type"] == "PlayerColliderScript")
     if body.get("id") != 6 or body["fields"].get("specialAbility") != SLOT_ID:
@@ -312,7 +327,10 @@ def main():
         write_json(os.path.join(TEMPLATES, name + ".json"), {"format_version": 1, "objects": [root]})
     for name, material in MATERIALS_TABLE.items():
         write_json(os.path.join(MATERIALS, name + ".json"), material)
+    for path in stale:
+        print(("differs: " if CHECK else "wrote: ") + path)
+    return 1 if CHECK and stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -29,17 +29,31 @@ CHECK = "--check" in sys.argv[1:]
 changed = []
 
 
+pending = {}  # path -> the text written this run: later steps read it, and --check compares the last
+
+
 def emit(path, doc, indent=2):
-    text = json.dumps(doc, indent=indent) + "\n"
-    full = os.path.join(ROOT, path)
-    old = open(full, encoding="utf-8").read() if os.path.exists(full) else None
-    if old == text:
-        return
-    changed.append(path)
-    if not CHECK:
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as f:
-            f.write(text)
+    pending[path] = json.dumps(doc, indent=indent) + "\n"
+
+
+def load_doc(path):
+    """A file as this run left it so far (a template is edited by several steps)."""
+    if path in pending:
+        return json.loads(pending[path])
+    return json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
+
+
+def flush():
+    for path, text in pending.items():
+        full = os.path.join(ROOT, path)
+        old = open(full, encoding="utf-8").read() if os.path.exists(full) else None
+        if old == text:
+            continue
+        changed.append(path)
+        if not CHECK:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
 
 
 def r(v):
@@ -567,7 +581,7 @@ MODELS = {"Raptor": raptor, "Gorlax": gorlax, "Monster03": monster03, "Robogorla
 
 def add_look(template_name, look):
     path = os.path.join("assets/templates", template_name + ".json")
-    doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
+    doc = load_doc(path)
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("name") != "Look"]
     model = to_template(look, Ids())
@@ -674,7 +688,7 @@ def add_ability_fx(root, monster):
 
 def add_sun():
     path = "assets/templates/GameCamera.json"
-    doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
+    doc = load_doc(path)
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("name") != "Sun"]
     children.append({"id": LOOK_ID_BASE + 1, "name": "Sun", "components": [
@@ -693,7 +707,7 @@ CAMERA = {"Raptor": (7.0, 4.6, 2.0), "Gorlax": (7.4, 5.0, 2.3), "Monster03": (7.
 
 def frame_camera(monster):
     path = f"assets/settings/monsters/{monster}.json"
-    doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
+    doc = load_doc(path)
     distance, elevation, pitch = CAMERA[monster]
     doc["cameraSettings"].update({"distance": distance, "elevation": elevation, "pitch": pitch})
     emit(path, doc)
@@ -707,7 +721,7 @@ HUD_PICTURES = {"HpBar": ("ui_bar_fill", None), "RageButton": ("ico_rage", [1, 1
 
 def wire_hud_pictures():
     path = "assets/templates/IngameUI.json"
-    doc = json.load(open(os.path.join(ROOT, path), encoding="utf-8"))
+    doc = load_doc(path)
 
     def walk(o):
         if o.get("name") in HUD_PICTURES:
@@ -755,6 +769,7 @@ def main():
         frame_camera(monster)
     add_sun()
     wire_hud_pictures()
+    flush()
     for path in changed:
         print(("differs: " if CHECK else "wrote: ") + path)
     return 1 if CHECK and changed else 0
