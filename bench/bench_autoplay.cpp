@@ -6,16 +6,20 @@
 //                          the time of our physics layer's step around it (frameOverPhysics);
 //   BM_AutoplayWholeLevel/N/A the whole level played to its end: simulated seconds per wall second
 //                          (and per second of the thread's CPU time); A = 1: adverts never fill.
+// Every shipped level, in map order, from the level list the game reads; the boss levels also with
+// adverts that never fill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include <time.h>
 #include <unistd.h>
 
+#include "../tests/support/shipped_levels.h"
 #include "app/autoplay_run.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
@@ -127,7 +131,6 @@ static void BM_AutoplayedFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AutoplayedFrame)->DenseRange(1, 5)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // range(1) = 1: adverts never fill. The local ad network loads a video on its own thread in real
 // time, so a level that asks for one (the boss level's lootboxes) waits on the wall clock for it.
@@ -158,10 +161,25 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
     state.counters["timesRealTimeCpu"] = cpuSeconds > 0.0 ? simSeconds / cpuSeconds : 0.0;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AutoplayWholeLevel)
-    ->ArgsProduct({{1, 2, 3, 4, 5}, {0}})
-    ->Args({5, 1})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
+    if (levels.empty()) {
+        std::fprintf(stderr, "bench_autoplay: the level list could not be read\n");
+        return 2;
+    }
+    auto* frame = benchmark::RegisterBenchmark("BM_AutoplayedFrame", BM_AutoplayedFrame);
+    auto* whole = benchmark::RegisterBenchmark("BM_AutoplayWholeLevel", BM_AutoplayWholeLevel);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const int level = static_cast<int>(i) + 1;
+        frame->Arg(level);
+        whole->Args({level, 0});
+        if (levels[i].bossMode) whole->Args({level, 1});
+    }
+    frame->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    whole->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
