@@ -138,7 +138,7 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("stomp_bench_autoplay_level_" + std::to_string(::getpid()));
-    double simSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
+    double simSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0, tickedSeconds = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         engine::LaunchOptions options = Options(static_cast<int>(state.range(0)), dir);
@@ -146,9 +146,11 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
         AutoplaySession session(options);
         const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        while (session.Frame()) {
-        }
+        int64_t ticks = 0;
+        while (session.Frame()) ++ticks;
         wallSeconds += SecondsSince(start);
+        tickedSeconds += static_cast<double>(ticks) * options.frameTime;
+        state.counters["ticks"] = static_cast<double>(ticks);
         cpuSeconds += ThreadCpuSeconds() - cpuStart;
         const AutoplayReport report = session.Report();
         simSeconds += report.simSeconds;
@@ -159,6 +161,9 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
     state.counters["timesRealTime"] = wallSeconds > 0.0 ? simSeconds / wallSeconds : 0.0;
     // Simulated seconds per second of this thread's CPU time: the same on a machine shared with other work.
     state.counters["timesRealTimeCpu"] = cpuSeconds > 0.0 ? simSeconds / cpuSeconds : 0.0;
+    // The run goes on after the level's end until the level-end window is answered (ticks over
+    // frames): every tick's frame time over the wall time, whatever the level clock did meanwhile.
+    state.counters["ticksTimesRealTime"] = wallSeconds > 0.0 ? tickedSeconds / wallSeconds : 0.0;
     std::filesystem::remove_all(dir);
 }
 int main(int argc, char** argv) {
