@@ -110,7 +110,7 @@ void RenderSystem::MeshChanged(Renderer* r) {
 
 void RenderSystem::MeshChanged(GameObject& object) {
     for (const auto& c : object.components())
-        if (auto* r = dynamic_cast<Renderer*>(c.get())) MeshChanged(r);
+        if (c->isRenderer()) MeshChanged(static_cast<Renderer*>(c.get()));
 }
 
 void RenderSystem::SyncRecords(World& world) {

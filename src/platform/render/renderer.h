@@ -27,6 +27,8 @@ public:
 
 class Renderer : public Behaviour {
 public:
+    Renderer() { MarkAsRenderer(); }
+
     // --- Materials ---
     const std::vector<MaterialPtr>& sharedMaterials() const { return m_materials; }
     void SetSharedMaterials(std::vector<MaterialPtr> materials) { m_materials = std::move(materials); }
