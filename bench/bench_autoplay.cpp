@@ -6,16 +6,20 @@
 //                          the time of our physics layer's step around it (frameOverPhysics);
 //   BM_AutoplayWholeLevel/N/A the whole level played to its end: simulated seconds per wall second
 //                          (and per second of the thread's CPU time); A = 1: adverts never fill.
+// Every shipped level, in map order, from the level list the game reads; the boss levels also with
+// adverts that never fill.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include <time.h>
 #include <unistd.h>
 
+#include "../tests/support/shipped_levels.h"
 #include "app/autoplay_run.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
@@ -127,7 +131,6 @@ static void BM_AutoplayedFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AutoplayedFrame)->DenseRange(1, 5)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // range(1) = 1: adverts never fill. The local ad network loads a video on its own thread in real
 // time, so a level that asks for one (the boss level's lootboxes) waits on the wall clock for it.
@@ -135,7 +138,7 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("stomp_bench_autoplay_level_" + std::to_string(::getpid()));
-    double simSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
+    double simSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0, tickedSeconds = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         engine::LaunchOptions options = Options(static_cast<int>(state.range(0)), dir);
@@ -143,9 +146,11 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
         AutoplaySession session(options);
         const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        while (session.Frame()) {
-        }
+        int64_t ticks = 0;
+        while (session.Frame()) ++ticks;
         wallSeconds += SecondsSince(start);
+        tickedSeconds += static_cast<double>(ticks) * options.frameTime;
+        state.counters["ticks"] = static_cast<double>(ticks);
         cpuSeconds += ThreadCpuSeconds() - cpuStart;
         const AutoplayReport report = session.Report();
         simSeconds += report.simSeconds;
@@ -156,12 +161,30 @@ static void BM_AutoplayWholeLevel(benchmark::State& state) {
     state.counters["timesRealTime"] = wallSeconds > 0.0 ? simSeconds / wallSeconds : 0.0;
     // Simulated seconds per second of this thread's CPU time: the same on a machine shared with other work.
     state.counters["timesRealTimeCpu"] = cpuSeconds > 0.0 ? simSeconds / cpuSeconds : 0.0;
+    // The run goes on after the level's end until the level-end window is answered (ticks over
+    // frames): every tick's frame time over the wall time, whatever the level clock did meanwhile.
+    state.counters["ticksTimesRealTime"] = wallSeconds > 0.0 ? tickedSeconds / wallSeconds : 0.0;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_AutoplayWholeLevel)
-    ->ArgsProduct({{1, 2, 3, 4, 5}, {0}})
-    ->Args({5, 1})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
+    if (levels.empty()) {
+        std::fprintf(stderr, "bench_autoplay: the level list could not be read\n");
+        return 2;
+    }
+    auto* frame = benchmark::RegisterBenchmark("BM_AutoplayedFrame", BM_AutoplayedFrame);
+    auto* whole = benchmark::RegisterBenchmark("BM_AutoplayWholeLevel", BM_AutoplayWholeLevel);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const int level = static_cast<int>(i) + 1;
+        frame->Arg(level);
+        whole->Args({level, 0});
+        if (levels[i].bossMode) whole->Args({level, 1});
+    }
+    frame->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    whole->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -89,13 +89,11 @@ void AIDriver::CheckObstacles(float dt) {
     m_effectiveSpeed = moveSpeed * speedModifier;
     const glm::vec3 origin = transform().position() + glm::vec3(0.0f, 0.01f, 0.0f);
     // The ray starts inside the car's own collider: its own parts are not obstacles.
+    engine::RaycastHit nearest;
     const engine::RaycastHit* hit = nullptr;
-    const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
-        origin, transform().forward(), carSlowdownDistance, collisionMask, engine::QueryTriggerInteraction::Ignore);
-    for (const engine::RaycastHit& h : hits) {
-        engine::GameObject* object = h.collider ? h.collider->gameObject() : nullptr;
-        if (object && !object->transform().IsChildOf(&transform())) { hit = &h; break; }
-    }
+    if (engine::Physics::RaycastIgnoring(&transform(), origin, transform().forward(), nearest, carSlowdownDistance,
+                                         collisionMask, engine::QueryTriggerInteraction::Ignore))
+        hit = &nearest;
     if (hit && hit->distance <= carMinDistance) {
         m_effectiveSpeed = 0.0f;
         m_stuckTime += m_timeSinceLastCollisionCheck;

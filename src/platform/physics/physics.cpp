@@ -29,6 +29,12 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::RaycastIgnoring(const Transform* ignoreBelow, const glm::vec3& origin, const glm::vec3& direction,
+                              RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* p = world();
+    return p && p->RaycastIgnoring(ignoreBelow, origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                             uint32_t layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld* p = world();

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class Transform;
+
 class PhysicsWorld;
 
 class Physics {
@@ -33,6 +35,11 @@ public:
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
                         uint32_t layerMask = LayerMasks::DefaultRaycast,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The nearest collider along the ray that is not on `ignoreBelow`'s object or below it: the
+    // first such entry of RaycastAll, without listing the others.
+    static bool RaycastIgnoring(const Transform* ignoreBelow, const glm::vec3& origin, const glm::vec3& direction,
+                                RaycastHit& hit, float maxDistance = kInfinity, uint32_t layerMask = LayerMasks::DefaultRaycast,
+                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every collider the ray enters, nearest first.
     static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,
                                               float maxDistance = kInfinity, uint32_t layerMask = LayerMasks::DefaultRaycast,

@@ -26,8 +26,9 @@ struct RayHitRecord {
 // Filters by layer (per compound child too), triggers and registration; keeps the nearest or all.
 class RayCallback final : public btCollisionWorld::RayResultCallback {
 public:
-    RayCallback(const PhysicsWorldImpl& impl, uint32_t mask, bool triggers, std::vector<RayHitRecord>* all)
-        : m_impl(impl), m_mask(mask), m_triggers(triggers), m_all(all) {
+    RayCallback(const PhysicsWorldImpl& impl, uint32_t mask, bool triggers, std::vector<RayHitRecord>* all,
+                const Transform* ignoreBelow = nullptr)
+        : m_impl(impl), m_mask(mask), m_triggers(triggers), m_all(all), m_ignoreBelow(ignoreBelow) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = static_cast<int>(mask);
         // The default sub-simplex cast misses convex shapes when the ray starts within a few
@@ -50,6 +51,18 @@ public:
             m_all->push_back({r.m_hitFraction, c, normal});
             return m_closestHitFraction;
         }
+        if (m_ignoreBelow) {
+            // As RaycastAll's order (nearest, then first made) with the ignored part left out. The
+            // cut-off stays just past the nearest so a hit at the same distance still comes in.
+            const GameObject* object = c->collider ? c->collider->gameObject() : nullptr;
+            if (!object || object->transform().IsChildOf(m_ignoreBelow)) return m_closestHitFraction;
+            if (!nearest.collider || r.m_hitFraction < nearest.fraction ||
+                (r.m_hitFraction == nearest.fraction && c->serial < nearest.collider->serial)) {
+                nearest = {r.m_hitFraction, c, normal};
+                m_closestHitFraction = std::nextafter(r.m_hitFraction, btScalar(2));
+            }
+            return m_closestHitFraction;
+        }
         if (r.m_hitFraction <= m_closestHitFraction) {
             m_closestHitFraction = r.m_hitFraction;
             nearest = {r.m_hitFraction, c, normal};
@@ -63,6 +76,7 @@ private:
     uint32_t m_mask;
     bool m_triggers;
     std::vector<RayHitRecord>* m_all;
+    const Transform* m_ignoreBelow;
 };
 
 struct ProxyCollector final : btBroadphaseAabbCallback {
@@ -103,6 +117,21 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     if (!PrepareRay(origin, direction, maxDistance, unit, length)) return false;
     I.Flush();
     RayCallback callback(I, layerMask, SeesTriggers(triggers, I.settings.queriesHitTriggers), nullptr);
+    I.dynamics->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
+    if (!callback.nearest.collider) return false;
+    hit = MakeHit(callback.nearest, origin, unit, length);
+    return true;
+}
+
+bool PhysicsWorld::RaycastIgnoring(const Transform* ignoreBelow, const glm::vec3& origin, const glm::vec3& direction,
+                                   RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    if (!ignoreBelow) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    PhysicsWorldImpl& I = *m_impl;
+    glm::vec3 unit;
+    float length;
+    if (!PrepareRay(origin, direction, maxDistance, unit, length)) return false;
+    I.Flush();
+    RayCallback callback(I, layerMask, SeesTriggers(triggers, I.settings.queriesHitTriggers), nullptr, ignoreBelow);
     I.dynamics->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
     if (!callback.nearest.collider) return false;
     hit = MakeHit(callback.nearest, origin, unit, length);

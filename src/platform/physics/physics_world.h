@@ -31,6 +31,7 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class Transform;
 struct PhysicsWorldImpl;
 
 struct PhysicsSettings {
@@ -76,6 +77,8 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, QueryTriggerInteraction triggers);
     // Every collider the ray passes into, nearest first.
+    bool RaycastIgnoring(const Transform* ignoreBelow, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                         float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        uint32_t layerMask, QueryTriggerInteraction triggers);
     // Colliders overlapping the sphere, in the order they were created, at most `capacity` of them

@@ -42,7 +42,27 @@ bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && (static_ca
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {}
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+    // Renderers that outlive this system (it is removed before its world's objects) forget it.
+    for (const CullRecord& record : m_records)
+        if (auto* r = static_cast<Renderer*>(HandleTable::Resolve(record.handle)); r && r->m_system == this) {
+            r->m_system = nullptr;
+            r->m_cullSlot = -1;
+        }
+}
+
+bool RenderSystem::WasDrawn(const Renderer& r) const {
+    const int64_t stamp = r.m_cullSlot >= 0 ? m_records[static_cast<size_t>(r.m_cullSlot)].visibleStamp : r.m_visibleStamp;
+    return stamp == m_frames;
+}
+
+void RenderSystem::MarkVisible(Renderer* r) {
+    if (r->m_system == this && r->m_cullSlot >= 0) m_records[static_cast<size_t>(r->m_cullSlot)].visibleStamp = m_frames;
+    else {
+        r->m_system = this;
+        r->m_visibleStamp = m_frames;
+    }
+}
 
 RenderSystem* RenderSystem::Find() {
     World* w = World::Current();
@@ -51,7 +71,87 @@ RenderSystem* RenderSystem::Find() {
 
 RenderResources& RenderSystem::Resources() { return CurrentContext<RenderResources>(); }
 
-void RenderSystem::Track(Renderer* r) { m_renderers.Add(r); }
+void RenderSystem::Track(Renderer* r) {
+    if (!r) return;
+    if (r->m_system && r->m_system != this) r->m_system->Untrack(r);
+    if (r->m_system == this && r->m_cullSlot >= 0) {
+        // Disabled and enabled again before the next pass: it keeps its place, as it never left.
+        CullRecord& record = m_records[static_cast<size_t>(r->m_cullSlot)];
+        if (!record.live) {
+            record.live = true;
+            record.dirty = true;
+            --m_droppedRecords;
+        }
+        return;
+    }
+    CullRecord record;
+    record.renderer = r;
+    record.handle = r->handle();
+    record.transform = &r->gameObject()->transform();
+    record.visibleStamp = r->m_system == this ? r->m_visibleStamp : -1;
+    r->gameObject()->transform().Watch(MoveChannel::Render);
+    r->m_system = this;
+    r->m_cullSlot = static_cast<int32_t>(m_records.size());
+    m_records.push_back(record);
+    m_matrices.emplace_back(1.0f);
+}
+
+void RenderSystem::Untrack(Renderer* r) {
+    if (!r || r->m_system != this || r->m_cullSlot < 0) return;
+    CullRecord& record = m_records[static_cast<size_t>(r->m_cullSlot)];
+    if (!record.live) return;
+    record.live = false;
+    ++m_droppedRecords;
+}
+
+void RenderSystem::MeshChanged(Renderer* r) {
+    if (r && r->m_system == this && r->m_cullSlot >= 0) m_records[static_cast<size_t>(r->m_cullSlot)].dirty = true;
+}
+
+void RenderSystem::MeshChanged(GameObject& object) {
+    for (const auto& c : object.components())
+        if (c->isRenderer()) MeshChanged(static_cast<Renderer*>(c.get()));
+}
+
+void RenderSystem::SyncRecords(World& world) {
+    Transform::TakeMoved(world, m_movedScratch, MoveChannel::Render);
+    for (GameObject* o : m_movedScratch) MeshChanged(*o);
+    if (m_droppedRecords == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        CullRecord& record = m_records[i];
+        if (!record.live) {
+            // The renderer may be gone already (destroyed after its disable call): look it up.
+            if (auto* r = static_cast<Renderer*>(HandleTable::Resolve(record.handle))) {
+                r->m_cullSlot = -1;
+                r->m_visibleStamp = record.visibleStamp;
+                r->gameObject()->transform().Unwatch(MoveChannel::Render);
+            }
+            continue;
+        }
+        if (kept != i) {
+            record.renderer->m_cullSlot = static_cast<int32_t>(kept);
+            m_records[kept] = record;
+            m_matrices[kept] = m_matrices[i];
+        }
+        ++kept;
+    }
+    m_records.resize(kept);
+    m_matrices.resize(kept);
+    m_droppedRecords = 0;
+}
+
+void RenderSystem::Refresh(size_t slot) {
+    CullRecord& record = m_records[slot];
+    Renderer* r = record.renderer;
+    record.dirty = false;
+    record.layer = r->gameObject()->layer();
+    record.mesh = r->drawnMesh();
+    if (!record.mesh) return;
+    record.meshVersion = record.mesh->version();
+    m_matrices[slot] = record.transform->localToWorldMatrix();
+    record.bounds = Renderer::BoundsOf(*record.mesh, m_matrices[slot]);
+}
 void RenderSystem::Track(Camera* c) { m_cameras.Add(c); }
 void RenderSystem::Track(Light* l) { m_lights.Add(l); }
 
@@ -60,7 +160,7 @@ void RenderSystem::SweepScene(World& world) {
     for (GameObject* o : world.allObjects()) {
         for (const auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;
-            if (auto* r = dynamic_cast<Renderer*>(c.get())) m_renderers.Add(r);
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) Track(r);
             else if (auto* cam = dynamic_cast<Camera*>(c.get())) m_cameras.Add(cam);
             else if (auto* l = dynamic_cast<Light*>(c.get())) m_lights.Add(l);
         }
@@ -80,11 +180,8 @@ std::vector<Camera*> RenderSystem::CamerasInDrawOrder() {
 
 void RenderSystem::Render(World& world) {
     ++m_frames;
+    // Visible marks last one frame (a renderer's stamp is this frame's number or it is not visible).
     if (!m_swept) SweepScene(world);
-    // Visible marks last one frame: only what some camera draws this frame stays visible.
-    for (const Ref<Renderer>& ref : m_visibleLastFrame)
-        if (Renderer* r = ref.get()) r->m_visible = false;
-    m_visibleLastFrame.clear();
 
     m_backend->BeginFrame(world);
     std::vector<Ref<Camera>> order;
@@ -120,25 +217,28 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
     // Gather first: the callbacks below may create objects (a mirror makes its camera).
     const Frustum frustum(v.projection * v.view);
-    // The outermost pass reuses the scratch lists; a nested one (a camera drawn by a hook) has its own.
-    std::vector<Renderer*> nestedLive;
+    // The outermost pass reuses the scratch list; a nested one (a camera drawn by a hook) has its own.
     std::vector<Candidate> nestedVisible;
-    std::vector<Renderer*>& live = m_depth == 1 ? m_liveScratch : nestedLive;
     std::vector<Candidate>& visible = m_depth == 1 ? m_visibleScratch : nestedVisible;
-    m_renderers.LiveInto(live);
+    SyncRecords(camera.gameObject()->world());
     visible.clear();
-    for (Renderer* r : live) {
-        if (!InMask(camera.cullingMask, r->gameObject()->layer())) continue;
-        const Mesh* mesh = r->drawnMesh();
-        if (!mesh) continue;
-        const glm::mat4& m = r->gameObject()->transform().localToWorldMatrix();
-        if (frustum.Intersects(Renderer::BoundsOf(*mesh, m))) visible.push_back({r, r->handle(), mesh, m});
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        CullRecord& record = m_records[i];
+        if (record.dirty || (record.mesh && record.mesh->version() != record.meshVersion)) Refresh(i);
+        if (!record.mesh || !InMask(camera.cullingMask, record.layer)) continue;
+        if (frustum.Intersects(record.bounds))
+            visible.push_back({record.renderer, record.handle, record.mesh, static_cast<uint32_t>(i)});
     }
+    const uint64_t enabledVersion = camera.gameObject()->world().enabledVersion();
     v.items.reserve(visible.size());
-    // Until the first hook runs nothing else has run since the gathering, so its pointers hold;
-    // after one, every renderer is looked up again (a hook may remove or change any of them).
+    // Until the first hook runs nothing else has run since the gathering, so its pointers and record
+    // slots hold; after one, every renderer is looked up again (a hook may remove or change any of
+    // them, or draw a camera that moves the records) and the matrices are the ones taken before it.
     bool hooksRan = false;
-    for (const Candidate& candidate : visible) {
+    std::vector<glm::mat4> gathered;   // from the first hook on: the remaining candidates' matrices
+    size_t gatheredFrom = 0;
+    for (size_t index = 0; index < visible.size(); ++index) {
+        const Candidate& candidate = visible[index];
         Renderer* r = candidate.renderer;
         const Mesh* mesh = candidate.mesh;
         if (hooksRan) {
@@ -146,12 +246,27 @@ void RenderSystem::RenderCamera(Camera& camera) {
             mesh = r && r->isActiveAndEnabled() ? r->drawnMesh() : nullptr;
             if (!mesh) continue;
         }
+        CullRecord* record = hooksRan ? nullptr : &m_records[candidate.slot];
+        if (record && !record->hasHooks && record->hooksCheckedAt == enabledVersion) {
+            record->visibleStamp = m_frames;
+            v.items.push_back(DrawItem{r, mesh, m_matrices[candidate.slot]});
+            continue;
+        }
         const std::vector<Ref<Component>>& hooks = r->RenderHooks();
+        if (record) {
+            record->hasHooks = !hooks.empty();
+            record->hooksCheckedAt = enabledVersion;
+        }
+        const glm::mat4 localToWorld = hooksRan ? gathered[index - gatheredFrom] : m_matrices[candidate.slot];
         if (!hooks.empty()) {
             const Handle self = r->handle();
             for (const Ref<Component>& hook : hooks)
                 if (Component* c = hook.get(); c && c->isActiveAndEnabled()) {
-                    hooksRan = true;
+                    if (!hooksRan) {
+                        gatheredFrom = index;
+                        for (size_t k = index; k < visible.size(); ++k) gathered.push_back(m_matrices[visible[k].slot]);
+                        hooksRan = true;
+                    }
                     dynamic_cast<RenderObjectCallbacks*>(c)->OnWillRenderObject(camera);
                 }
             if (hooksRan) {
@@ -160,9 +275,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
                 if (!mesh) continue;
             }
         }
-        if (!r->m_visible) m_visibleLastFrame.emplace_back(r);
-        r->m_visible = true;
-        v.items.push_back(DrawItem{r, mesh, candidate.localToWorld});
+        MarkVisible(r);
+        v.items.push_back(DrawItem{r, mesh, localToWorld});
     }
     // Read after the hooks: one may have destroyed or replaced the picture (a mirror resizing it) or the sky.
     v.target = camera.targetTexture.get();

@@ -19,6 +19,8 @@ namespace engine {
 class Camera;
 class Light;
 class Renderer;
+class Transform;
+class GameObject;
 
 struct RenderResources {
     MaterialLibrary materials;
@@ -46,6 +48,8 @@ public:
     // Mirrored views (set while drawing a reflection).
     bool invertCulling = false;
     int64_t framesRendered() const { return m_frames; }
+    // Whether `r` was drawn in the frame being rendered or the last one rendered.
+    bool WasDrawn(const Renderer& r) const;
 
     static RenderSystem* Find();
     // The current world's resources (World::Context), with or without a render system. With no world,
@@ -54,6 +58,12 @@ public:
 
     // Enabled renderers, cameras and lights (they add themselves when enabled).
     void Track(Renderer* r);
+    // A renderer stopped being active and enabled: it leaves the camera pass at the next one.
+    void Untrack(Renderer* r);
+    // The drawn mesh of `r` (or of the renderers on `object`) may have been replaced: its culling
+    // record is worked out again before the next cull.
+    void MeshChanged(Renderer* r);
+    void MeshChanged(GameObject& object);
     void Track(Camera* c);
     void Track(Light* l);
     // Enabled cameras on active objects, by depth, then creation order.
@@ -61,19 +71,46 @@ public:
 
 private:
     void SweepScene(World& world);
-    ComponentList<Renderer> m_renderers;
+    // Brings the culling records up to date: drops the renderers disabled since the last pass and
+    // marks those whose object moved (or changed layer) for a new box.
+    void SyncRecords(World& world);
+    // The culling facts of one tracked renderer, kept between frames so that culling a settled city
+    // is a scan over one compact array. A record is worked out again only when its object's pose or
+    // layer changed (the transform's render move list), its mesh was replaced (MeshChanged) or the
+    // mesh's contents changed (its version), and is dropped at the next pass after the renderer was
+    // disabled. Records keep the order renderers were tracked in, as the draw lists do.
+    struct CullRecord {
+        Bounds bounds;                  // world box of the drawn mesh
+        int layer = 0;
+        bool dirty = true;              // bounds, layer and mesh must be worked out again
+        bool live = true;               // false: disabled, dropped at the next pass
+        bool hasHooks = true;           // render hooks found at hooksCheckedAt
+        const Mesh* mesh = nullptr;     // nullptr: draws nothing
+        uint64_t meshVersion = 0;
+        // The world's enabled-components version when the object was found to have no render
+        // hooks: while it stands, no component anywhere was enabled, so there are still none.
+        uint64_t hooksCheckedAt = UINT64_MAX;
+        int64_t visibleStamp = -1;      // the frame it was last drawn in (Renderer::isVisible)
+        Renderer* renderer = nullptr;   // only read while live
+        const Transform* transform = nullptr;
+        Handle handle;
+    };
+    void Refresh(size_t slot);
+    void MarkVisible(Renderer* r);
+    std::vector<CullRecord> m_records;
+    std::vector<glm::mat4> m_matrices;   // per record: the world matrix its bounds were made with
+    size_t m_droppedRecords = 0;
+    std::vector<GameObject*> m_movedScratch;
     ComponentList<Camera> m_cameras;
     ComponentList<Light> m_lights;
-    std::vector<Ref<Renderer>> m_visibleLastFrame;
     // Scratch of the camera pass, kept so a frame allocates nothing once warmed up (a camera drawn
     // from inside a draw uses its own).
     struct Candidate {
         Renderer* renderer;
         Handle handle;
         const Mesh* mesh;
-        glm::mat4 localToWorld;
+        uint32_t slot;   // its culling record (valid until a render hook has run)
     };
-    std::vector<Renderer*> m_liveScratch;
     std::vector<Candidate> m_visibleScratch;
     bool m_swept = false;
     std::unique_ptr<RenderBackend> m_backend;

@@ -64,14 +64,40 @@ Bounds Renderer::BoundsOf(const Mesh& mesh, const glm::mat4& m) {
     return out;
 }
 
+namespace {
+RenderSystem* SystemOf(const Component& c) { return c.gameObject() ? c.gameObject()->world().GetSystem<RenderSystem>() : nullptr; }
+
+void MeshChangedOn(const Component& c) {
+    if (RenderSystem* s = SystemOf(c)) s->MeshChanged(*c.gameObject());
+}
+} // namespace
+
+void MeshFilter::SetSharedMesh(MeshPtr mesh) {
+    m_mesh = std::move(mesh);
+    MeshChangedOn(*this);
+}
+
 Mesh* MeshFilter::mesh() {
     if (!m_mesh) return nullptr;
     if (m_mesh->m_instanceOwner != handle()) {
         auto copy = std::make_shared<Mesh>(*m_mesh);
         copy->m_instanceOwner = handle();
         m_mesh = std::move(copy);
+        MeshChangedOn(*this);
     }
     return m_mesh.get();
+}
+
+void MeshFilter::OnEnable() { MeshChangedOn(*this); }
+void MeshFilter::OnDisable() { MeshChangedOn(*this); }
+
+void SkinnedMeshRenderer::SetSharedMesh(MeshPtr mesh) {
+    m_mesh = std::move(mesh);
+    DrawnMeshChanged();
+}
+
+void Renderer::DrawnMeshChanged() {
+    if (m_system) m_system->MeshChanged(this);
 }
 
 bool Renderer::ComponentsChanged(size_t& seenCount, const Component*& seenLast) const {
@@ -93,8 +119,14 @@ const std::vector<Ref<Component>>& Renderer::RenderHooks() {
 }
 
 void Renderer::OnEnable() {
-    if (RenderSystem* s = RenderSystem::Find()) s->Track(this);
+    if (RenderSystem* s = SystemOf(*this)) s->Track(this);
 }
+
+void Renderer::OnDisable() {
+    if (m_system) m_system->Untrack(this);
+}
+
+bool Renderer::isVisible() const { return m_system && m_system->WasDrawn(*this); }
 
 const Mesh* MeshRenderer::drawnMesh() const {
     if (!gameObject()) return nullptr;

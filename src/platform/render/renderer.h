@@ -15,6 +15,7 @@
 namespace engine {
 
 class Camera;
+class RenderSystem;
 
 // Components that want a call each time a camera is about to draw their object's renderer
 // (once per camera per frame, and for cameras drawn on demand).
@@ -26,6 +27,8 @@ public:
 
 class Renderer : public Behaviour {
 public:
+    Renderer() { MarkAsRenderer(); }
+
     // --- Materials ---
     const std::vector<MaterialPtr>& sharedMaterials() const { return m_materials; }
     void SetSharedMaterials(std::vector<MaterialPtr> materials) { m_materials = std::move(materials); }
@@ -47,7 +50,7 @@ public:
     Color ResolveColor(int index, std::string_view name) const;
 
     // Drawn by some camera in the last rendered frame.
-    bool isVisible() const { return m_visible; }
+    bool isVisible() const;
 
     // The mesh drawn (nullptr: nothing).
     virtual const Mesh* drawnMesh() const = 0;
@@ -62,6 +65,9 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
+    // Its drawn mesh was replaced: the camera pass works its box out again.
+    void DrawnMeshChanged();
     // The object's components changed since `seenCount` was taken (cheap check for cached lookups).
     bool ComponentsChanged(size_t& seenCount, const Component*& seenLast) const;
 
@@ -72,19 +78,27 @@ private:
     const std::vector<Ref<Component>>& RenderHooks();
     std::vector<MaterialPtr> m_materials;
     MaterialPropertyBlock m_block;
-    bool m_visible = false;
     std::vector<Ref<Component>> m_hooks;
     size_t m_hooksSeenCount = SIZE_MAX;
     const Component* m_hooksSeenLast = nullptr;
+    // The render system tracking it (or that drew it last) and its culling record there (-1: none).
+    RenderSystem* m_system = nullptr;
+    int32_t m_cullSlot = -1;
+    int64_t m_visibleStamp = -1;   // the frame it was last drawn in, while it has no record
 };
 
 class MeshFilter : public Component {
 public:
     // The mesh as assigned (shared with every other user until mesh() is called).
     const MeshPtr& sharedMesh() const { return m_mesh; }
-    void SetSharedMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+    void SetSharedMesh(MeshPtr mesh);
     // This object's own copy of the mesh (made on first call), so edits leave other users alone.
     Mesh* mesh();
+
+protected:
+    // The renderers on this object draw another mesh (or none) when a filter comes or goes.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     friend void RegisterRenderTypes();
@@ -106,7 +120,7 @@ private:
 class SkinnedMeshRenderer : public Renderer {
 public:
     const MeshPtr& sharedMesh() const { return m_mesh; }
-    void SetSharedMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+    void SetSharedMesh(MeshPtr mesh);
     const Mesh* drawnMesh() const override { return m_mesh.get(); }
 
 private:

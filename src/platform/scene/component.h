@@ -75,6 +75,7 @@ protected:
     virtual void OnTriggerExit(Collider*) {}
 
     void SetEnabledInternal(bool enabled);
+    void MarkAsRenderer() { m_isRenderer = true; }
 
 public:
     enum PhaseBit : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
@@ -94,6 +95,9 @@ public:
     }
     // The phase lists this component is in.
     uint8_t phases() const { return m_phases; }
+    // A renderer (set by engine::Renderer): lets the camera pass find an object's renderers
+    // without a cast per component.
+    bool isRenderer() const { return m_isRenderer; }
 
 private:
     friend class World;
@@ -109,6 +113,7 @@ private:
     bool m_started = false;
     bool m_destroyed = false;
     bool m_removing = false; // its removal has begun: OnDisable/OnDestroy are running, nothing re-enables it
+    bool m_isRenderer = false;
     uint8_t m_phases = kAllPhases; // set by MakeComponent
     uint16_t m_typeIndex = UINT16_MAX;
 };

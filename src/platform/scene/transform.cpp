@@ -35,23 +35,27 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation
 Transform::~Transform() {
     if (!m_reported) return;
     // A moved object destroyed before its consumer looked: the list must not keep a freed pointer.
-    if (TransformMoves* moves = m_owner->world().FindContext<TransformMoves>()) std::erase(moves->objects, m_owner);
+    if (TransformMoves* moves = m_owner->world().FindContext<TransformMoves>())
+        for (int c = 0; c < kMoveChannels; ++c)
+            if (m_reported & (1u << c)) std::erase(moves->objects[c], m_owner);
 }
 
 void Transform::Propagate() {
-    if (m_watchers != 0 && !m_reported) {
-        m_reported = true;
-        m_owner->world().Context<TransformMoves>().objects.push_back(m_owner);
+    if (const uint8_t pending = static_cast<uint8_t>(m_watched & ~m_reported); pending != 0) {
+        m_reported |= pending;
+        TransformMoves& moves = m_owner->world().Context<TransformMoves>();
+        for (int c = 0; c < kMoveChannels; ++c)
+            if (pending & (1u << c)) moves.objects[c].push_back(m_owner);
     }
     for (GameObject* child : m_children) child->transform().MarkChanged();
 }
 
-void Transform::TakeMoved(World& world, std::vector<GameObject*>& out) {
+void Transform::TakeMoved(World& world, std::vector<GameObject*>& out, MoveChannel channel) {
     out.clear();
     TransformMoves* moves = world.FindContext<TransformMoves>();
     if (!moves) return;
-    out.swap(moves->objects);
-    for (GameObject* o : out) o->transform().m_reported = false;
+    out.swap(moves->objects[Index(channel)]);
+    for (GameObject* o : out) o->transform().m_reported &= static_cast<uint8_t>(~Bit(channel));
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {

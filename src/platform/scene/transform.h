@@ -6,8 +6,8 @@
 // Change tracking: every transform carries a version that moves on whenever its world pose may have
 // changed (its own local position, rotation or scale was set, it was re-parented, or any ancestor
 // changed), so "same version" means "same world pose" without walking the chain. A watched transform
-// also lands, once, in its world's TransformMoves list when that happens: a consumer (the physics
-// layer) visits only what moved instead of polling everything.
+// also lands, once, in its world's TransformMoves list for that channel when that happens: a consumer
+// (the physics layer, the camera pass) visits only what moved instead of polling everything.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,10 @@ class GameObject;
 class World;
 
 enum class Space { Self, World };
+
+// The consumers of moved-transform lists, each with its own watch counts and list.
+enum class MoveChannel : uint8_t { Physics = 0, Render = 1 };
+inline constexpr int kMoveChannels = 2;
 
 class Transform {
 public:
@@ -97,18 +101,21 @@ public:
     void MarkChanged() {
         ++m_version;
         m_cached = 0;
-        if (m_watchers != 0 || !m_children.empty()) Propagate();
+        if (m_watched != 0 || !m_children.empty()) Propagate();
     }
-    // While watched (calls nest), a change puts the object into its world's TransformMoves list.
-    void Watch() { ++m_watchers; }
-    void Unwatch() {
-        if (m_watchers > 0) --m_watchers;
+    // While watched on a channel (calls nest), a change puts the object into its world's list for it.
+    void Watch(MoveChannel channel = MoveChannel::Physics) {
+        if (m_watchers[Index(channel)]++ == 0) m_watched |= Bit(channel);
     }
-    bool watched() const { return m_watchers > 0; }
-    // Hands over the watched objects whose pose changed since the last call (each once, in order of
-    // their first change) and starts a new list. One consumer per world; objects destroyed meanwhile
-    // are left out.
-    static void TakeMoved(World& world, std::vector<GameObject*>& out);
+    void Unwatch(MoveChannel channel = MoveChannel::Physics) {
+        uint16_t& n = m_watchers[Index(channel)];
+        if (n > 0 && --n == 0) m_watched &= static_cast<uint8_t>(~Bit(channel));
+    }
+    bool watched(MoveChannel channel = MoveChannel::Physics) const { return m_watchers[Index(channel)] > 0; }
+    // Hands over the objects watched on `channel` whose pose changed since the last call (each once,
+    // in order of their first change) and starts a new list. One consumer per channel and world;
+    // objects destroyed meanwhile are left out.
+    static void TakeMoved(World& world, std::vector<GameObject*>& out, MoveChannel channel = MoveChannel::Physics);
 
 private:
     friend class GameObject;
@@ -121,8 +128,11 @@ private:
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
     uint32_t m_version = 0;
-    uint32_t m_watchers = 0;
-    bool m_reported = false; // in the world's TransformMoves list
+    uint16_t m_watchers[kMoveChannels] = {0, 0};
+    uint8_t m_watched = 0;  // bit per channel with watchers
+    uint8_t m_reported = 0; // bit per channel: in that channel's TransformMoves list
+    static constexpr int Index(MoveChannel c) { return static_cast<int>(c); }
+    static constexpr uint8_t Bit(MoveChannel c) { return static_cast<uint8_t>(1u << static_cast<int>(c)); }
     // The world matrix and rotation, worked out on first use after a change (MarkChanged reaches this
     // transform whenever it or an ancestor changes, so a set bit is always current). They are computed
     // by the same expressions as without the cache, so results are bit for bit the same.
@@ -135,9 +145,9 @@ private:
     void Propagate();
 };
 
-// Per world: the watched objects whose pose changed since their consumer last looked.
+// Per world: the watched objects whose pose changed since their consumer last looked, per channel.
 struct TransformMoves {
-    std::vector<GameObject*> objects;
+    std::vector<GameObject*> objects[kMoveChannels];
 };
 
 // Euler helpers in the engine's convention (degrees; z, then x, then y).

@@ -77,6 +77,50 @@ TEST_F(QueryTest, RaycastAllListsEveryColliderNearestFirst) {
     EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, 0}).empty()) << "a zero direction casts nothing";
 }
 
+// A car looking ahead from inside its own collider: the nearest hit that is not the car or one of
+// its parts, exactly the first such entry of RaycastAll, including two obstacles at one distance.
+TEST_F(QueryTest, RaycastIgnoringSkipsTheCastersOwnPartsAsRaycastAllWould) {
+    GameObject* car = Object("car", {0, 0, 0});
+    Box(car, glm::vec3(2.0f));
+    GameObject* bumper = Object("bumper", {0, 0, 1.2f}, car);
+    Box(bumper);
+    Box(Object("twin a", {0, 0, 6}));
+    Box(Object("twin b", {0, 0, 6}));
+    Box(Object("beyond", {0, 0, 9}));
+    struct Case {
+        const char* name;
+        glm::vec3 origin;
+        const Transform* ignore;
+        float maxDistance;
+    };
+    const Case cases[] = {
+        {"the car's parts left out", {0, 0, 0}, &car->transform(), 20.0f},
+        {"only the bumper left out", {0, 0, 0}, &bumper->transform(), 20.0f},
+        {"nothing left out", {0, 0, 0}, nullptr, 20.0f},
+        {"too short past the car", {0, 0, 0}, &car->transform(), 3.0f},
+        {"from beyond the twins", {0, 0, 7}, &car->transform(), 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RaycastHit* expected = nullptr;
+        const std::vector<RaycastHit> all =
+            Physics::RaycastAll(c.origin, {0, 0, 1}, c.maxDistance, LayerMasks::All, QueryTriggerInteraction::Ignore);
+        for (const RaycastHit& h : all)
+            if (!c.ignore || !h.gameObject()->transform().IsChildOf(c.ignore)) {
+                expected = &h;
+                break;
+            }
+        RaycastHit hit;
+        const bool got = Physics::RaycastIgnoring(c.ignore, c.origin, {0, 0, 1}, hit, c.maxDistance, LayerMasks::All,
+                                                  QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(got, expected != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider, expected->collider);
+        EXPECT_EQ(hit.distance, expected->distance);
+        EXPECT_EQ(hit.normal, expected->normal);
+    }
+}
+
 TEST_F(QueryTest, RayHitsTheChildColliderOfABodyAndTheGround) {
     GameObject* ground = Object("ground", {0, 0, 0});
     ground->AddComponent<TerrainCollider>();

@@ -183,6 +183,74 @@ TEST_F(RenderTest, CamerasMarkWhatTheySeeAndCallTheHooks) {
     EXPECT_FALSE(ahead->isVisible());
 }
 
+// The camera pass keeps each renderer's box between frames: every change that moves what is drawn
+// must reach it (the object's or a parent's pose, its layer, its mesh replaced or edited, the
+// renderer or its filter coming and going), and a settled scene is seen the same frame after frame.
+TEST_F(RenderTest, CullingFollowsEveryChangeOfWhatIsDrawn) {
+    MainCamera({0, 0, -10});   // looking along +z
+    GameObject* parent = world.CreateGameObject("parent");
+    MeshRenderer* box = Box("box", "Building", {0, 0, 0});
+    box->gameObject()->transform().SetParent(&parent->transform());
+    auto tick = [&] {
+        world.Tick(0.02);
+        return box->isVisible();
+    };
+    EXPECT_TRUE(tick());
+    EXPECT_TRUE(tick());
+
+    parent->transform().SetPosition({0, 0, -40});   // the parent carries it behind the camera
+    EXPECT_FALSE(tick());
+    parent->transform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(tick());
+
+    box->gameObject()->SetLayer(4);
+    Camera::main()->cullingMask = ~(1 << 4);
+    EXPECT_FALSE(tick());
+    Camera::main()->cullingMask = ~0;
+    EXPECT_TRUE(tick());
+
+    // Off to the side, then a mesh wide enough to reach into view: replaced, then edited in place.
+    box->gameObject()->transform().SetLocalPosition({30, 0, 0});
+    EXPECT_FALSE(tick());
+    MeshPtr wide = std::make_shared<Mesh>(*Meshes::Load("Cube"));
+    MeshFilter* filter = box->gameObject()->GetComponent<MeshFilter>();
+    std::vector<glm::vec3> vertices = wide->vertices();
+    for (glm::vec3& v : vertices) v.x *= 80.0f;
+    wide->SetVertices(vertices);
+    filter->SetSharedMesh(wide);
+    EXPECT_TRUE(tick());
+    for (glm::vec3& v : vertices) v.x /= 80.0f;
+    filter->mesh()->SetVertices(vertices);
+    EXPECT_FALSE(tick());
+    filter->SetSharedMesh(wide);
+    EXPECT_TRUE(tick());
+
+    box->SetEnabled(false);
+    EXPECT_FALSE(tick());
+    box->SetEnabled(true);
+    EXPECT_TRUE(tick());
+    parent->SetActive(false);
+    EXPECT_FALSE(tick());
+    parent->SetActive(true);
+    EXPECT_TRUE(tick());
+
+    // Without its filter it draws nothing; with a new one it draws again.
+    world.Destroy(filter);
+    world.Tick(0.02);   // removed at the frame's end
+    EXPECT_FALSE(tick());
+    box->gameObject()->AddComponent<MeshFilter>()->SetSharedMesh(wide);
+    EXPECT_TRUE(tick());
+
+    // Destroyed while listed: the pass goes on with the others.
+    MeshRenderer* other = Box("other", "Building", {0, 0, 2});
+    EXPECT_TRUE(tick());
+    world.Destroy(box->gameObject());
+    world.Tick(0.02);
+    world.Tick(0.02);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(render->backendAs<NullRenderBackend>()->lastFrame[0].drawn, 1);
+}
+
 TEST_F(RenderTest, TemporaryPicturesComeBackToThePool) {
     Screen::SetResolution(1081, 1921);
     RenderTexture* half = RenderTexture::GetTemporary(Screen::width() / 2, Screen::height() / 2, 24);
