@@ -50,16 +50,23 @@ constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
 constexpr float kGiveUpSeconds = 5.0f;     // no progress towards a target for this long: give it up
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
-constexpr float kAbilityRange = 8.0f;      // rage and the special ability only with something this close
+constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
+// Rage runs at three times the walking speed: against an armed enemy it is lit as soon as the
+// monster heads for one inside its guns' reach, so it spends a third of the time under fire.
+constexpr float kRageChargeRange = 36.0f;
+constexpr float kRageChargeHeading = 30.0f; // degrees off the enemy at most
+constexpr float kLowHealth = 0.5f;          // below this share of its health it goes for hearts anywhere
+constexpr float kHeartRadius = 45.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
 constexpr int kWindowScanFrames = 120;
 constexpr int kCandidateScanFrames = 60;     // frames between two sweeps of the world for targets
+constexpr float kTourHysteresis = 5.0f;      // units an order of the enemies must save to change the one walked
 
 // Loot components by their registered names: the loot folder sits beside the autopilot's, and a
 // build without it has none of these.
-constexpr std::string_view kPickupTypeNames[] = {"BonusCollector", "RageBonusCollector", "FirebreathBonusCollector",
-                                                 "HeartBonusCollector"};
+constexpr std::string_view kPickupTypeNames[] = {"BonusCollector", "RageBonusCollector", "FirebreathBonusCollector"};
+constexpr std::string_view kHeartTypeNames[] = {"HeartBonusCollector"};
 constexpr std::string_view kChestTypeNames[] = {"LootboxController"};
 
 int StepsFor(float seconds) { return static_cast<int>(std::lround(seconds / kFrameSeconds)); }
@@ -95,6 +102,8 @@ bool AdvertOnScreen() {
 Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) : m_input(input), m_settings(settings) {
     for (std::string_view name : kPickupTypeNames)
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_pickupTypes.push_back(type);
+    for (std::string_view name : kHeartTypeNames)
+        if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_heartTypes.push_back(type);
     for (std::string_view name : kChestTypeNames)
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_chestTypes.push_back(type);
 }
@@ -214,12 +223,12 @@ void Autopilot::Play(engine::World& world) {
         return;
     }
     const glm::vec3 targetPosition = target->transform().position();
-    UseAbilities(world, position);
-
     const glm::vec3 to = Flat(targetPosition - position);
     const glm::vec3 forward = Flat(t.forward());
     const glm::vec3 right = Flat(t.right());
     const float angle = std::atan2(glm::dot(to, right), glm::dot(to, forward)); // + is to the right
+    UseAbilities(world, glm::length(to), glm::degrees(angle));
+
     const float turnSpeed = std::max(body->turnSpeed, 1.0f);
     const float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
     Steer(world, turn);
@@ -229,11 +238,13 @@ void Autopilot::Play(engine::World& world) {
     CheckProgress(position, targetPosition);
 }
 
-void Autopilot::UseAbilities(engine::World& world, const glm::vec3& position) {
+void Autopilot::UseAbilities(engine::World& world, float distance, float headingError) {
     if (m_steps < m_nextAbilityStep) return;
     const engine::GameObject* target = m_target.object.get();
-    if (!target || m_target.kind == TargetKind::Pickup || m_target.kind == TargetKind::Chest) return;
-    if (glm::length(Flat(target->transform().position() - position)) > kAbilityRange) return;
+    const bool armed = m_target.kind == TargetKind::Enemy || m_target.kind == TargetKind::Boss;
+    if (!target || (!armed && m_target.kind != TargetKind::Building && m_target.kind != TargetKind::Prop)) return;
+    const bool charge = armed && distance <= kRageChargeRange && std::abs(headingError) <= kRageChargeHeading;
+    if (!charge && distance > kAbilityRange) return;
     UIIngameController* hud = UIIngameController::Find();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     const PlayerColliderScript* body = MonsterSelector::GetColliderScript();
@@ -243,10 +254,13 @@ void Autopilot::UseAbilities(engine::World& world, const glm::vec3& position) {
     if (body->RageTime() > 0.0f || body->FirebreathTime() > 0.0f) return;
     engine::Button* button = nullptr;
     int* counter = nullptr;
-    if (data->rageCount > 0) {
+    // Rage is kept for the enemies while any are left to fight; the city gets the charges beyond them.
+    const int enemiesLeft = std::max(LevelDataClass::enemiesCount() - LevelDataClass::enemiesDestroyed(), 0);
+    const bool rageHere = armed || data->rageCount > enemiesLeft;
+    if (data->rageCount > 0 && rageHere && (charge || !armed)) {
         button = hud->rageButton.get();
         counter = &m_counters.rageClicks;
-    } else if (data->SpecialAbilityCount() > 0) {
+    } else if (data->SpecialAbilityCount() > 0 && distance <= kAbilityRange) {
         button = hud->fireBreathButton.get();
         counter = &m_counters.specialClicks;
     }
@@ -273,6 +287,7 @@ bool Autopilot::StillStanding(const Target& target) const {
         return boss && boss->hpAmount > 0.0f;
     }
     case TargetKind::Pickup:
+    case TargetKind::Heart:
     case TargetKind::Chest: return true;
     }
     return false;
@@ -329,6 +344,7 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
                                         TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop});
         m_loot.clear();
         CollectByTypeName(world, m_pickupTypes, TargetKind::Pickup, m_loot);
+        CollectByTypeName(world, m_heartTypes, TargetKind::Heart, m_loot);
         CollectByTypeName(world, m_chestTypes, TargetKind::Chest, m_loot);
     } else {
         std::erase_if(m_candidates, [this](const Target& t) { return !StillStanding(t); });
@@ -376,7 +392,19 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     };
     constexpr float kAnywhere = std::numeric_limits<float>::max();
 
-    Target next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
+    // Hurt, it fetches the hearts lying about first; any pick-up close by comes next.
+    const bool hurt = body && body->hpMax > 0.0f && body->hpAmount < kLowHealth * body->hpMax;
+    Target next;
+    if (hurt) next = best(loot, [](const Target& t) { return t.kind == TargetKind::Heart; }, kHeartRadius);
+    if (!next.object) next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
+    // The tasks done, the enemies are fought in the order of the shortest walk past them all: the
+    // nearest first would leave one behind on the far side of the city.
+    if (!next.object && !otherTasksOpen && wantEnemies) {
+        std::vector<const Target*> enemies;
+        for (const Target& target : candidates)
+            if (target.kind == TargetKind::Enemy && !GivenUp(target.object.get()) && StillStanding(target)) enemies.push_back(&target);
+        if (const Target* first = FirstOfShortestTour(enemies, position)) next = *first;
+    }
     if (!next.object) next = best(candidates, isWanted, kAnywhere);
     // Nothing wanted stands any more (or it was all given up): enemies and the boss, then anything.
     if (!next.object)
@@ -389,6 +417,51 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
         m_bestDistanceStep = m_steps;
     }
     m_target = next;
+}
+
+const Autopilot::Target* Autopilot::FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position) {
+    const size_t n = stops.size();
+    if (n == 0) return nullptr;
+    if (n > kMaxTourStops) return nullptr; // the nearest-first choice takes over
+    // The walks between the stops do not change while the same stops stand (enemies keep their
+    // spot): the table of shortest walks from each stop through a set of others is kept for them.
+    std::vector<const engine::GameObject*> key;
+    for (const Target* stop : stops) key.push_back(stop->object.get());
+    if (key != m_tourKey) {
+        m_tourKey = key;
+        std::vector<glm::vec3> at(n);
+        for (size_t i = 0; i < n; ++i) at[i] = Flat(stops[i]->object->transform().position());
+        // rest[mask][j]: the shortest walk that starts at stop j and passes every stop of mask (j in mask).
+        const size_t sets = size_t{1} << n;
+        m_tourRest.assign(sets * n, std::numeric_limits<float>::max());
+        for (size_t j = 0; j < n; ++j) m_tourRest[(size_t{1} << j) * n + j] = 0.0f;
+        for (size_t mask = 1; mask < sets; ++mask)
+            for (size_t j = 0; j < n; ++j) {
+                if (!(mask & (size_t{1} << j)) || mask == (size_t{1} << j)) continue;
+                const size_t others = mask & ~(size_t{1} << j);
+                float shortest = std::numeric_limits<float>::max();
+                for (size_t k = 0; k < n; ++k)
+                    if (others & (size_t{1} << k)) shortest = std::min(shortest, glm::length(at[j] - at[k]) + m_tourRest[others * n + k]);
+                m_tourRest[mask * n + j] = shortest;
+            }
+    }
+    const size_t all = (size_t{1} << n) - 1;
+    const Target* chosen = nullptr;
+    float chosenCost = std::numeric_limits<float>::max();
+    float currentCost = std::numeric_limits<float>::max();
+    for (size_t j = 0; j < n; ++j) {
+        const float c = glm::length(Flat(stops[j]->object->transform().position() - position)) + m_tourRest[all * n + j];
+        if (stops[j]->object.get() == m_target.object.get()) currentCost = c;
+        if (c < chosenCost) {
+            chosenCost = c;
+            chosen = stops[j];
+        }
+    }
+    // The enemy it walks to stays chosen unless another order is clearly shorter.
+    if (currentCost < chosenCost + kTourHysteresis)
+        for (const Target* stop : stops)
+            if (stop->object.get() == m_target.object.get()) return stop;
+    return chosen;
 }
 
 bool Autopilot::GivenUp(const engine::GameObject* object) const {

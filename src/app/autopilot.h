@@ -59,7 +59,7 @@ struct AutopilotCounters {
 
 class Autopilot {
 public:
-    enum class TargetKind { Building, Prop, Enemy, Boss, Pickup, Chest };
+    enum class TargetKind { Building, Prop, Enemy, Boss, Pickup, Heart, Chest };
 
     // `input` is the scripted backend of the world's input system; it must outlive the autopilot.
     explicit Autopilot(engine::ScriptedInput& input, AutopilotSettings settings = {});
@@ -81,13 +81,16 @@ private:
 
     bool HandleWindows(engine::World& world);
     void Play(engine::World& world);
-    void UseAbilities(engine::World& world, const glm::vec3& position);
+    void UseAbilities(engine::World& world, float distance, float headingError);
     void ChooseTarget(engine::World& world, const glm::vec3& position);
     bool StillStanding(const Target& target) const;
     void Steer(engine::World& world, float turn);
     void ReleaseSteering(engine::World& world);
     void CheckProgress(const glm::vec3& position, const glm::vec3& targetPosition);
     bool GivenUp(const engine::GameObject* object) const;
+    // The stop to walk to first on the shortest walk from `position` past all `stops`; nullptr when
+    // there are none or more than kMaxTourStops.
+    const Target* FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position);
     glm::vec2 FreeTouchPoint(engine::World& world) const;
     void CollectByTypeName(engine::World& world, const std::vector<const engine::TypeInfo*>& types, TargetKind kind,
                            std::vector<Target>& out) const;
@@ -111,6 +114,10 @@ private:
         int64_t until = 0;
     };
     std::vector<GivenUpTarget> m_givenUp;
+    // The shortest walks through the enemies standing at the last choice, for that set of them.
+    static constexpr size_t kMaxTourStops = 10;
+    std::vector<const engine::GameObject*> m_tourKey;
+    std::vector<float> m_tourRest;
 
     // The steering finger.
     bool m_fingerDown = false;
@@ -127,6 +134,7 @@ private:
 
     // Registered type names of the loot folder's pick-ups and chests (empty while it is not built).
     std::vector<const engine::TypeInfo*> m_pickupTypes;
+    std::vector<const engine::TypeInfo*> m_heartTypes;
     std::vector<const engine::TypeInfo*> m_chestTypes;
 };
 
