@@ -59,7 +59,9 @@ constexpr float kLowHealth = 0.5f;          // below this share of its health it
 constexpr float kHeartRadius = 45.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
-constexpr int kWindowScanFrames = 120;
+constexpr int kWindowScanFrames = 600;      // a level's windows are looked up at its start, then this seldom
+constexpr int kWindowRescanFrames = 120;    // and, when one of them went, again at most this often
+constexpr int kBossLookFrames = 60;         // frames between two asks for the boss
 constexpr int kCandidateScanFrames = 60;     // frames between two sweeps of the world for targets
 constexpr float kTourHysteresis = 5.0f;      // units an order of the enemies must save to change the one walked
 
@@ -106,10 +108,20 @@ Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) :
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_heartTypes.push_back(type);
     for (std::string_view name : kChestTypeNames)
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_chestTypes.push_back(type);
+    m_buildingType = engine::TypeRegistry::Find("BuildingController");
+    m_propType = engine::TypeRegistry::Find("UtilityController");
 }
 
 void Autopilot::Step(engine::World& world) {
     ++m_steps;
+    // A new scene (a level loaded or restarted): what was found in the last one is gone.
+    const engine::Scene* scene = &world.activeScene();
+    engine::GameObject* anchor = m_sceneAnchor.get();
+    if (!anchor || anchor->scene() != scene) {
+        const std::vector<engine::GameObject*>& roots = world.activeScene().rootObjects();
+        m_sceneAnchor = engine::Ref<engine::GameObject>(roots.empty() ? nullptr : roots.front());
+        m_nextWindowScan = m_nextCandidateScan = m_nextBossLook = m_steps;
+    }
     if (HandleWindows(world)) return;
     Play(world);
 }
@@ -118,16 +130,24 @@ void Autopilot::Step(engine::World& world) {
 
 bool Autopilot::HandleWindows(engine::World& world) {
     // The level's windows are part of its interface: looked up again only now and then.
-    if (m_steps >= m_nextWindowScan || std::any_of(m_windows.begin(), m_windows.end(), [](const auto& w) { return !w; })) {
+    const bool windowGone = std::any_of(m_windows.begin(), m_windows.end(), [](const KnownWindow& w) { return !w.window; });
+    if (m_steps >= m_nextWindowScan || (windowGone && m_steps >= m_lastWindowScan + kWindowRescanFrames)) {
         m_nextWindowScan = m_steps + kWindowScanFrames;
+        m_lastWindowScan = m_steps;
         m_windows.clear();
-        for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true)) m_windows.emplace_back(window);
+        for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true))
+            m_windows.push_back({engine::Ref<UIBaseWindow>(window), dynamic_cast<UIIngameEnd*>(window) != nullptr,
+                                 engine::Ref<UIIngameWin>(dynamic_cast<UIIngameWin*>(window))});
     }
     UIBaseWindow* open = nullptr;
-    for (const engine::Ref<UIBaseWindow>& ref : m_windows)
-        if (UIBaseWindow* window = ref.get(); window && window->IsActive()) {
+    const KnownWindow* openKnown = nullptr;
+    for (const KnownWindow& known : m_windows)
+        if (UIBaseWindow* window = known.window.get(); window && window->IsActive()) {
             // The level end sits under the windows opened over it (a lootbox from the win window).
-            if (!open || dynamic_cast<UIIngameEnd*>(open)) open = window;
+            if (!open || openKnown->levelEnd) {
+                open = window;
+                openKnown = &known;
+            }
         }
     if (!open) {
         m_window = {};
@@ -159,10 +179,10 @@ bool Autopilot::HandleWindows(engine::World& world) {
         else if ((button = ButtonCalling(root, {"DoNotRevive", "OnClose"}))) ++m_counters.revivesDeclined;
     } else if (type == "UIIngameOpenLootbox") {
         button = ButtonCalling(root, {"OnCollect", "OnRewardedClick", "OnClose"});
-    } else if (dynamic_cast<UIIngameEnd*>(open)) {
+    } else if (openKnown->levelEnd) {
         // The rating prompt first, then the box the win window offers, then the chosen way on.
         button = ButtonCalling(root, {"OnClickNoThanks"});
-        if (auto* win = dynamic_cast<UIIngameWin*>(open); !button && win && !m_winLootboxTried) {
+        if (UIIngameWin* win = openKnown->win.get(); !button && win && !m_winLootboxTried) {
             engine::Button* offer = win->lootboxButton.get();
             if (offer && offer->IsInteractable() && !offer->onClick.bindings.empty()) {
                 m_winLootboxTried = true;
@@ -272,20 +292,13 @@ void Autopilot::UseAbilities(engine::World& world, float distance, float heading
 bool Autopilot::StillStanding(const Target& target) const {
     const engine::GameObject* object = target.object.get();
     if (!object || !object->activeInHierarchy()) return false;
+    // The component that says so was found with the object; its kind names its type.
+    const engine::Component* part = target.part.get();
     switch (target.kind) {
-    case TargetKind::Building: {
-        const auto* building = object->GetComponent<BuildingController>();
-        return building && building->IsAlive();
-    }
+    case TargetKind::Building: return part && static_cast<const BuildingController*>(part)->IsAlive();
     case TargetKind::Prop:
-    case TargetKind::Enemy: {
-        const auto* prop = object->GetComponent<UtilityController>();
-        return prop && prop->IsAlive();
-    }
-    case TargetKind::Boss: {
-        const auto* boss = object->GetComponent<PlayerColliderScript>();
-        return boss && boss->hpAmount > 0.0f;
-    }
+    case TargetKind::Enemy: return part && static_cast<const UtilityController*>(part)->IsAlive();
+    case TargetKind::Boss: return part && static_cast<const PlayerColliderScript*>(part)->hpAmount > 0.0f;
     case TargetKind::Pickup:
     case TargetKind::Heart:
     case TargetKind::Chest: return true;
@@ -293,16 +306,38 @@ bool Autopilot::StillStanding(const Target& target) const {
     return false;
 }
 
-void Autopilot::CollectByTypeName(engine::World& world, const std::vector<const engine::TypeInfo*>& types, TargetKind kind,
-                                  std::vector<Target>& out) const {
-    if (types.empty()) return;
+void Autopilot::Sweep(engine::World& world) {
+    // One pass over the world, each component's registered type looked up once: the city's
+    // buildings and props have no subclasses, the loot is named by its exact types.
+    m_candidates.clear();
+    m_loot.clear();
+    auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
     for (engine::GameObject* object : world.allObjects()) {
         if (!object->activeInHierarchy() || world.IsDestroyScheduled(object)) continue;
+        bool lootFound = false;
         for (const auto& component : object->components()) {
             const engine::TypeInfo* type = engine::TypeRegistry::Of(*component);
-            if (type && std::find(types.begin(), types.end(), type) != types.end()) {
-                out.push_back({engine::Ref<engine::GameObject>(object), kind});
-                break;
+            if (!type) continue;
+            const engine::Ref<engine::GameObject> ref(object);
+            if (type == m_buildingType) {
+                const auto* building = static_cast<const BuildingController*>(component.get());
+                if (building->IsAlive()) m_candidates.push_back({ref, TargetKind::Building, engine::Ref<engine::Component>(component.get())});
+            } else if (type == m_propType) {
+                const auto* prop = static_cast<const UtilityController*>(component.get());
+                if (prop->IsAlive())
+                    m_candidates.push_back({ref, TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop,
+                                            engine::Ref<engine::Component>(component.get())});
+            } else if (!lootFound) {
+                const TargetKind kind = among(m_pickupTypes, type) ? TargetKind::Pickup
+                                        : among(m_heartTypes, type) ? TargetKind::Heart
+                                        : among(m_chestTypes, type) ? TargetKind::Chest
+                                                                    : TargetKind::Building;
+                if (kind != TargetKind::Building) {
+                    m_loot.push_back({ref, kind, {}});
+                    lootFound = true;
+                }
             }
         }
     }
@@ -335,24 +370,22 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     // A sweep of the whole world now and then; in between, the standing ones of the last sweep.
     if (m_steps >= m_nextCandidateScan) {
         m_nextCandidateScan = m_steps + kCandidateScanFrames;
-        m_candidates.clear();
-        for (BuildingController* building : world.FindObjectsOfType<BuildingController>())
-            if (building->IsAlive()) m_candidates.push_back({engine::Ref<engine::GameObject>(building->gameObject()), TargetKind::Building});
-        for (UtilityController* prop : world.FindObjectsOfType<UtilityController>())
-            if (prop->IsAlive())
-                m_candidates.push_back({engine::Ref<engine::GameObject>(prop->gameObject()),
-                                        TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop});
-        m_loot.clear();
-        CollectByTypeName(world, m_pickupTypes, TargetKind::Pickup, m_loot);
-        CollectByTypeName(world, m_heartTypes, TargetKind::Heart, m_loot);
-        CollectByTypeName(world, m_chestTypes, TargetKind::Chest, m_loot);
+        Sweep(world);
     } else {
         std::erase_if(m_candidates, [this](const Target& t) { return !StillStanding(t); });
         std::erase_if(m_loot, [this](const Target& t) { return !StillStanding(t); });
     }
+    // The boss is asked for now and then (it may come later in the level, or be replaced).
+    if (m_steps >= m_nextBossLook) {
+        m_nextBossLook = m_steps + kBossLookFrames;
+        engine::GameObject* boss = FindBossObject(m_bossSeam);
+        const PlayerColliderScript* body = boss ? boss->GetComponent<PlayerColliderScript>() : nullptr;
+        m_boss = body ? Target{engine::Ref<engine::GameObject>(boss), TargetKind::Boss,
+                               engine::Ref<engine::Component>(const_cast<PlayerColliderScript*>(body))}
+                      : Target{};
+    }
     std::vector<Target> candidates = m_candidates;
-    if (engine::GameObject* boss = FindBossObject(m_bossSeam))
-        candidates.push_back({engine::Ref<engine::GameObject>(boss), TargetKind::Boss});
+    if (m_boss.object) candidates.push_back(m_boss);
     const std::vector<Target>& loot = m_loot;
 
     const PlayerColliderScript* body = MonsterSelector::GetColliderScript();

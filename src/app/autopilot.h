@@ -33,6 +33,7 @@ struct TypeInfo;
 } // namespace engine
 
 class UIBaseWindow;
+class UIIngameWin;
 
 enum class ReviveChoice { Take, Decline };
 enum class LevelEndChoice { Next, Map, Restart };
@@ -77,6 +78,14 @@ private:
     struct Target {
         engine::Ref<engine::GameObject> object;
         TargetKind kind = TargetKind::Building;
+        // What says whether it still stands: its BuildingController (Building), UtilityController
+        // (Prop, Enemy) or PlayerColliderScript (Boss); empty for loot.
+        engine::Ref<engine::Component> part;
+    };
+    struct KnownWindow {
+        engine::Ref<UIBaseWindow> window;
+        bool levelEnd = false;       // a level-end window (won or lost)
+        engine::Ref<UIIngameWin> win; // the same window as the win window, when it is one
     };
 
     bool HandleWindows(engine::World& world);
@@ -92,8 +101,8 @@ private:
     // there are none or more than kMaxTourStops.
     const Target* FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position);
     glm::vec2 FreeTouchPoint(engine::World& world) const;
-    void CollectByTypeName(engine::World& world, const std::vector<const engine::TypeInfo*>& types, TargetKind kind,
-                           std::vector<Target>& out) const;
+    // Looks through the whole world for what stands and what lies about.
+    void Sweep(engine::World& world);
 
     engine::ScriptedInput& m_input;
     AutopilotSettings m_settings;
@@ -102,8 +111,13 @@ private:
     Target m_target;
     std::vector<Target> m_candidates, m_loot; // the last sweep's standing targets and loot
     int64_t m_nextCandidateScan = 0;
-    std::vector<engine::Ref<UIBaseWindow>> m_windows;
+    std::vector<KnownWindow> m_windows;
     int64_t m_nextWindowScan = 0;
+    int64_t m_lastWindowScan = 0;
+    // An object of the scene the lookups were made in: gone or elsewhere, the scene changed.
+    engine::Ref<engine::GameObject> m_sceneAnchor;
+    Target m_boss;
+    int64_t m_nextBossLook = 0;
     int64_t m_steps = 0;
     int64_t m_nextRetarget = 0;
     // Progress towards the current target: the best distance seen and when it last got better.
@@ -136,6 +150,8 @@ private:
     std::vector<const engine::TypeInfo*> m_pickupTypes;
     std::vector<const engine::TypeInfo*> m_heartTypes;
     std::vector<const engine::TypeInfo*> m_chestTypes;
+    const engine::TypeInfo* m_buildingType = nullptr;
+    const engine::TypeInfo* m_propType = nullptr;
 };
 
 // What the map pilot is to do on this visit of the map: the level to start (its index in the level
