@@ -55,8 +55,8 @@ constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on t
 // monster heads for one inside its guns' reach, so it spends a third of the time under fire.
 constexpr float kRageChargeRange = 36.0f;
 constexpr float kRageChargeHeading = 30.0f; // degrees off the enemy at most
-constexpr float kLowHealth = 0.5f;          // below this share of its health it goes for hearts anywhere
-constexpr float kHeartRadius = 45.0f;       // ... within this distance
+constexpr float kLowHealth = 0.6f;          // below this share of its health it goes for hearts and health boxes
+constexpr float kHeartRadius = 50.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
 constexpr int kWindowScanFrames = 600;      // a level's windows are looked up at its start, then this seldom
@@ -429,6 +429,11 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     const bool hurt = body && body->hpMax > 0.0f && body->hpAmount < kLowHealth * body->hpMax;
     Target next;
     if (hurt) next = best(loot, [](const Target& t) { return t.kind == TargetKind::Heart; }, kHeartRadius);
+    // No heart about: a health box breaks into a few.
+    if (hurt && !next.object)
+        next = best(candidates, [](const Target& t) {
+            return t.kind == TargetKind::Prop && static_cast<const UtilityController*>(t.part.get())->objectType == LevelTaskType::HpBox;
+        }, kHeartRadius);
     if (!next.object) next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
     // The tasks done, the enemies are fought in the order of the shortest walk past them all: the
     // nearest first would leave one behind on the far side of the city.
