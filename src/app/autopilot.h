@@ -13,7 +13,15 @@
 //
 // What it aims for, nearest first: the objects the unfinished tasks count; once the tasks are done
 // (or have nothing left to break), enemies and the boss, then anything still standing. Pick-ups and
-// lootbox chests close by come first. A target it makes no progress towards is given up for a while.
+// lootbox chests close by come first; when hurt, hearts and then health boxes farther off. The
+// enemies left once the tasks are done are taken in the order of the shortest walk past them all.
+// Rage is lit to charge an enemy or the boss inside its guns' reach (and kept for them while any
+// are left); the special ability when something is close. A target it makes no progress towards
+// is given up for a while.
+//
+// What it finds in the world is kept between looks: a sweep for targets once a second, the
+// level's windows at the scene's start (and seldom after), the boss once a second. Everything is
+// counted in its own steps, so a run repeats exactly for the same seed.
 #include <cstdint>
 #include <string>
 #include <vector>
