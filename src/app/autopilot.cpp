@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 
 #include <fmt/format.h>
 
@@ -59,8 +60,7 @@ constexpr float kLowHealth = 0.6f;          // below this share of its health it
 constexpr float kHeartRadius = 50.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
-constexpr int kWindowScanFrames = 600;      // a level's windows are looked up at its start, then this seldom
-constexpr int kWindowRescanFrames = 120;    // and, when one of them went, again at most this often
+constexpr int kWindowScanFrames = 3600;     // a level's windows are looked up at its start, then this seldom
 constexpr int kBossLookFrames = 60;         // frames between two asks for the boss
 constexpr int kCandidateScanFrames = 60;     // frames between two sweeps of the world for targets
 constexpr float kTourHysteresis = 5.0f;      // units an order of the enemies must save to change the one walked
@@ -130,10 +130,10 @@ void Autopilot::Step(engine::World& world) {
 
 bool Autopilot::HandleWindows(engine::World& world) {
     // The level's windows are part of its interface: looked up again only now and then.
-    const bool windowGone = std::any_of(m_windows.begin(), m_windows.end(), [](const KnownWindow& w) { return !w.window; });
-    if (m_steps >= m_nextWindowScan || (windowGone && m_steps >= m_lastWindowScan + kWindowRescanFrames)) {
+    // A level makes no windows as it goes (they come with its scene): one that went is dropped.
+    std::erase_if(m_windows, [](const KnownWindow& w) { return !w.window; });
+    if (m_steps >= m_nextWindowScan) {
         m_nextWindowScan = m_steps + kWindowScanFrames;
-        m_lastWindowScan = m_steps;
         m_windows.clear();
         for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true))
             m_windows.push_back({engine::Ref<UIBaseWindow>(window), dynamic_cast<UIIngameEnd*>(window) != nullptr,
@@ -307,8 +307,9 @@ bool Autopilot::StillStanding(const Target& target) const {
 }
 
 void Autopilot::Sweep(engine::World& world) {
-    // One pass over the world, each component's registered type looked up once: the city's
-    // buildings and props have no subclasses, the loot is named by its exact types.
+    // One pass over the world: the city's buildings and props have no subclasses, the loot is
+    // named by its exact types, so a component's class alone says what it is; that is worked out
+    // once per class (the registry's lookup hashes the type's name).
     m_candidates.clear();
     m_loot.clear();
     auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
@@ -318,7 +319,16 @@ void Autopilot::Sweep(engine::World& world) {
         if (!object->activeInHierarchy() || world.IsDestroyScheduled(object)) continue;
         bool lootFound = false;
         for (const auto& component : object->components()) {
-            const engine::TypeInfo* type = engine::TypeRegistry::Of(*component);
+            const std::type_info* cls = &typeid(*component);
+            auto known = m_typeOfClass.find(cls);
+            if (known == m_typeOfClass.end()) {
+                const engine::TypeInfo* registered = engine::TypeRegistry::Of(*component);
+                const bool wanted = registered && (registered == m_buildingType || registered == m_propType ||
+                                                   among(m_pickupTypes, registered) || among(m_heartTypes, registered) ||
+                                                   among(m_chestTypes, registered));
+                known = m_typeOfClass.emplace(cls, wanted ? registered : nullptr).first;
+            }
+            const engine::TypeInfo* type = known->second;
             if (!type) continue;
             const engine::Ref<engine::GameObject> ref(object);
             if (type == m_buildingType) {
@@ -376,7 +386,7 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
         std::erase_if(m_loot, [this](const Target& t) { return !StillStanding(t); });
     }
     // The boss is asked for now and then (it may come later in the level, or be replaced).
-    if (m_steps >= m_nextBossLook) {
+    if (m_steps >= m_nextBossLook && level && level->bossMode) {
         m_nextBossLook = m_steps + kBossLookFrames;
         engine::GameObject* boss = FindBossObject(m_bossSeam);
         const PlayerColliderScript* body = boss ? boss->GetComponent<PlayerColliderScript>() : nullptr;

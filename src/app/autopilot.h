@@ -20,10 +20,12 @@
 // is given up for a while.
 //
 // What it finds in the world is kept between looks: a sweep for targets once a second, the
-// level's windows at the scene's start (and seldom after), the boss once a second. Everything is
-// counted in its own steps, so a run repeats exactly for the same seed.
+// level's windows at the scene's start (and seldom after), the boss once a second on a boss
+// level. Everything is counted in its own steps, so a run repeats exactly for the same seed.
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -121,7 +123,6 @@ private:
     int64_t m_nextCandidateScan = 0;
     std::vector<KnownWindow> m_windows;
     int64_t m_nextWindowScan = 0;
-    int64_t m_lastWindowScan = 0;
     // An object of the scene the lookups were made in: gone or elsewhere, the scene changed.
     engine::Ref<engine::GameObject> m_sceneAnchor;
     Target m_boss;
@@ -160,6 +161,8 @@ private:
     std::vector<const engine::TypeInfo*> m_chestTypes;
     const engine::TypeInfo* m_buildingType = nullptr;
     const engine::TypeInfo* m_propType = nullptr;
+    // Per component class: its registered type when the sweep wants it, else nullptr.
+    std::unordered_map<const std::type_info*, const engine::TypeInfo*> m_typeOfClass;
 };
 
 // What the map pilot is to do on this visit of the map: the level to start (its index in the level
