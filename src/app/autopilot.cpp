@@ -442,7 +442,8 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     // No heart about: a health box breaks into a few.
     if (hurt && !next.object)
         next = best(candidates, [](const Target& t) {
-            return t.kind == TargetKind::Prop && static_cast<const UtilityController*>(t.part.get())->objectType == LevelTaskType::HpBox;
+            const auto* prop = t.kind == TargetKind::Prop ? static_cast<const UtilityController*>(t.part.get()) : nullptr;
+            return prop && prop->objectType == LevelTaskType::HpBox;
         }, kHeartRadius);
     if (!next.object) next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
     // The tasks done, the enemies are fought in the order of the shortest walk past them all: the
