@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 
 #include <fmt/format.h>
 
@@ -50,16 +51,24 @@ constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
 constexpr float kGiveUpSeconds = 5.0f;     // no progress towards a target for this long: give it up
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
-constexpr float kAbilityRange = 8.0f;      // rage and the special ability only with something this close
+constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
+// Rage runs at three times the walking speed: against an armed enemy it is lit as soon as the
+// monster heads for one inside its guns' reach, so it spends a third of the time under fire.
+constexpr float kRageChargeRange = 36.0f;
+constexpr float kRageChargeHeading = 30.0f; // degrees off the enemy at most
+constexpr float kLowHealth = 0.6f;          // below this share of its health it goes for hearts and health boxes
+constexpr float kHeartRadius = 50.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
 constexpr float kFrameSeconds = 1.0f / 60.0f; // the autopilot's own clock counts its steps
-constexpr int kWindowScanFrames = 120;
+constexpr int kWindowScanFrames = 3600;     // a level's windows are looked up at its start, then this seldom
+constexpr int kBossLookFrames = 60;         // frames between two asks for the boss
 constexpr int kCandidateScanFrames = 60;     // frames between two sweeps of the world for targets
+constexpr float kTourHysteresis = 5.0f;      // units an order of the enemies must save to change the one walked
 
 // Loot components by their registered names: the loot folder sits beside the autopilot's, and a
 // build without it has none of these.
-constexpr std::string_view kPickupTypeNames[] = {"BonusCollector", "RageBonusCollector", "FirebreathBonusCollector",
-                                                 "HeartBonusCollector"};
+constexpr std::string_view kPickupTypeNames[] = {"BonusCollector", "RageBonusCollector", "FirebreathBonusCollector"};
+constexpr std::string_view kHeartTypeNames[] = {"HeartBonusCollector"};
 constexpr std::string_view kChestTypeNames[] = {"LootboxController"};
 
 int StepsFor(float seconds) { return static_cast<int>(std::lround(seconds / kFrameSeconds)); }
@@ -95,12 +104,24 @@ bool AdvertOnScreen() {
 Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) : m_input(input), m_settings(settings) {
     for (std::string_view name : kPickupTypeNames)
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_pickupTypes.push_back(type);
+    for (std::string_view name : kHeartTypeNames)
+        if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_heartTypes.push_back(type);
     for (std::string_view name : kChestTypeNames)
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_chestTypes.push_back(type);
+    m_buildingType = engine::TypeRegistry::Find("BuildingController");
+    m_propType = engine::TypeRegistry::Find("UtilityController");
 }
 
 void Autopilot::Step(engine::World& world) {
     ++m_steps;
+    // A new scene (a level loaded or restarted): what was found in the last one is gone.
+    const engine::Scene* scene = &world.activeScene();
+    engine::GameObject* anchor = m_sceneAnchor.get();
+    if (!anchor || anchor->scene() != scene) {
+        const std::vector<engine::GameObject*>& roots = world.activeScene().rootObjects();
+        m_sceneAnchor = engine::Ref<engine::GameObject>(roots.empty() ? nullptr : roots.front());
+        m_nextWindowScan = m_nextCandidateScan = m_nextBossLook = m_steps;
+    }
     if (HandleWindows(world)) return;
     Play(world);
 }
@@ -109,16 +130,24 @@ void Autopilot::Step(engine::World& world) {
 
 bool Autopilot::HandleWindows(engine::World& world) {
     // The level's windows are part of its interface: looked up again only now and then.
-    if (m_steps >= m_nextWindowScan || std::any_of(m_windows.begin(), m_windows.end(), [](const auto& w) { return !w; })) {
+    // A level makes no windows as it goes (they come with its scene): one that went is dropped.
+    std::erase_if(m_windows, [](const KnownWindow& w) { return !w.window; });
+    if (m_steps >= m_nextWindowScan) {
         m_nextWindowScan = m_steps + kWindowScanFrames;
         m_windows.clear();
-        for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true)) m_windows.emplace_back(window);
+        for (UIBaseWindow* window : world.FindObjectsOfType<UIBaseWindow>(true))
+            m_windows.push_back({engine::Ref<UIBaseWindow>(window), dynamic_cast<UIIngameEnd*>(window) != nullptr,
+                                 engine::Ref<UIIngameWin>(dynamic_cast<UIIngameWin*>(window))});
     }
     UIBaseWindow* open = nullptr;
-    for (const engine::Ref<UIBaseWindow>& ref : m_windows)
-        if (UIBaseWindow* window = ref.get(); window && window->IsActive()) {
+    const KnownWindow* openKnown = nullptr;
+    for (const KnownWindow& known : m_windows)
+        if (UIBaseWindow* window = known.window.get(); window && window->IsActive()) {
             // The level end sits under the windows opened over it (a lootbox from the win window).
-            if (!open || dynamic_cast<UIIngameEnd*>(open)) open = window;
+            if (!open || openKnown->levelEnd) {
+                open = window;
+                openKnown = &known;
+            }
         }
     if (!open) {
         m_window = {};
@@ -150,10 +179,10 @@ bool Autopilot::HandleWindows(engine::World& world) {
         else if ((button = ButtonCalling(root, {"DoNotRevive", "OnClose"}))) ++m_counters.revivesDeclined;
     } else if (type == "UIIngameOpenLootbox") {
         button = ButtonCalling(root, {"OnCollect", "OnRewardedClick", "OnClose"});
-    } else if (dynamic_cast<UIIngameEnd*>(open)) {
+    } else if (openKnown->levelEnd) {
         // The rating prompt first, then the box the win window offers, then the chosen way on.
         button = ButtonCalling(root, {"OnClickNoThanks"});
-        if (auto* win = dynamic_cast<UIIngameWin*>(open); !button && win && !m_winLootboxTried) {
+        if (UIIngameWin* win = openKnown->win.get(); !button && win && !m_winLootboxTried) {
             engine::Button* offer = win->lootboxButton.get();
             if (offer && offer->IsInteractable() && !offer->onClick.bindings.empty()) {
                 m_winLootboxTried = true;
@@ -214,12 +243,12 @@ void Autopilot::Play(engine::World& world) {
         return;
     }
     const glm::vec3 targetPosition = target->transform().position();
-    UseAbilities(world, position);
-
     const glm::vec3 to = Flat(targetPosition - position);
     const glm::vec3 forward = Flat(t.forward());
     const glm::vec3 right = Flat(t.right());
     const float angle = std::atan2(glm::dot(to, right), glm::dot(to, forward)); // + is to the right
+    UseAbilities(world, glm::length(to), glm::degrees(angle));
+
     const float turnSpeed = std::max(body->turnSpeed, 1.0f);
     const float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
     Steer(world, turn);
@@ -229,11 +258,13 @@ void Autopilot::Play(engine::World& world) {
     CheckProgress(position, targetPosition);
 }
 
-void Autopilot::UseAbilities(engine::World& world, const glm::vec3& position) {
+void Autopilot::UseAbilities(engine::World& world, float distance, float headingError) {
     if (m_steps < m_nextAbilityStep) return;
     const engine::GameObject* target = m_target.object.get();
-    if (!target || m_target.kind == TargetKind::Pickup || m_target.kind == TargetKind::Chest) return;
-    if (glm::length(Flat(target->transform().position() - position)) > kAbilityRange) return;
+    const bool armed = m_target.kind == TargetKind::Enemy || m_target.kind == TargetKind::Boss;
+    if (!target || (!armed && m_target.kind != TargetKind::Building && m_target.kind != TargetKind::Prop)) return;
+    const bool charge = armed && distance <= kRageChargeRange && std::abs(headingError) <= kRageChargeHeading;
+    if (!charge && distance > kAbilityRange) return;
     UIIngameController* hud = UIIngameController::Find();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     const PlayerColliderScript* body = MonsterSelector::GetColliderScript();
@@ -243,10 +274,13 @@ void Autopilot::UseAbilities(engine::World& world, const glm::vec3& position) {
     if (body->RageTime() > 0.0f || body->FirebreathTime() > 0.0f) return;
     engine::Button* button = nullptr;
     int* counter = nullptr;
-    if (data->rageCount > 0) {
+    // Rage is kept for the enemies while any are left to fight; the city gets the charges beyond them.
+    const int enemiesLeft = std::max(LevelDataClass::enemiesCount() - LevelDataClass::enemiesDestroyed(), 0);
+    const bool rageHere = armed || data->rageCount > enemiesLeft;
+    if (data->rageCount > 0 && rageHere && (charge || !armed)) {
         button = hud->rageButton.get();
         counter = &m_counters.rageClicks;
-    } else if (data->SpecialAbilityCount() > 0) {
+    } else if (data->SpecialAbilityCount() > 0 && distance <= kAbilityRange) {
         button = hud->fireBreathButton.get();
         counter = &m_counters.specialClicks;
     }
@@ -258,36 +292,62 @@ void Autopilot::UseAbilities(engine::World& world, const glm::vec3& position) {
 bool Autopilot::StillStanding(const Target& target) const {
     const engine::GameObject* object = target.object.get();
     if (!object || !object->activeInHierarchy()) return false;
+    // The component that says so was found with the object; its kind names its type.
+    const engine::Component* part = target.part.get();
     switch (target.kind) {
-    case TargetKind::Building: {
-        const auto* building = object->GetComponent<BuildingController>();
-        return building && building->IsAlive();
-    }
+    case TargetKind::Building: return part && static_cast<const BuildingController*>(part)->IsAlive();
     case TargetKind::Prop:
-    case TargetKind::Enemy: {
-        const auto* prop = object->GetComponent<UtilityController>();
-        return prop && prop->IsAlive();
-    }
-    case TargetKind::Boss: {
-        const auto* boss = object->GetComponent<PlayerColliderScript>();
-        return boss && boss->hpAmount > 0.0f;
-    }
+    case TargetKind::Enemy: return part && static_cast<const UtilityController*>(part)->IsAlive();
+    case TargetKind::Boss: return part && static_cast<const PlayerColliderScript*>(part)->hpAmount > 0.0f;
     case TargetKind::Pickup:
+    case TargetKind::Heart:
     case TargetKind::Chest: return true;
     }
     return false;
 }
 
-void Autopilot::CollectByTypeName(engine::World& world, const std::vector<const engine::TypeInfo*>& types, TargetKind kind,
-                                  std::vector<Target>& out) const {
-    if (types.empty()) return;
+void Autopilot::Sweep(engine::World& world) {
+    // One pass over the world: the city's buildings and props have no subclasses, the loot is
+    // named by its exact types, so a component's class alone says what it is; that is worked out
+    // once per class (the registry's lookup hashes the type's name).
+    m_candidates.clear();
+    m_loot.clear();
+    auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
+        return std::find(types.begin(), types.end(), type) != types.end();
+    };
     for (engine::GameObject* object : world.allObjects()) {
         if (!object->activeInHierarchy() || world.IsDestroyScheduled(object)) continue;
+        bool lootFound = false;
         for (const auto& component : object->components()) {
-            const engine::TypeInfo* type = engine::TypeRegistry::Of(*component);
-            if (type && std::find(types.begin(), types.end(), type) != types.end()) {
-                out.push_back({engine::Ref<engine::GameObject>(object), kind});
-                break;
+            const std::type_info* cls = &typeid(*component);
+            auto known = m_typeOfClass.find(cls);
+            if (known == m_typeOfClass.end()) {
+                const engine::TypeInfo* registered = engine::TypeRegistry::Of(*component);
+                const bool wanted = registered && (registered == m_buildingType || registered == m_propType ||
+                                                   among(m_pickupTypes, registered) || among(m_heartTypes, registered) ||
+                                                   among(m_chestTypes, registered));
+                known = m_typeOfClass.emplace(cls, wanted ? registered : nullptr).first;
+            }
+            const engine::TypeInfo* type = known->second;
+            if (!type) continue;
+            const engine::Ref<engine::GameObject> ref(object);
+            if (type == m_buildingType) {
+                const auto* building = static_cast<const BuildingController*>(component.get());
+                if (building->IsAlive()) m_candidates.push_back({ref, TargetKind::Building, engine::Ref<engine::Component>(component.get())});
+            } else if (type == m_propType) {
+                const auto* prop = static_cast<const UtilityController*>(component.get());
+                if (prop->IsAlive())
+                    m_candidates.push_back({ref, TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop,
+                                            engine::Ref<engine::Component>(component.get())});
+            } else if (!lootFound) {
+                const TargetKind kind = among(m_pickupTypes, type) ? TargetKind::Pickup
+                                        : among(m_heartTypes, type) ? TargetKind::Heart
+                                        : among(m_chestTypes, type) ? TargetKind::Chest
+                                                                    : TargetKind::Building;
+                if (kind != TargetKind::Building) {
+                    m_loot.push_back({ref, kind, {}});
+                    lootFound = true;
+                }
             }
         }
     }
@@ -320,23 +380,22 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     // A sweep of the whole world now and then; in between, the standing ones of the last sweep.
     if (m_steps >= m_nextCandidateScan) {
         m_nextCandidateScan = m_steps + kCandidateScanFrames;
-        m_candidates.clear();
-        for (BuildingController* building : world.FindObjectsOfType<BuildingController>())
-            if (building->IsAlive()) m_candidates.push_back({engine::Ref<engine::GameObject>(building->gameObject()), TargetKind::Building});
-        for (UtilityController* prop : world.FindObjectsOfType<UtilityController>())
-            if (prop->IsAlive())
-                m_candidates.push_back({engine::Ref<engine::GameObject>(prop->gameObject()),
-                                        TaskTypeOf(*prop) == LevelTaskType::Enemies ? TargetKind::Enemy : TargetKind::Prop});
-        m_loot.clear();
-        CollectByTypeName(world, m_pickupTypes, TargetKind::Pickup, m_loot);
-        CollectByTypeName(world, m_chestTypes, TargetKind::Chest, m_loot);
+        Sweep(world);
     } else {
         std::erase_if(m_candidates, [this](const Target& t) { return !StillStanding(t); });
         std::erase_if(m_loot, [this](const Target& t) { return !StillStanding(t); });
     }
+    // The boss is asked for now and then (it may come later in the level, or be replaced).
+    if (m_steps >= m_nextBossLook && level && level->bossMode) {
+        m_nextBossLook = m_steps + kBossLookFrames;
+        engine::GameObject* boss = FindBossObject(m_bossSeam);
+        const PlayerColliderScript* body = boss ? boss->GetComponent<PlayerColliderScript>() : nullptr;
+        m_boss = body ? Target{engine::Ref<engine::GameObject>(boss), TargetKind::Boss,
+                               engine::Ref<engine::Component>(const_cast<PlayerColliderScript*>(body))}
+                      : Target{};
+    }
     std::vector<Target> candidates = m_candidates;
-    if (engine::GameObject* boss = FindBossObject(m_bossSeam))
-        candidates.push_back({engine::Ref<engine::GameObject>(boss), TargetKind::Boss});
+    if (m_boss.object) candidates.push_back(m_boss);
     const std::vector<Target>& loot = m_loot;
 
     const PlayerColliderScript* body = MonsterSelector::GetColliderScript();
@@ -376,7 +435,25 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
     };
     constexpr float kAnywhere = std::numeric_limits<float>::max();
 
-    Target next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
+    // Hurt, it fetches the hearts lying about first; any pick-up close by comes next.
+    const bool hurt = body && body->hpMax > 0.0f && body->hpAmount < kLowHealth * body->hpMax;
+    Target next;
+    if (hurt) next = best(loot, [](const Target& t) { return t.kind == TargetKind::Heart; }, kHeartRadius);
+    // No heart about: a health box breaks into a few.
+    if (hurt && !next.object)
+        next = best(candidates, [](const Target& t) {
+            const auto* prop = t.kind == TargetKind::Prop ? static_cast<const UtilityController*>(t.part.get()) : nullptr;
+            return prop && prop->objectType == LevelTaskType::HpBox;
+        }, kHeartRadius);
+    if (!next.object) next = best(loot, [](const Target&) { return true; }, m_settings.pickupRadius);
+    // The tasks done, the enemies are fought in the order of the shortest walk past them all: the
+    // nearest first would leave one behind on the far side of the city.
+    if (!next.object && !otherTasksOpen && wantEnemies) {
+        std::vector<const Target*> enemies;
+        for (const Target& target : candidates)
+            if (target.kind == TargetKind::Enemy && !GivenUp(target.object.get()) && StillStanding(target)) enemies.push_back(&target);
+        if (const Target* first = FirstOfShortestTour(enemies, position)) next = *first;
+    }
     if (!next.object) next = best(candidates, isWanted, kAnywhere);
     // Nothing wanted stands any more (or it was all given up): enemies and the boss, then anything.
     if (!next.object)
@@ -389,6 +466,51 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
         m_bestDistanceStep = m_steps;
     }
     m_target = next;
+}
+
+const Autopilot::Target* Autopilot::FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position) {
+    const size_t n = stops.size();
+    if (n == 0) return nullptr;
+    if (n > kMaxTourStops) return nullptr; // the nearest-first choice takes over
+    // The walks between the stops do not change while the same stops stand (enemies keep their
+    // spot): the table of shortest walks from each stop through a set of others is kept for them.
+    std::vector<const engine::GameObject*> key;
+    for (const Target* stop : stops) key.push_back(stop->object.get());
+    if (key != m_tourKey) {
+        m_tourKey = key;
+        std::vector<glm::vec3> at(n);
+        for (size_t i = 0; i < n; ++i) at[i] = Flat(stops[i]->object->transform().position());
+        // rest[mask][j]: the shortest walk that starts at stop j and passes every stop of mask (j in mask).
+        const size_t sets = size_t{1} << n;
+        m_tourRest.assign(sets * n, std::numeric_limits<float>::max());
+        for (size_t j = 0; j < n; ++j) m_tourRest[(size_t{1} << j) * n + j] = 0.0f;
+        for (size_t mask = 1; mask < sets; ++mask)
+            for (size_t j = 0; j < n; ++j) {
+                if (!(mask & (size_t{1} << j)) || mask == (size_t{1} << j)) continue;
+                const size_t others = mask & ~(size_t{1} << j);
+                float shortest = std::numeric_limits<float>::max();
+                for (size_t k = 0; k < n; ++k)
+                    if (others & (size_t{1} << k)) shortest = std::min(shortest, glm::length(at[j] - at[k]) + m_tourRest[others * n + k]);
+                m_tourRest[mask * n + j] = shortest;
+            }
+    }
+    const size_t all = (size_t{1} << n) - 1;
+    const Target* chosen = nullptr;
+    float chosenCost = std::numeric_limits<float>::max();
+    float currentCost = std::numeric_limits<float>::max();
+    for (size_t j = 0; j < n; ++j) {
+        const float c = glm::length(Flat(stops[j]->object->transform().position() - position)) + m_tourRest[all * n + j];
+        if (stops[j]->object.get() == m_target.object.get()) currentCost = c;
+        if (c < chosenCost) {
+            chosenCost = c;
+            chosen = stops[j];
+        }
+    }
+    // The enemy it walks to stays chosen unless another order is clearly shorter.
+    if (currentCost < chosenCost + kTourHysteresis)
+        for (const Target* stop : stops)
+            if (stop->object.get() == m_target.object.get()) return stop;
+    return chosen;
 }
 
 bool Autopilot::GivenUp(const engine::GameObject* object) const {

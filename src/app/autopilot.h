@@ -13,9 +13,19 @@
 //
 // What it aims for, nearest first: the objects the unfinished tasks count; once the tasks are done
 // (or have nothing left to break), enemies and the boss, then anything still standing. Pick-ups and
-// lootbox chests close by come first. A target it makes no progress towards is given up for a while.
+// lootbox chests close by come first; when hurt, hearts and then health boxes farther off. The
+// enemies left once the tasks are done are taken in the order of the shortest walk past them all.
+// Rage is lit to charge an enemy or the boss inside its guns' reach (and kept for them while any
+// are left); the special ability when something is close. A target it makes no progress towards
+// is given up for a while.
+//
+// What it finds in the world is kept between looks: a sweep for targets once a second, the
+// level's windows at the scene's start (and seldom after), the boss once a second on a boss
+// level. Everything is counted in its own steps, so a run repeats exactly for the same seed.
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -33,6 +43,7 @@ struct TypeInfo;
 } // namespace engine
 
 class UIBaseWindow;
+class UIIngameWin;
 
 enum class ReviveChoice { Take, Decline };
 enum class LevelEndChoice { Next, Map, Restart };
@@ -59,7 +70,7 @@ struct AutopilotCounters {
 
 class Autopilot {
 public:
-    enum class TargetKind { Building, Prop, Enemy, Boss, Pickup, Chest };
+    enum class TargetKind { Building, Prop, Enemy, Boss, Pickup, Heart, Chest };
 
     // `input` is the scripted backend of the world's input system; it must outlive the autopilot.
     explicit Autopilot(engine::ScriptedInput& input, AutopilotSettings settings = {});
@@ -77,20 +88,31 @@ private:
     struct Target {
         engine::Ref<engine::GameObject> object;
         TargetKind kind = TargetKind::Building;
+        // What says whether it still stands: its BuildingController (Building), UtilityController
+        // (Prop, Enemy) or PlayerColliderScript (Boss); empty for loot.
+        engine::Ref<engine::Component> part;
+    };
+    struct KnownWindow {
+        engine::Ref<UIBaseWindow> window;
+        bool levelEnd = false;       // a level-end window (won or lost)
+        engine::Ref<UIIngameWin> win; // the same window as the win window, when it is one
     };
 
     bool HandleWindows(engine::World& world);
     void Play(engine::World& world);
-    void UseAbilities(engine::World& world, const glm::vec3& position);
+    void UseAbilities(engine::World& world, float distance, float headingError);
     void ChooseTarget(engine::World& world, const glm::vec3& position);
     bool StillStanding(const Target& target) const;
     void Steer(engine::World& world, float turn);
     void ReleaseSteering(engine::World& world);
     void CheckProgress(const glm::vec3& position, const glm::vec3& targetPosition);
     bool GivenUp(const engine::GameObject* object) const;
+    // The stop to walk to first on the shortest walk from `position` past all `stops`; nullptr when
+    // there are none or more than kMaxTourStops.
+    const Target* FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position);
     glm::vec2 FreeTouchPoint(engine::World& world) const;
-    void CollectByTypeName(engine::World& world, const std::vector<const engine::TypeInfo*>& types, TargetKind kind,
-                           std::vector<Target>& out) const;
+    // Looks through the whole world for what stands and what lies about.
+    void Sweep(engine::World& world);
 
     engine::ScriptedInput& m_input;
     AutopilotSettings m_settings;
@@ -99,8 +121,12 @@ private:
     Target m_target;
     std::vector<Target> m_candidates, m_loot; // the last sweep's standing targets and loot
     int64_t m_nextCandidateScan = 0;
-    std::vector<engine::Ref<UIBaseWindow>> m_windows;
+    std::vector<KnownWindow> m_windows;
     int64_t m_nextWindowScan = 0;
+    // An object of the scene the lookups were made in: gone or elsewhere, the scene changed.
+    engine::Ref<engine::GameObject> m_sceneAnchor;
+    Target m_boss;
+    int64_t m_nextBossLook = 0;
     int64_t m_steps = 0;
     int64_t m_nextRetarget = 0;
     // Progress towards the current target: the best distance seen and when it last got better.
@@ -111,6 +137,10 @@ private:
         int64_t until = 0;
     };
     std::vector<GivenUpTarget> m_givenUp;
+    // The shortest walks through the enemies standing at the last choice, for that set of them.
+    static constexpr size_t kMaxTourStops = 10;
+    std::vector<const engine::GameObject*> m_tourKey;
+    std::vector<float> m_tourRest;
 
     // The steering finger.
     bool m_fingerDown = false;
@@ -127,7 +157,12 @@ private:
 
     // Registered type names of the loot folder's pick-ups and chests (empty while it is not built).
     std::vector<const engine::TypeInfo*> m_pickupTypes;
+    std::vector<const engine::TypeInfo*> m_heartTypes;
     std::vector<const engine::TypeInfo*> m_chestTypes;
+    const engine::TypeInfo* m_buildingType = nullptr;
+    const engine::TypeInfo* m_propType = nullptr;
+    // Per component class: its registered type when the sweep wants it, else nullptr.
+    std::unordered_map<const std::type_info*, const engine::TypeInfo*> m_typeOfClass;
 };
 
 // What the map pilot is to do on this visit of the map: the level to start (its index in the level

@@ -50,7 +50,7 @@ struct CampaignSettings {
     int64_t maxFrames = -1;         // frames of the whole run (-1: no limit)
     // Game seconds in one level before the player gives up on it: the game is closed and started
     // again (the level counts as played, unfinished).
-    double maxLevelSeconds = 600.0;
+    double maxLevelSeconds = 1500.0;
     int64_t maxMapFrames = 3600;    // frames of one visit of the map before the run stops
     // Free play has no end of its own and no button that leaves it: once nothing is left to break
     // for a few seconds, or after this much game time, the player closes the game and starts it

@@ -158,3 +158,20 @@ TEST(Autopilot, TheSameSeedRepeatsTheSameResultLineAdvertsIncluded) {
     EXPECT_EQ(WithoutMachineFigures(first), WithoutMachineFigures(second));
     EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
 }
+
+// A level whose assault comes when its tasks are done (no clock in normal mode): the enemies come
+// down all round the city, and the autopilot walks them down one after another, charging them in
+// rage, until the last is destroyed and the level is won.
+TEST(Autopilot, FightsTheAssaultAfterTheTasksToTheLastEnemy) {
+    if (kSanitized) GTEST_SKIP() << "a whole level with its assault takes many minutes under the sanitizers";
+    const std::filesystem::path dir = FreshFolder("stomp_autopilot_assault");
+    const Json line = PlayInChild(Autoplay(3, "normal", 1, dir));
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(line.is_object()) << line;
+    EXPECT_EQ(line["allTasksDone"], true) << line;
+    EXPECT_GT(line["enemiesCount"].get<int>(), 1);
+    EXPECT_EQ(line["enemiesDestroyed"], line["enemiesCount"]) << line;
+    EXPECT_EQ(line["outcome"], "won") << line;
+    EXPECT_EQ(line["endSource"], "Timer");
+    EXPECT_GT(line["autopilot"]["rage"].get<int>(), 0);
+}

@@ -192,7 +192,7 @@ std::string LaunchOptionsHelp() {
     return "usage: stompville [options]\n"
            "  --headless           no window, no GPU, no sound; prints the result of the run\n"
            "  --frames N           headless: stop after N frames\n"
-           "  --max-seconds S      headless: stop after S seconds of game time (default 600);\n"
+           "  --max-seconds S      headless: stop after S seconds of game time (default 1500);\n"
            "                       with --frames the run stops at whichever limit comes first\n"
            "  --seed S             seed of the random source (default 1)\n"
            "  --data-dir DIR       folder for the saved state and the service files\n"

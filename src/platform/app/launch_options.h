@@ -9,7 +9,7 @@ namespace engine {
 struct LaunchOptions {
     bool headless = false;
     int64_t frames = -1;          // headless: frames to run (-1: no frame limit; maxSeconds still applies)
-    double maxSeconds = 600.0;    // headless: game-time limit in seconds; the run stops at whichever limit comes first
+    double maxSeconds = 1500.0;   // headless: game-time limit in seconds; the run stops at whichever limit comes first
     uint64_t seed = 1;
     double frameTime = 1.0 / 60.0; // headless fixed frame time
     std::string dataDir;          // persistent data folder override (never empty when given)
