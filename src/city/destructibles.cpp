@@ -253,7 +253,33 @@ void ArenaWallsTrigger::DoTrigger() {
     for (const auto& object : toDisable) engine::SetActiveIfPresent(object.get(), false);
 }
 
+namespace {
+engine::GameObject* MonsterBody(engine::Collider* collider) {
+    engine::GameObject* object = ContactObject(collider);
+    return object && object->CompareTag("Gorlax") && object->GetComponent<ICityMonster>() ? object : nullptr;
+}
+} // namespace
+
+bool ArenaWallsTrigger::EveryMonsterInside() const {
+    for (engine::GameObject* monster : gameObject()->world().FindGameObjectsWithTag("Gorlax")) {
+        if (!monster->activeInHierarchy() || !monster->GetComponent<ICityMonster>()) continue;
+        const bool inside = std::any_of(m_inside.begin(), m_inside.end(),
+                                        [monster](const engine::Ref<engine::GameObject>& in) { return in.get() == monster; });
+        if (!inside) return false;
+    }
+    return true;
+}
+
 void ArenaWallsTrigger::OnTriggerEnter(engine::Collider* other) {
-    engine::GameObject* object = ContactObject(other);
-    if (object && object->CompareTag("Gorlax") && object->GetComponent<ICityMonster>()) DoTrigger();
+    engine::GameObject* object = MonsterBody(other);
+    if (!object) return;
+    std::erase_if(m_inside, [object](const engine::Ref<engine::GameObject>& in) { return !in.get() || in.get() == object; });
+    m_inside.emplace_back(object);
+    if (EveryMonsterInside()) DoTrigger();
+}
+
+void ArenaWallsTrigger::OnTriggerExit(engine::Collider* other) {
+    engine::GameObject* object = MonsterBody(other);
+    if (!object) return;
+    std::erase_if(m_inside, [object](const engine::Ref<engine::GameObject>& in) { return !in.get() || in.get() == object; });
 }

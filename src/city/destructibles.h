@@ -119,6 +119,9 @@ private:
 };
 
 // A trigger volume that closes an arena when a monster body walks in.
+// Closes an arena once every monster of the level (the player's, and the boss on a boss level) is in
+// the trigger volume, then again on every monster body's entry. Closing on the first one alone could
+// shut the boss in and the player out, and such a level could not be won.
 class ArenaWallsTrigger : public engine::Behaviour {
 public:
     std::vector<engine::Ref<engine::GameObject>> toEnable;
@@ -128,6 +131,11 @@ public:
 
 protected:
     void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
+
+private:
+    bool EveryMonsterInside() const;
+    std::vector<engine::Ref<engine::GameObject>> m_inside; // monster bodies in the volume now
 };
 
 // The object a contact came from: the body's object when the collider belongs to one.

@@ -287,4 +287,32 @@ TEST_F(DestructiblesTest, ArenaWallsCloseForMonsterBodiesOnly) {
     (void)stranger;
 }
 
+// With a boss in the level the arena waits for both monsters: the boss walking in first (or the
+// player walking in and out again) must not shut one in and the other out.
+TEST_F(DestructiblesTest, ArenaWallsWaitForEveryMonsterToBeInside) {
+    MakeCityGame();
+    engine::GameObject* arena = world->CreateGameObject("Arena");
+    auto* box = arena->AddComponent<engine::BoxCollider>();
+    box->SetSize(glm::vec3(4.0f));
+    box->SetIsTrigger(true);
+    auto* trigger = arena->AddComponent<ArenaWallsTrigger>();
+    engine::GameObject* wall = world->CreateGameObject("Wall");
+    wall->SetActive(false);
+    trigger->toEnable = {wall};
+    engine::GameObject* player = MakeMonster({10, 0, 0});
+    engine::GameObject* boss = MakeMonster({-10, 0, 0});
+    Frame();
+    boss->transform().SetPosition(glm::vec3(0.5f, 0, 0));
+    Frame(2);
+    EXPECT_FALSE(wall->activeSelf()) << "closed with the boss alone inside";
+    boss->transform().SetPosition(glm::vec3(-10, 0, 0));
+    Frame(2);
+    player->transform().SetPosition(glm::vec3(0.5f, 0, 0));
+    Frame(2);
+    EXPECT_FALSE(wall->activeSelf()) << "closed with the player alone inside, the boss having left";
+    boss->transform().SetPosition(glm::vec3(-0.5f, 0, 0));
+    Frame(2);
+    EXPECT_TRUE(wall->activeSelf()) << "both inside: the arena closes";
+}
+
 } // namespace
