@@ -83,8 +83,8 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         const std::filesystem::path dir = FreshFolder("stomp_autopilot_level1");
         engine::LaunchOptions options = Autoplay(1, "normal", 1, dir);
         options.levelEnd = c.levelEnd;
-        // Under the sanitizers a whole level takes minutes: a slice in which the scheme's steering breaks something.
-        if (kSanitized) options.frames = 1800;
+        // Under the sanitizers a whole level takes minutes: a minute in which the scheme's steering breaks something.
+        if (kSanitized) options.frames = 3600;
         const Json line = PlayInChild(options, c.controls);
         ASSERT_TRUE(line.is_object()) << line;
         for (const char* key : {"level", "mode", "seed", "outcome", "endSource", "allTasksDone", "tasks", "enemiesDestroyed",
