@@ -10,7 +10,7 @@
 #include "core/persistent_data_manager.h"
 #include "hud/ingame_controller.h"
 #include "platform/log/log.h"
-#include "platform/time/sequence.h"
+#include "platform/time/time.h"
 #include "platform/render/color.h"
 #include "platform/scene/enum_names.h"
 #include "platform/ui/text_format.h"
@@ -163,11 +163,6 @@ void UILevelTaskText::PlaySentenceAnimation() {
 namespace {
 // A pick-up message stays this long (game time), then the label hides: nothing else closes it.
 constexpr float kToastSeconds = 2.5f;
-
-engine::Sequence HideToastLater(engine::Ref<UIToastLabel> toast) {
-    co_await engine::WaitSeconds{kToastSeconds};
-    if (UIToastLabel* label = toast.get()) label->Hide();
-}
 } // namespace
 
 void UIToastLabel::ShowToast(AbilityType ability, int count) {
@@ -191,11 +186,19 @@ void UIToastLabel::ShowToast(AbilityType ability, int count) {
     }
     gameObject()->SetActive(true);
     // A new message while one shows gets the whole time again.
-    StopAllSequences();
-    StartSequence(HideToastLater(engine::Ref<UIToastLabel>(this)));
+    m_hideIn = kToastSeconds;
 }
 
-void UIToastLabel::Hide() { gameObject()->SetActive(false); }
+void UIToastLabel::Update() {
+    if (m_hideIn <= 0.0f) return;
+    m_hideIn -= engine::Time::deltaTime();
+    if (m_hideIn <= 0.0f) Hide();
+}
+
+void UIToastLabel::Hide() {
+    m_hideIn = 0.0f;
+    gameObject()->SetActive(false);
+}
 
 void UITextTaskTrigger::TriggerNextTask() {
     if (UILevelTaskText* tasks = levelTaskUI.get()) tasks->CheckNextTask();

@@ -71,6 +71,12 @@ public:
 
     void ShowToast(AbilityType ability, int count);
     void Hide();
+
+protected:
+    void Update() override;
+
+private:
+    float m_hideIn = 0.0f; // game seconds until the shown message goes; 0 while none waits
 };
 
 // Bound to an animation event of the task sentence: the next sentence follows the one just shown.
