@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_templates as T  # noqa: E402
 import level_list  # noqa: E402
+from scene_json import write_checked  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOW_KINDS = [k for k, v in T.BUILDING_KINDS.items() if v[5]]
@@ -58,18 +59,7 @@ CHECK = {"on": False, "changed": []}
 
 def write_json(path, doc):
     """Writes `doc`, or under --check only notes that the file would change."""
-    text = json.dumps(doc, indent=2) + "\n"
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    if CHECK["on"]:
-        CHECK["changed"].append(path)
-        print(f"would change {os.path.relpath(path, ROOT)}")
-        return
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+    write_checked(path, doc, CHECK, ROOT)
 
 
 def read_layout(path):

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city_templates as T  # noqa: E402
 import enemy_templates as E  # noqa: E402
 import level_list  # noqa: E402
+from scene_json import write_checked  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -95,18 +96,7 @@ CHECK = {"on": False, "changed": []}
 
 def write_json(path, doc):
     """Writes `doc`, or under --check only notes that the file would change."""
-    text = json.dumps(doc, indent=2) + "\n"
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    if CHECK["on"]:
-        CHECK["changed"].append(path)
-        print(f"would change {os.path.relpath(path, ROOT)}")
-        return
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+    write_checked(path, doc, CHECK, ROOT)
 
 
 def max_id(node):

@@ -1,8 +1,10 @@
 """Small builders of the scene-file format shared by the interface-editing tools.
 
 Ids hands out file-local ids counting up from just above `start`; comp builds one component;
-component finds one on an object.
+component finds one on an object; write_checked writes a generated file, or under --check notes it.
 """
+import json
+import os
 
 
 class Ids:
@@ -24,3 +26,20 @@ def comp(ids, type_, fields=None):
 def component(o, type_):
     """The first component of that type on object `o`, or None."""
     return next((c for c in o.get("components", []) if c["type"] == type_), None)
+
+
+def write_checked(path, doc, check, root):
+    """Writes `doc` as indented JSON unless the file already holds exactly that text. `check` is a
+    dict {"on": bool, "changed": [paths]}: while on, a file that would change is only noted."""
+    text = json.dumps(doc, indent=2) + "\n"
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    if check["on"]:
+        check["changed"].append(path)
+        print(f"would change {os.path.relpath(path, root)}")
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
