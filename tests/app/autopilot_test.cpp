@@ -21,18 +21,8 @@
 namespace {
 using Json = nlohmann::json;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-
-std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    return dir;
-}
+using test_support::FreshFolder;
+using test_support::kSanitized;
 
 engine::LaunchOptions Autoplay(int level, const std::string& mode, uint64_t seed, const std::filesystem::path& dir) {
     engine::LaunchOptions o;

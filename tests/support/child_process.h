@@ -1,6 +1,7 @@
 #pragma once
 // Runs part of a test in a child process and hands back the text it wrote, as a separate launch of
 // the program would: nothing the child does reaches the test's own process.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,20 @@
 #include "platform/log/log.h"
 
 namespace test_support {
+
+// Whole levels take minutes under the sanitizers: such tests play a shorter slice there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// An empty per-process folder under the temporary folder (parallel test runs never share one).
+inline std::filesystem::path FreshFolder(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
 
 inline std::string RunInChild(const std::function<std::string()>& run) {
     int fds[2];
