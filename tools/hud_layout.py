@@ -11,10 +11,11 @@ left edge.
 
 --check: change nothing; exit 1 when the file would change.
 """
-import argparse
-import json
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from scene_json import edit_file_main  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
@@ -33,31 +34,8 @@ def edit_ingame_ui(doc):
     return doc
 
 
-def dump(data, like):
-    """JSON text in the layout of `like` (the file's current text) where one of ours reproduces it."""
-    original = json.loads(like)
-    for indent in (2, 1, 4):
-        for end in ("\n", ""):
-            if json.dumps(original, indent=indent) + end == like:
-                return json.dumps(data, indent=indent) + end
-    return json.dumps(data, indent=2) + "\n"
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--check", action="store_true", help="change nothing; exit 1 when the file would change")
-    args = parser.parse_args()
-
-    current = UI_PATH.read_text()
-    out = dump(edit_ingame_ui(json.loads(current)), current)
-    if out == current:
-        return 0
-    if args.check:
-        print(f"would change {UI_PATH.relative_to(ROOT)}")
-        return 1
-    UI_PATH.write_text(out)
-    print(f"wrote {UI_PATH.relative_to(ROOT)}", file=sys.stderr)
-    return 0
+    return edit_file_main(UI_PATH, edit_ingame_ui, ROOT, __doc__.split("\n")[0])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Small builders of the scene-file format shared by the interface-editing tools.
 
 Ids hands out file-local ids counting up from just above `start`; comp builds one component;
-component finds one on an object; write_checked writes a generated file, or under --check notes it.
+component finds one on an object; write_checked writes a generated file, or under --check notes it;
+edit_file_main is the command line of a tool that edits one shared file in place.
 """
 import json
 import os
@@ -43,3 +44,33 @@ def write_checked(path, doc, check, root):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+def dump_like(data, like):
+    """JSON text in the layout of `like` (the file's current text) where one of ours reproduces it."""
+    original = json.loads(like)
+    for indent in (2, 1, 4):
+        for end in ("\n", ""):
+            if json.dumps(original, indent=indent) + end == like:
+                return json.dumps(data, indent=indent) + end
+    return json.dumps(data, indent=2) + "\n"
+
+
+def edit_file_main(path, edit, root, description):
+    """The command line of a tool that edits one shared JSON file in place with `edit(doc) -> doc`:
+    --check changes nothing and exits 1 when the file would change."""
+    import argparse
+    import sys
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--check", action="store_true", help="change nothing; exit 1 when the file would change")
+    args = parser.parse_args()
+    current = path.read_text()
+    out = dump_like(edit(json.loads(current)), current)
+    if out == current:
+        return 0
+    if args.check:
+        print(f"would change {path.relative_to(root)}")
+        return 1
+    path.write_text(out)
+    print(f"wrote {path.relative_to(root)}", file=sys.stderr)
+    return 0
