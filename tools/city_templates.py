@@ -133,11 +133,13 @@ def piece(ids, name, material, position, size, mass=1.0):
 def dust(ids, name, position, size):
     """The dust of a breaking stage: one burst, then the object switches itself off."""
     return obj(ids, name, position, active=False, components=[
-        comp(ids, "ParticleSystem", {"duration": 1.0, "looping": False, "startLifetime": 1.2, "startSpeed": 3.0,
-                                     "startSize": round(size, 2), "startColor": [0.6, 0.56, 0.5, 0.7],
-                                     "gravityModifier": 0.2, "maxParticles": 40, "rateOverTime": 0,
-                                     "bursts": [{"time": 0, "count": 24}], "shapeRadius": round(size, 2)}),
-        comp(ids, "TimedDisable", {"time": 1.5}),
+        # A quick burst that billows out, then hangs in the air and settles slowly.
+        comp(ids, "ParticleSystem", {"duration": 1.5, "looping": False, "startLifetime": 3.5, "startSpeed": 1.6,
+                                     "startSize": round(size * 1.4, 2), "startColor": [0.62, 0.58, 0.52, 0.55],
+                                     "gravityModifier": -0.02, "maxParticles": 48, "rateOverTime": 0,
+                                     "bursts": [{"time": 0, "count": 28}, {"time": 0.4, "count": 12}],
+                                     "shapeRadius": round(size, 2)}),
+        comp(ids, "TimedDisable", {"time": 5.0}),
     ])
 
 
@@ -152,6 +154,24 @@ BUILDING_KINDS = {
     "BuildingTower": (6.0, 6.0, 15.0, 4, "CityGlass", False),
     "BuildingHighRise": (8.0, 7.0, 18.0, 4, "CityConcrete", False),
 }
+
+
+def stage_pieces(width, depth, height, centre_y):
+    """What one crumbling stage falls into: two large and two medium slabs of its own wall (they keep
+    its windows and colour), and two small chunks of bare rubble resting on the medium ones. Each keeps
+    to its own quarter of the stage, so no two start inside each other. (position, size, mass) each;
+    the mass follows the volume, so big slabs fall heavy and rubble scatters."""
+    # quarter (x, z), share of the quarter's width, bottom and top as fractions of the stage's height
+    layout = [((-1, -1), 0.92, 0.0, 0.92), ((1, 1), 0.92, 0.0, 0.92),
+              ((1, -1), 0.72, 0.0, 0.55), ((-1, 1), 0.72, 0.0, 0.55),
+              ((1, -1), 0.4, 0.58, 0.88), ((-1, 1), 0.34, 0.58, 0.82)]
+    out = []
+    for (ix, iz), share, bottom, top in layout:
+        size = [width / 2 * share, height * (top - bottom), depth / 2 * share]
+        position = [ix * width / 4, centre_y - height / 2 + height * (bottom + top) / 2, iz * depth / 4]
+        mass = round(max(0.4, 2.2 * share * share * (top - bottom)), 2)
+        out.append((position, size, mass))
+    return out
 
 
 def building_template(name):
@@ -169,13 +189,8 @@ def building_template(name):
         mesh = shape(ids, f"Stage{stage}", "Cube", wall, [0, centre_y, 0], [width, slice_height, depth])
         if stage == 0:
             mesh["children"] = [shape(ids, "Roof", "Cube", "CityRoof", [0, 0.5, 0], [1.02, 0.06, 1.02])]
-        pieces = []
-        for ix in (-1, 1):
-            for iz in (-1, 1):
-                pieces.append(piece(ids, f"Piece{stage}_{len(pieces)}", "CityDebris",
-                                    [ix * width / 4, centre_y, iz * depth / 4],
-                                    [width / 2 * 0.92, slice_height * 0.92, depth / 2 * 0.92],
-                                    mass=2.0))
+        pieces = [piece(ids, f"Piece{stage}_{k}", wall if k < 4 else "CityDebris", position, size, mass)
+                  for k, (position, size, mass) in enumerate(stage_pieces(width, depth, slice_height, centre_y))]
         broken = obj(ids, f"Broken{stage}", active=False, children=pieces)
         fx = dust(ids, f"Dust{stage}", [0, centre_y, 0], max(width, depth) / 3)
         children += [mesh, broken, fx]

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "city/ai_driver.h"
+#include "city/city_events.h"
 #include "city/city_seams.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
@@ -126,6 +127,9 @@ void BuildingController::BreakStage(BuildingStruct& stage, const glm::vec3& push
         engine::Destroy(fx, 8.0f);
     }
     if (engine::GameObject* mesh = stage.buildingMesh.get()) {
+        const glm::vec3 size = mesh->transform().lossyScale();
+        CityEvents::Current().onCollapse.Raise(mesh->transform().position(), std::max({size.x, size.y, size.z}),
+                                               !IsAlive());
         mesh->SetActive(false);
         engine::Destroy(mesh, 3.0f);
     }

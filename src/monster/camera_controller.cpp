@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "city/city_events.h"
 #include "core/game_manager.h"
 #include "hud/ingame_controller.h"
 #include "monster/monster_selector.h"
@@ -26,6 +27,12 @@ CameraRunState* RunState() {
     return world ? &world->Context<CameraRunState>() : nullptr;
 }
 
+// Back to normal speed, unless something changed the time scale during the hold (a window opening
+// keeps its stop).
+void ReleaseHitStopScale() {
+    if (engine::Time::timeScale() == CameraController::kHitStopScale) engine::Time::SetTimeScale(1.0f);
+}
+
 float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
 // The direction on the ground plane (straight up or down: forward).
@@ -44,7 +51,10 @@ void CameraController::TriggerEffect(CameraEffect eff) {
     CameraController* camera = instance();
     if (!camera) return;
     switch (eff) {
-    case CameraEffect::Shake: camera->m_shakeDuration = kShakeDuration; break;
+    case CameraEffect::Shake:
+        camera->m_shakeDuration = kShakeDuration;
+        camera->m_shakeStrength = 1.0f;
+        break;
     case CameraEffect::Duck: camera->m_duckAmount = kDuckAmount; break;
     case CameraEffect::None: break;
     }
@@ -62,9 +72,41 @@ void CameraController::OnDestroy() {
 
 void CameraController::OnEnable() {
     m_monsterChanged = GameManager::onMonsterChanged().Subscribe([this] { ResetCameraTarget(); });
+    m_collapse = CityEvents::Current().onCollapse.Subscribe(
+        [this](const glm::vec3& where, float size, bool buildingDown) { OnCollapse(where, size, buildingDown); });
 }
 
-void CameraController::OnDisable() { m_monsterChanged.Reset(); }
+void CameraController::OnDisable() {
+    m_monsterChanged.Reset();
+    m_collapse.Reset();
+    EndHitStop();
+}
+
+void CameraController::OnCollapse(const glm::vec3& where, float size, bool buildingDown) {
+    const engine::GameObject* t = m_target.get();
+    if (!t) return;
+    const float distance = glm::length(where - t->transform().position());
+    const float nearness = 1.0f - Clamp01((distance - kCollapseNear) / (kCollapseFar - kCollapseNear));
+    if (nearness <= 0.0f) return;
+    const float strength = std::clamp(size / kFullShakeSize, 0.25f, 1.5f) * nearness;
+    // A smaller collapse during a stronger shake leaves it as it is.
+    if (m_shakeDuration <= 0.0f || strength >= m_shakeStrength) {
+        m_shakeStrength = strength;
+        m_shakeDuration = kShakeDuration * (0.6f + 0.4f * std::min(strength, 1.5f));
+    }
+    // Only from normal speed: a window's stop or the fire breath's slow motion keep their own time.
+    if (buildingDown && size >= kHitStopSize && nearness >= 0.5f && m_hitStopLeft <= 0.0f &&
+        engine::Time::timeScale() == 1.0f) {
+        engine::Time::SetTimeScale(kHitStopScale);
+        m_hitStopLeft = kHitStopSeconds;
+    }
+}
+
+void CameraController::EndHitStop() {
+    if (m_hitStopLeft <= 0.0f) return;
+    m_hitStopLeft = 0.0f;
+    ReleaseHitStopScale();
+}
 
 void CameraController::Start() {
     ResetCameraTarget();
@@ -131,6 +173,10 @@ void CameraController::LateUpdate() {
     if (!targetObject) return;
     const engine::Transform& t = targetObject->transform();
     const float dt = engine::Time::deltaTime();
+    if (m_hitStopLeft > 0.0f) {
+        m_hitStopLeft -= engine::Time::unscaledDeltaTime();
+        if (m_hitStopLeft <= 0.0f) ReleaseHitStopScale();
+    }
     if (firstTime) {
         firstTime = false;
         PlaceAtStart();
@@ -157,8 +203,9 @@ void CameraController::LateUpdate() {
 
     // The effects offset the fresh follow position, so they never accumulate.
     if (m_shakeDuration > 0.0f) {
-        position += engine::Random::insideUnitSphere() * shakeAmount;
-        m_shakeDuration -= dt;
+        position += m_shakeRandom.insideUnitSphere() * (shakeAmount * m_shakeStrength);
+        // Real time: a hit-stop holds the game, not the shake.
+        m_shakeDuration -= engine::Time::unscaledDeltaTime();
     }
     if (m_duckAmount != 0.0f) {
         position -= kUp * m_duckAmount;

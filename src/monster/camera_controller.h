@@ -11,6 +11,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/seam.h"
+#include "platform/time/random.h"
 #include "screens/screen_seams.h"
 
 namespace engine {
@@ -24,6 +25,16 @@ class CameraController : public engine::Behaviour {
 public:
     static constexpr float kShakeDuration = 0.5f;
     static constexpr float kDuckAmount = 0.1f;
+    // A collapse shakes the camera by the size of what fell (its largest side; kFullShakeSize and more
+    // shakes as hard as a hit on the monster, up to half again for the tallest), fading out with the
+    // distance from the monster between kCollapseNear and kCollapseFar. A whole building of
+    // kHitStopSize or more coming down near the monster holds game time for kHitStopSeconds of real time.
+    static constexpr float kFullShakeSize = 8.0f;
+    static constexpr float kCollapseNear = 15.0f;
+    static constexpr float kCollapseFar = 70.0f;
+    static constexpr float kHitStopSize = 6.0f;
+    static constexpr float kHitStopSeconds = 0.06f;
+    static constexpr float kHitStopScale = 0.05f;
 
     float maxBossZoom = 2.0f;
     float bossMeanDistance = 2.0f;
@@ -38,7 +49,12 @@ public:
     void ResetCameraTarget();
     float GetBossZoom();
 
+    // A building stage came down at `where`, `size` across; `buildingDown` when it was the last stage.
+    void OnCollapse(const glm::vec3& where, float size, bool buildingDown);
+
     float shakeDuration() const { return m_shakeDuration; }
+    float shakeStrength() const { return m_shakeStrength; }
+    bool inHitStop() const { return m_hitStopLeft > 0.0f; }
     float duckAmount() const { return m_duckAmount; }
     float cameraSpeed() const { return m_cameraSpeed; }
     engine::GameObject* target() const { return m_target.get(); }
@@ -57,6 +73,7 @@ protected:
 private:
     void SetUpRenderOutput();
     void PlaceAtStart();
+    void EndHitStop();
 
     CameraSettings settings;
     engine::Ref<engine::GameObject> m_target;
@@ -67,8 +84,13 @@ private:
     float bossZoom = 1.0f;
     float bossMeanDistanceSqr = 0.0f;
     float m_shakeDuration = 0.0f;
+    float m_shakeStrength = 1.0f;   // of the running shake; a hit on the monster shakes at 1
+    float m_hitStopLeft = 0.0f;     // real seconds
+    // The shake's own numbers: what the camera does never changes what the game draws.
+    engine::RandomSource m_shakeRandom{0x5eed};
     float m_duckAmount = 0.0f;
     engine::Seam<IBossProvider> m_bossSeam{"boss manager"};
     engine::Connection m_monsterChanged;
+    engine::Connection m_collapse;
     engine::Ref<engine::RenderTexture> m_output;
 };

@@ -1,0 +1,123 @@
+// A building coming down in a shipped level, as the player sees it: it falls into slabs of its own
+// wall in several sizes and some rubble, its dust hangs in the air for seconds, the camera shakes by
+// the size of what fell, and a big building near the monster holds the game for a moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+#include "app/game_setup.h"
+#include "city/destructibles.h"
+#include "monster/camera_controller.h"
+#include "monster/monster_selector.h"
+#include "platform/log/log.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/world.h"
+#include "platform/time/time.h"
+#include "sound/sound_manager.h"
+#include "support/shipped_levels.h"
+
+namespace {
+
+class CollapseFeelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetConsoleEnabled(false);
+        dir = std::filesystem::temp_directory_path() / ("stomp_collapse_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        options.headless = true;
+        options.dataDir = dir.string();
+        options.level = 1;
+        options.mode = "normal";
+        options.seed = 3;
+        ConfigureGame(options);
+    }
+    void TearDown() override {
+        SoundManager::ResetRunState();
+        std::filesystem::remove_all(dir);
+    }
+    void StartLevel(engine::World& world) {
+        StartGame(world, options);
+        const std::string scene = test_support::ShippedLevelScenes().at(0);
+        for (int i = 0; i < 600 && world.activeScene().name() != scene; ++i) world.Tick(1.0 / 60.0);
+        ASSERT_EQ(world.activeScene().name(), scene);
+        for (int i = 0; i < 5; ++i) world.Tick(1.0 / 60.0);
+    }
+    // The standing building of the most (or fewest) stages nearest the monster.
+    static BuildingController* Nearest(engine::World& world, bool tallest) {
+        const glm::vec3 monster = MonsterSelector::Player()->transform().position();
+        BuildingController* best = nullptr;
+        auto key = [&](BuildingController* b) {
+            const float stages = static_cast<float>(b->buildingParts.size());
+            return (tallest ? -stages : stages) * 1000.0f + glm::length(b->transform().position() - monster);
+        };
+        for (BuildingController* b : world.FindObjectsOfType<BuildingController>())
+            if (b->IsAlive() && (!best || key(b) < key(best))) best = b;
+        return best;
+    }
+    std::filesystem::path dir;
+    engine::LaunchOptions options;
+};
+
+TEST_F(CollapseFeelTest, PiecesWearTheWallDustLingersAndTheCameraShakesBySize) {
+    engine::World world;
+    StartLevel(world);
+    CameraController* camera = CameraController::instance();
+    ASSERT_NE(camera, nullptr);
+
+    BuildingController* small = Nearest(world, false);
+    ASSERT_NE(small, nullptr);
+    // Just enough to break the top stage of a low building.
+    small->HandleUpdate(1.0f - small->buildingParts[0].hpTrigger + 0.01f, glm::vec3(1, 0, 0));
+    ASSERT_TRUE(small->IsStageBroken(0));
+    ASSERT_TRUE(small->IsAlive());
+    const float smallShake = camera->shakeStrength();
+    EXPECT_GT(camera->shakeDuration(), 0.0f);
+
+    // Its pieces: the wall's own material on the slabs, rubble besides, in several sizes.
+    const BuildingStruct& stage = small->buildingParts[0];
+    ASSERT_NE(stage.brokenMesh.get(), nullptr);
+    const std::string wall = stage.buildingMesh.get()
+                                 ? stage.buildingMesh.get()->GetComponent<engine::Renderer>()->sharedMaterial()->name()
+                                 : "";
+    std::set<std::string> materials;
+    std::set<int> sizes;
+    for (engine::Renderer* r : stage.brokenMesh.get()->GetComponentsInChildren<engine::Renderer>(true)) {
+        materials.insert(r->sharedMaterial()->name());
+        sizes.insert(static_cast<int>(std::round(r->transform().lossyScale().x * 10.0f)));
+    }
+    EXPECT_TRUE(materials.count(wall)) << "the pieces carry the building's wall: " << wall;
+    EXPECT_GE(materials.size(), 2u);
+    EXPECT_GE(sizes.size(), 3u);
+
+    // The dust still hangs in the air three seconds on.
+    engine::GameObject* dust = stage.buildingFX.get();
+    ASSERT_NE(dust, nullptr);
+    for (int i = 0; i < 180; ++i) world.Tick(1.0 / 60.0);
+    EXPECT_TRUE(dust->activeSelf());
+    for (int i = 0; i < 60; ++i) world.Tick(1.0 / 60.0);
+    EXPECT_LE(camera->shakeDuration(), 0.0f);
+
+    // A whole tall building down near the monster: a harder shake and a short hold of game time that
+    // ends by itself.
+    BuildingController* tall = Nearest(world, true);
+    ASSERT_NE(tall, nullptr);
+    ASSERT_GT(tall->buildingParts.size(), small->buildingParts.size());
+    // Bring it next to the monster, so the hold is near enough to be felt.
+    tall->transform().SetPosition(MonsterSelector::Player()->transform().position() + glm::vec3(12, 0, 0));
+    tall->HandleUpdate(1.0f, glm::vec3(1, 0, 0));
+    ASSERT_FALSE(tall->IsAlive());
+    EXPECT_GT(camera->shakeStrength(), smallShake);
+    EXPECT_TRUE(camera->inHitStop());
+    EXPECT_LT(engine::Time::timeScale(), 0.5f);
+    for (int i = 0; i < 10; ++i) world.Tick(1.0 / 60.0);
+    EXPECT_FALSE(camera->inHitStop());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+} // namespace
