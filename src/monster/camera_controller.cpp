@@ -80,6 +80,7 @@ void CameraController::OnDisable() {
     m_monsterChanged.Reset();
     m_collapse.Reset();
     EndHitStop();
+    m_occlusion.Clear();
 }
 
 void CameraController::OnCollapse(const glm::vec3& where, float size, bool buildingDown) {
@@ -212,4 +213,6 @@ void CameraController::LateUpdate() {
         m_duckAmount = std::max(m_duckAmount - dt, 0.0f);
     }
     transform().SetPosition(position);
+    // From the eye to the monster's middle: what stands there fades.
+    m_occlusion.Update(position, t.position() + kUp * settings.pitch);
 }

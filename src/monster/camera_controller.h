@@ -5,6 +5,7 @@
 // trigger. Its framing numbers come from the player's monster record. It also sets up the optional
 // off-screen picture the game manager's render mode asks for.
 #include "core/settings_records.h"
+#include "monster/camera_occlusion.h"
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/event.h"
@@ -55,6 +56,9 @@ public:
     float shakeDuration() const { return m_shakeDuration; }
     float shakeStrength() const { return m_shakeStrength; }
     bool inHitStop() const { return m_hitStopLeft > 0.0f; }
+    const OcclusionFader& occlusion() const { return m_occlusion; }
+    // The height above the monster's feet that the camera looks at.
+    float pitch() const { return settings.pitch; }
     float duckAmount() const { return m_duckAmount; }
     float cameraSpeed() const { return m_cameraSpeed; }
     engine::GameObject* target() const { return m_target.get(); }
@@ -92,5 +96,6 @@ private:
     engine::Seam<IBossProvider> m_bossSeam{"boss manager"};
     engine::Connection m_monsterChanged;
     engine::Connection m_collapse;
+    OcclusionFader m_occlusion;
     engine::Ref<engine::RenderTexture> m_output;
 };

@@ -1,6 +1,7 @@
-// A building coming down in a shipped level, as the player sees it: it falls into slabs of its own
-// wall in several sizes and some rubble, its dust hangs in the air for seconds, the camera shakes by
-// the size of what fell, and a big building near the monster holds the game for a moment.
+// The game camera in the shipped levels, as the player sees it. A building coming down falls into
+// slabs of its own wall in several sizes and some rubble, its dust hangs in the air for seconds, the
+// camera shakes by the size of what fell, and a big building near the monster holds the game for a
+// moment. And nothing the city has stands between the camera and the monster without fading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/autoplay_run.h"
 #include "app/game_setup.h"
 #include "city/destructibles.h"
 #include "monster/camera_controller.h"
@@ -20,6 +22,7 @@
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
 #include "sound/sound_manager.h"
+#include "support/child_process.h"
 #include "support/shipped_levels.h"
 
 namespace {
@@ -118,6 +121,72 @@ TEST_F(CollapseFeelTest, PiecesWearTheWallDustLingersAndTheCameraShakesBySize) {
     for (int i = 0; i < 10; ++i) world.Tick(1.0 / 60.0);
     EXPECT_FALSE(camera->inHitStop());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// Whether the segment from a to b passes through the box (slab test).
+bool SegmentCrosses(const glm::vec3& a, const glm::vec3& b, const glm::vec3& lo, const glm::vec3& hi) {
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = b[axis] - a[axis];
+        if (std::abs(d) < 1e-6f) {
+            if (a[axis] < lo[axis] || a[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - a[axis]) / d, t1 = (hi[axis] - a[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+// The autopilot plays a night level of tall buildings; after every frame, each building piece whose
+// box (a little inside its drawn box, so a grazing corner does not count) lies across the line from
+// the camera to the monster's middle is drawn see-through, and nothing else of the city is.
+TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryFrame) {
+    engine::Log::SetConsoleEnabled(false);
+    const std::filesystem::path dir = test_support::FreshFolder("stomp_occlusion");
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.level = 14;
+    options.mode = "normal";
+    options.seed = 1;
+    options.dataDir = dir.string();
+    options.frames = test_support::kSanitized ? 20000 : 60000; // the whole level; a third under the sanitizers
+    int framesInTheWay = 0, framesWithCamera = 0;
+    {
+        AutoplaySession session(options);
+        while (session.Frame()) {
+            const CameraController* camera = CameraController::instance();
+            const engine::GameObject* monster = MonsterSelector::Player();
+            if (!camera || !monster) continue;
+            ++framesWithCamera;
+            const glm::vec3 eye = camera->transform().position();
+            const glm::vec3 middle = monster->transform().position() + glm::vec3(0, 1, 0) * camera->pitch();
+            bool inTheWay = false;
+            for (BuildingController* building : session.world().FindObjectsOfType<BuildingController>()) {
+                if (!building->IsAlive()) continue;
+                for (engine::Renderer* r : building->gameObject()->GetComponentsInChildren<engine::Renderer>()) {
+                    const engine::Bounds box = r->bounds();
+                    const glm::vec3 inset = box.extents * 0.9f;
+                    const bool crosses = SegmentCrosses(eye, middle, box.center - inset, box.center + inset);
+                    if (!crosses) continue;
+                    inTheWay = true;
+                    EXPECT_TRUE(camera->occlusion().IsFaded(r))
+                        << building->gameObject()->name() << " hides the monster at frame " << engine::Time::frameCount();
+                    EXPECT_LT(r->ResolveColor(0, "_Color").a, 0.5f);
+                }
+            }
+            if (inTheWay) ++framesInTheWay;
+            if (::testing::Test::HasFailure()) break;
+        }
+    }
+    std::printf("frames with a camera %d, with a building in the way %d\n", framesWithCamera, framesInTheWay);
+    if (!test_support::kSanitized)
+        EXPECT_GT(framesInTheWay, 0) << "the level never put a building between the camera and the monster";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
