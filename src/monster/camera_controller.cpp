@@ -103,6 +103,15 @@ void CameraController::OnCollapse(const glm::vec3& where, float size, bool build
     }
 }
 
+float CameraController::bossIntroWeight() const {
+    if (m_bossIntroTime < 0.0f || m_bossIntroTime >= kBossIntroSeconds) return 0.0f;
+    const float in = 0.8f, out = 0.8f;
+    auto smooth = [](float x) { return x * x * (3.0f - 2.0f * x); };
+    if (m_bossIntroTime < in) return smooth(m_bossIntroTime / in);
+    if (m_bossIntroTime > kBossIntroSeconds - out) return smooth((kBossIntroSeconds - m_bossIntroTime) / out);
+    return 1.0f;
+}
+
 void CameraController::EndHitStop() {
     if (m_hitStopLeft <= 0.0f) return;
     m_hitStopLeft = 0.0f;
@@ -199,8 +208,21 @@ void CameraController::LateUpdate() {
 
     const float zoom = GetBossZoom();
     glm::vec3 position = t.position() - dir * (settings.distance * zoom) + kUp * (settings.elevation * zoom);
+    glm::vec3 look = t.position() + kUp * settings.pitch;
+    if (const engine::GameObject* boss = bossTarget.get()) {
+        if (m_bossIntroTime < 0.0f) m_bossIntroTime = 0.0f; // the boss is here: its entrance
+        else if (m_bossIntroTime < kBossIntroSeconds) m_bossIntroTime += engine::Time::unscaledDeltaTime();
+        if (const float w = bossIntroWeight(); w > 0.0f) {
+            // The boss framed from the monster's side, a little farther and higher than the monster is.
+            const glm::vec3 bossAt = boss->transform().position();
+            const glm::vec3 towardMonster = Flat(t.position() - bossAt);
+            const glm::vec3 eye = bossAt + towardMonster * (settings.distance * 1.6f) + kUp * (settings.elevation * 1.4f);
+            look += (bossAt + kUp * (settings.pitch * 1.5f) - look) * w;
+            position += (eye - position) * w;
+        }
+    }
     transform().SetPosition(position);
-    transform().LookAt(t.position() + kUp * settings.pitch);
+    transform().LookAt(look);
 
     // The effects offset the fresh follow position, so they never accumulate.
     if (m_shakeDuration > 0.0f) {
@@ -213,6 +235,7 @@ void CameraController::LateUpdate() {
         m_duckAmount = std::max(m_duckAmount - dt, 0.0f);
     }
     transform().SetPosition(position);
-    // From the eye to the monster's middle: what stands there fades.
-    m_occlusion.Update(position, t.position() + kUp * settings.pitch);
+    // From the eye to what it looks at (the monster's middle, or the boss in its entrance): what stands
+    // there fades.
+    m_occlusion.Update(position, look);
 }

@@ -36,6 +36,9 @@ public:
     static constexpr float kHitStopSize = 6.0f;
     static constexpr float kHitStopSeconds = 0.06f;
     static constexpr float kHitStopScale = 0.05f;
+    // On a boss level the camera first swings over to the boss (the look turns to it, the eye rises),
+    // holds it, and swings back to the monster: kBossIntroSeconds of real time in all, once a level.
+    static constexpr float kBossIntroSeconds = 3.0f;
 
     float maxBossZoom = 2.0f;
     float bossMeanDistance = 2.0f;
@@ -57,6 +60,8 @@ public:
     float shakeStrength() const { return m_shakeStrength; }
     bool inHitStop() const { return m_hitStopLeft > 0.0f; }
     const OcclusionFader& occlusion() const { return m_occlusion; }
+    // How far the look has swung to the boss (0: on the monster, 1: on the boss).
+    float bossIntroWeight() const;
     // The height above the monster's feet that the camera looks at.
     float pitch() const { return settings.pitch; }
     float duckAmount() const { return m_duckAmount; }
@@ -90,6 +95,7 @@ private:
     float m_shakeDuration = 0.0f;
     float m_shakeStrength = 1.0f;   // of the running shake; a hit on the monster shakes at 1
     float m_hitStopLeft = 0.0f;     // real seconds
+    float m_bossIntroTime = -1.0f;  // real seconds into the boss's entrance; < 0: not begun
     // The shake's own numbers: what the camera does never changes what the game draws.
     engine::RandomSource m_shakeRandom{0x5eed};
     float m_duckAmount = 0.0f;

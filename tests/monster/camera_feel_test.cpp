@@ -189,4 +189,54 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
     std::filesystem::remove_all(dir);
 }
 
+// The first boss level: the camera swings over to the boss as the level begins, then back to the
+// monster, once.
+TEST(CameraBossEntranceTest, TheCameraSwingsToTheBossAndBack) {
+    engine::Log::SetConsoleEnabled(false);
+    int bossLevel = 0;
+    const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
+    for (size_t i = 0; i < levels.size() && !bossLevel; ++i)
+        if (levels[i].bossMode) bossLevel = static_cast<int>(i) + 1;
+    ASSERT_GT(bossLevel, 0);
+    const std::filesystem::path dir = test_support::FreshFolder("stomp_boss_entrance");
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.dataDir = dir.string();
+    options.level = bossLevel;
+    options.mode = "normal";
+    options.seed = 1;
+    ConfigureGame(options);
+    {
+        engine::World world;
+        StartGame(world, options);
+        const std::string scene = levels[static_cast<size_t>(bossLevel - 1)].scene;
+        for (int i = 0; i < 600 && world.activeScene().name() != scene; ++i) world.Tick(1.0 / 60.0);
+        ASSERT_EQ(world.activeScene().name(), scene);
+        // Which of the two the camera looks at more nearly, after each frame.
+        auto looksAtBoss = [&] {
+            const CameraController* camera = CameraController::instance();
+            const engine::GameObject* monster = MonsterSelector::Player();
+            engine::GameObject* boss = nullptr;
+            for (engine::GameObject* o : world.FindGameObjectsWithTag("Gorlax"))
+                if (o != monster && o->activeInHierarchy()) boss = o;
+            if (!camera || !monster || !boss) return false;
+            const glm::vec3 eye = camera->transform().position(), forward = camera->transform().forward();
+            const float toBoss = glm::dot(forward, glm::normalize(boss->transform().position() - eye));
+            const float toMonster = glm::dot(forward, glm::normalize(monster->transform().position() - eye));
+            return toBoss > toMonster;
+        };
+        int framesOnBoss = 0;
+        for (int i = 0; i < 150; ++i) { // the first 2.5 s
+            world.Tick(1.0 / 60.0);
+            if (looksAtBoss()) ++framesOnBoss;
+        }
+        EXPECT_GT(framesOnBoss, 30);
+        for (int i = 0; i < 120; ++i) world.Tick(1.0 / 60.0);
+        EXPECT_FALSE(looksAtBoss());
+        EXPECT_EQ(CameraController::instance()->bossIntroWeight(), 0.0f);
+    }
+    SoundManager::ResetRunState();
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -112,6 +112,8 @@ std::vector<Shot> Shots() {
     };
     shots.push_back(firing);
     // The boss level: the boss walks up to the player's monster, raging, while the player swipes at it.
+    // The boss's entrance: the camera has swung over to it.
+    shots.push_back(Shot{"boss_entrance", "", 5, 95, 0, nullptr});
     Shot boss{"boss_fight", "", 5, 220, 2, nullptr};
     boss.stage = [](engine::World&, int left) {
         PlayerColliderScript* enemy = BossManager::ActiveBoss();
