@@ -18,6 +18,7 @@
 #include "platform/anim/animator.h"
 #include "platform/log/log.h"
 #include "platform/physics/collision.h"
+#include "platform/scene/scene_file.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "platform/ui/text_format.h"
@@ -67,7 +68,10 @@ void PlayerColliderScript::OnEnable() {
         [this](const RewardedVideoRequest& request) { OnRewardedVideoFinished(request.placement); });
 }
 
-void PlayerColliderScript::OnDisable() { m_videoFinished.Reset(); }
+void PlayerColliderScript::OnDisable() {
+    m_videoFinished.Reset();
+    if (inBossDeathMoment()) EndBossDeathMoment(); // a body switched off mid-moment still ends the level
+}
 
 // Rewards of the videos this body's flows ask for (ability charges, the revive) change what the HUD
 // shows. A notification for another request, or one arriving before the body runs in a level (no HUD,
@@ -115,7 +119,36 @@ void PlayerColliderScript::Start() {
     m_isInited = true;
 }
 
+void PlayerColliderScript::BeginBossDeathMoment() {
+    m_deathMomentLeft = kBossDeathMomentSeconds;
+    // From normal speed only: a fire breath's slow motion keeps its own scale.
+    if (engine::Time::timeScale() == 1.0f) engine::Time::SetTimeScale(kBossDeathSlowScale);
+    CameraController::TriggerEffect(CameraEffect::Shake);
+    const glm::vec3 at = transform().position() + glm::vec3(0.0f, 1.5f, 0.0f);
+    if (engine::GameObject* blast = engine::Instantiate(engine::TemplateRef{"LaserExplosion"}, at, glm::quat(1, 0, 0, 0))) {
+        blast->transform().SetLocalScale(glm::vec3(2.5f));
+        engine::Destroy(blast, 4.0f);
+    }
+}
+
+void PlayerColliderScript::EndBossDeathMoment() {
+    m_deathMomentLeft = 0.0f;
+    if (engine::Time::timeScale() == kBossDeathSlowScale) engine::Time::SetTimeScale(1.0f);
+    // Counted with the window's opening, not before: a count that finished the level's tasks during
+    // the moment would let the level clock end the level first. A level already ended meanwhile (the
+    // player fell to the last shots) stays as it ended.
+    UIIngameController* hud = Hud();
+    UIIngameEnd* end = hud ? hud->uiIngameEnd.get() : nullptr;
+    if (end && end->IsActive()) return;
+    if (LevelManager* session = LevelManager::Instance()) session->OnCrashed(LevelTaskType::Boss);
+    if (end) end->Show("DoDamage Boss");
+}
+
 void PlayerColliderScript::Update() {
+    if (m_deathMomentLeft > 0.0f) {
+        m_deathMomentLeft -= engine::Time::unscaledDeltaTime();
+        if (m_deathMomentLeft <= 0.0f) EndBossDeathMoment();
+    }
     const float dt = engine::Time::deltaTime();
     if (m_RageTime > 0.0f) {
         m_RageTime -= dt;
@@ -318,9 +351,8 @@ void PlayerColliderScript::DoDamage(float damageValue, const std::string& source
         // The boss dies once: later hits on its body at 0 report nothing again.
         if (m_bossDeathReported) return;
         m_bossDeathReported = true;
-        if (LevelManager* session = LevelManager::Instance()) session->OnCrashed(LevelTaskType::Boss);
-        if (UIIngameEnd* end = hud ? hud->uiIngameEnd.get() : nullptr) end->Show("DoDamage Boss");
         PlayMonsterSound("BossDeath");
+        BeginBossDeathMoment();
         return;
     }
 

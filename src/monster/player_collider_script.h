@@ -97,6 +97,11 @@ public:
     size_t collidedCount() const { return m_collidedWith.size(); }
     PlayerColliderScript* otherPlayer() const { return m_otherPlayer.get(); }
     PlayerCharacterControl* character() const { return m_Character.get(); }
+    // The boss's death is a moment: the game slows to kBossDeathSlowScale and a blast goes up where it
+    // falls, then after kBossDeathMomentSeconds of real time the level-end window opens.
+    static constexpr float kBossDeathMomentSeconds = 1.5f;
+    static constexpr float kBossDeathSlowScale = 0.25f;
+    bool inBossDeathMoment() const { return m_deathMomentLeft > 0.0f; }
 
 protected:
     void OnEnable() override;
@@ -122,6 +127,8 @@ private:
     void FireActionEnd();
     void OnRewardedVideoFinished(const std::string& placement);
     bool IsBossAlreadyDead() const { return m_bossDeathReported; }
+    void BeginBossDeathMoment();
+    void EndBossDeathMoment();
     void SetAttackType(int type);
     void ShowSpecialAbility(bool shown);
 
@@ -141,5 +148,7 @@ private:
     bool humanPlayerInited = false;
     bool isHumanPlayerInternal = true;
     bool m_bossDeathReported = false;
+    // The boss's death moment before the level-end window: real seconds left (0: none running).
+    float m_deathMomentLeft = 0.0f;
     engine::Connection m_videoFinished;
 };

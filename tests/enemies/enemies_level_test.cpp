@@ -127,7 +127,7 @@ std::string PlayBoss(const std::string& dataDir) {
         me.LookAt(b.position());
         run.Tick(1);
     }
-    run.Tick(2);
+    run.TickFor(PlayerColliderScript::kBossDeathMomentSeconds + 0.1); // the boss's death moment
     facts.push_back(fmt::format("hits {} hurt {}", run.log.ContainsSubstring("Player hit by " + boss->gameObject()->name()),
                                 player->hpAmount < 50.0f));
     facts.push_back(fmt::format("boss dead {} ended {}{}", boss->hpAmount <= 0.0f, run.ended,

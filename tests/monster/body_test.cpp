@@ -104,7 +104,13 @@ TEST_F(BodyTest, TheBossDiesOnceAndUsesItsBossNumbers) {
     boss->DoDamage(boss->hpMax + 1.0f, "Gorlax");
     boss->DoDamage(1.0f, "Gorlax");
     boss->DoDamage(1.0f, "Bullet");
+    // Its death is a moment in slow motion before the window opens, and counts as the window opens.
+    EXPECT_TRUE(boss->inBossDeathMoment());
+    EXPECT_EQ(engine::Time::timeScale(), PlayerColliderScript::kBossDeathSlowScale);
+    EXPECT_EQ(shown, 0);
+    for (int i = 0; i < 120 && shown == 0; ++i) Frame();
     EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(boss->inBossDeathMoment());
     EXPECT_EQ(LevelManager::InstanceOrNull()->GetStat(LevelTaskType::Boss), 1);
     EXPECT_TRUE(hud->uiIngameEnd->isWin);
 }

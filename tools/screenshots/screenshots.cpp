@@ -128,6 +128,20 @@ std::vector<Shot> Shots() {
         if (left == 14) Animate("Attack1", 0);
     };
     shots.push_back(boss);
+    // The boss falls near the monster: the slow motion and the blast before the win window.
+    Shot death{"boss_death", "", 5, 240, 2, nullptr};
+    death.stage = [](engine::World&, int left) {
+        PlayerColliderScript* enemy = BossManager::ActiveBoss();
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!enemy || !player) return;
+        if (left == 70) {
+            const engine::Transform& at = player->transform();
+            enemy->transform().SetPosition(at.position() + at.forward() * 9.0f + at.right() * 1.5f);
+            enemy->transform().SetRotation(glm::quatLookAt(at.forward(), glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        if (left == 20) enemy->DoDamage(enemy->hpMax + 1.0f, "Gorlax");
+    };
+    shots.push_back(death);
     shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
     Shot win{"win_window", "", 1, 140, 0, nullptr};
     win.stage = [](engine::World& world, int left) {
