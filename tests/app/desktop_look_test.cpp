@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include "app/desktop_run.h"
+#include "support/shipped_levels.h"
 #include "city/destructibles.h"
 #include "hud/ingame_controller.h"
+#include "monster/camera_controller.h"
 #include "monster/monster_selector.h"
 #include "screens/map_screen.h"
 #include "screens/menu_widgets.h"
@@ -36,6 +38,12 @@
 namespace {
 namespace fs = std::filesystem;
 constexpr int kFrames = 60;
+// A boss level opens on the camera's swing to the boss: its picture is taken once the camera is back.
+int FramesFor(int level) {
+    const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
+    const bool boss = level >= 1 && static_cast<size_t>(level) <= levels.size() && levels[static_cast<size_t>(level - 1)].bossMode;
+    return boss ? kFrames + static_cast<int>(CameraController::kBossIntroSeconds * 60.0f) : kFrames;
+}
 constexpr int kWidth = 480, kHeight = 270; // small and quick; the layout scales with the window
 
 nlohmann::json ReadJson(const std::string& path) {
@@ -172,6 +180,7 @@ protected:
 
     // One run in a child; `hide` hides the three things before the last frame. Writes the boxes.
     int Run(const std::string& shot, bool hide) {
+        const int frames = FramesFor(GetParam());
         const pid_t pid = fork();
         if (pid == 0) {
             engine::LaunchOptions options;
@@ -179,12 +188,12 @@ protected:
             options.windowWidth = kWidth;
             options.windowHeight = kHeight;
             options.mode = "hard1";
-            options.frames = kFrames;
+            options.frames = frames;
             options.dataDir = (dir / (shot + "_data")).string();
             options.screenshot = (dir / (shot + ".png")).string();
             DesktopRunHooks hooks;
-            hooks.afterFrame = [this, hide](engine::World& world, int64_t frame) {
-                if (frame != kFrames - 1) return;
+            hooks.afterFrame = [this, hide, frames](engine::World& world, int64_t frame) {
+                if (frame != frames - 1) return;
                 engine::Camera* camera = engine::Camera::main();
                 engine::GameObject* player = MonsterSelector::Player();
                 engine::Transform* look = player ? player->transform().Find("Look") : nullptr;
