@@ -15,6 +15,8 @@ namespace {
 constexpr float kTau = 6.2831853f;
 constexpr float kFlinchSeconds = 0.35f;
 constexpr float kFallSeconds = 1.1f;
+// The share of the skin's glow the hide shows (the glowing parts show all of it).
+constexpr float kHideGlowShare = 0.3f;
 // States the pose knows; the first one the animator reports playing is shown.
 constexpr const char* kStates[] = {"Idle", "Walk", "Run", "Attack1", "Attack2", "Attack3", "Attack4", "Attack5",
                                    "RageStart", "FireBreath", "SpecialAbility"};
@@ -336,13 +338,19 @@ void MonsterLook::Glow() {
     block.SetColor("_EmissionColor", shine);
     for (const engine::Ref<engine::Renderer>& ref : m_glows)
         if (engine::Renderer* r = ref.get()) r->SetPropertyBlock(block);
-    // The rest of the hide glows with the skin (only when that changes: most frames it does not).
+    // The rest of the hide, the skin itself included, takes a share of the skin's glow: a tint over its
+    // own colour and shading, not a coat of flat paint (only when that changes: most frames it does not).
     if (skin != m_hideShown) {
         m_hideShown = skin;
         engine::MaterialPropertyBlock hide;
-        hide.SetColor("_EmissionColor", skin);
+        // A rage glow runs far past full colour (it follows the seconds of rage left): the tint is capped.
+        const float brightest = std::max({skin.r, skin.g, skin.b, 1.0f});
+        engine::Color tint = skin * (kHideGlowShare / brightest);
+        tint.a = skin.a;
+        hide.SetColor("_EmissionColor", tint);
         for (const engine::Ref<engine::Renderer>& ref : m_hides)
             if (engine::Renderer* r = ref.get()) r->SetPropertyBlock(hide);
+        if (engine::Renderer* r = m_skin.get()) r->SetPropertyBlock(hide);
     }
 }
 

@@ -2,6 +2,8 @@
 // templates, and the level's atmosphere by day and by night.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -177,7 +179,11 @@ TEST_F(MonsterLookTest, TheSkinsGlowSpreadsOverTheHide) {
     const float calm = emissionOf(glow).r;
     body->SetRageTime(6.0f);
     RunFor(2.5); // past the pre-ignition ramp
-    EXPECT_GT(emissionOf(hide).r, 0.3f);
+    // The hide takes a tint of the glow over its own colour, never a coat of flat paint: the rage's
+    // glow runs past full colour, the hide's share of it stays under a third.
+    const engine::Color tint = emissionOf(hide);
+    EXPECT_GT(tint.r, 0.1f);
+    EXPECT_LE(std::max({tint.r, tint.g, tint.b}), 0.31f);
     EXPECT_GT(emissionOf(glow).r, calm + 0.3f);
 }
 
