@@ -14,6 +14,8 @@
 #include "core/game_enums.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "monster/monster_selector.h"
+#include "monster/player_collider_script.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/io/data_folder.h"
@@ -78,8 +80,10 @@ std::string AutoplayReport::Json() const {
     j["enemiesCount"] = enemiesCount;
     j["stars"] = stars;
     j["rads"] = rads;
+    j["healthLeft"] = "@healthLeft@";
     j["frames"] = frames;
-    // Seconds with three decimals, written as text below: a double would print its binary tail.
+    // Seconds (and the health share) with three decimals, written as text below: a double would print
+    // its binary tail.
     j["simSeconds"] = "@simSeconds@";
     j["wallSeconds"] = "@wallSeconds@";
     j["peakRssKb"] = peakRssKb;
@@ -96,6 +100,7 @@ std::string AutoplayReport::Json() const {
         const std::string quoted = fmt::format("\"{}\"", placeholder);
         if (const size_t at = text.find(quoted); at != std::string::npos) text.replace(at, quoted.size(), fmt::format("{:.3f}", value));
     };
+    put("@healthLeft@", healthLeft);
     put("@simSeconds@", simSeconds);
     put("@wallSeconds@", wallSeconds);
     return text;
@@ -220,6 +225,8 @@ AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int
     if (level && mode != LevelModeEnum::free)
         r.stars = tasksMet + (!level->bossMode && r.enemiesDestroyed >= r.enemiesCount ? 1 : 0);
     r.rads = data && levelStarted ? data->coinCount - radsAtStart : 0;
+    if (const PlayerColliderScript* body = levelStarted ? MonsterSelector::GetColliderScript() : nullptr)
+        r.healthLeft = body->hpMax > 0.0f ? std::clamp(static_cast<double>(body->hpAmount / body->hpMax), 0.0, 1.0) : 0.0;
     r.peakRssKb = PeakRssKb();
     r.stateHash = StateHash(world);
     return r;

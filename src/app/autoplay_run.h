@@ -35,6 +35,7 @@ struct AutoplayReport {
     int enemiesCount = 0;
     int stars = 0; // the stars this result books: tasks met, and the enemies task off boss levels
     int rads = 0;  // rads gained since the level began (pick-ups, rewards paid by the win window)
+    double healthLeft = 0.0; // the player's monster's health at the end, a share of its full health
     int64_t frames = 0;
     double simSeconds = 0.0;
     double wallSeconds = 0.0;
