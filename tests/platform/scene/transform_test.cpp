@@ -175,8 +175,9 @@ TEST(Transform, CachedWorldValuesFollowEveryChangeWhateverWasReadInBetween) {
         for (const GameObject* o : all) {
             SCOPED_TRACE(o->name() + " after step " + std::to_string(step));
             const auto [m, q] = composed(o);
-            if (auto seen = lastSeen.find(o); seen != lastSeen.end() && seen->second.first != m)
+            if (auto seen = lastSeen.find(o); seen != lastSeen.end() && seen->second.first != m) {
                 EXPECT_NE(o->transform().version(), seen->second.second) << "moved, yet the same version";
+            }
             lastSeen[o] = {m, o->transform().version()};
             const glm::mat4 cached = o->transform().localToWorldMatrix();
             for (int c = 0; c < 4; ++c) ExpectNear(glm::vec3(cached[c]), glm::vec3(m[c]));
