@@ -98,7 +98,8 @@ void RenderSystem::Track(Renderer* r) {
     record.handle = r->handle();
     record.transform = &r->gameObject()->transform();
     record.visibleStamp = r->m_system == this ? r->m_visibleStamp : -1;
-    r->gameObject()->transform().Watch(MoveChannel::Render);
+    record.watching = m_pass == CameraPass::Full;
+    if (record.watching) r->gameObject()->transform().Watch(MoveChannel::Render);
     r->m_system = this;
     r->m_cullSlot = static_cast<int32_t>(m_records.size());
     m_records.push_back(record);
@@ -134,7 +135,7 @@ void RenderSystem::SyncRecords(World& world) {
             if (auto* r = static_cast<Renderer*>(HandleTable::Resolve(record.handle))) {
                 r->m_cullSlot = -1;
                 r->m_visibleStamp = record.visibleStamp;
-                r->gameObject()->transform().Unwatch(MoveChannel::Render);
+                if (record.watching) r->gameObject()->transform().Unwatch(MoveChannel::Render);
             }
             continue;
         }
@@ -154,6 +155,7 @@ void RenderSystem::Refresh(size_t slot) {
     CullRecord& record = m_records[slot];
     Renderer* r = record.renderer;
     record.dirty = false;
+    record.transformVersion = record.transform->version();
     record.layer = r->gameObject()->layer();
     record.mesh = r->drawnMesh();
     if (!record.mesh) return;
@@ -230,9 +232,25 @@ void RenderSystem::RecordViews(World& world) {
     m_visibilityReaders.resize(kept);
 }
 
+void RenderSystem::SetCameraPass(CameraPass pass) {
+    if (pass == m_pass) return;
+    m_pass = pass;
+    // The full pass learns of moves from the move list, the other from versions: a record switched
+    // over is worked out afresh.
+    for (CullRecord& record : m_records) {
+        if (!record.live || record.watching == (pass == CameraPass::Full)) continue;
+        record.watching = pass == CameraPass::Full;
+        if (record.watching) record.transform->Watch(MoveChannel::Render);
+        else record.transform->Unwatch(MoveChannel::Render);
+        record.dirty = true;
+    }
+}
+
 bool RenderSystem::InRecordedView(size_t slot) {
     CullRecord& record = m_records[slot];
-    if (record.dirty || (record.mesh && record.mesh->version() != record.meshVersion)) Refresh(slot);
+    if (record.dirty || record.transform->version() != record.transformVersion ||
+        (record.mesh && record.mesh->version() != record.meshVersion))
+        Refresh(slot);
     if (!record.mesh) return false;
     for (const CullView& view : m_views)
         if (InMask(view.cullingMask, record.layer) && Frustum::PlanesIntersect(view.planes, record.bounds)) return true;

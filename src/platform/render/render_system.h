@@ -54,7 +54,7 @@ public:
     RenderResources& resources() { return Resources(); }
     Camera* currentCamera() const { return m_current; }
 
-    void SetCameraPass(CameraPass pass) { m_pass = pass; }
+    void SetCameraPass(CameraPass pass);
     CameraPass cameraPass() const { return m_pass; }
 
     // Mirrored views (set while drawing a reflection).
@@ -101,6 +101,10 @@ private:
         bool hasHooks = true;           // render hooks found at hooksCheckedAt
         bool visibilityRead = false;    // in m_visibilityReaders (its isVisible was asked)
         int64_t readAtPass = -1;        // the VisibilityOnly pass that last tested it
+        // Watched on the transform's render move list (the full pass); without it (VisibilityOnly)
+        // a stale box is told by the transform's version.
+        bool watching = false;
+        uint32_t transformVersion = 0;
         const Mesh* mesh = nullptr;     // nullptr: draws nothing
         uint64_t meshVersion = 0;
         // The world's enabled-components version when the object was found to have no render
@@ -108,7 +112,7 @@ private:
         uint64_t hooksCheckedAt = UINT64_MAX;
         int64_t visibleStamp = -1;      // the frame it was last drawn in (Renderer::isVisible)
         Renderer* renderer = nullptr;   // only read while live
-        const Transform* transform = nullptr;
+        Transform* transform = nullptr;
         Handle handle;
     };
     void Refresh(size_t slot);
