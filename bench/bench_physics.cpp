@@ -11,6 +11,7 @@
 // moves by hand, steps, reads back the awake bodies and counts the touching contact points.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -321,6 +322,40 @@ void BM_RaycastAcrossTheCity(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_RaycastAcrossTheCity)->Unit(benchmark::kMicrosecond);
+
+// Clearing loose pieces: range(0) pieces lie in touching piles on the ground (every piece in
+// contact pairs with its neighbours and the ground); all are destroyed at once and the frame that
+// removes them, with the next physics step, is timed. usPerPiece should stay flat from 100 to 1600
+// pieces: removing one costs the same however many others there are.
+static void BM_ClearLoosePieces(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        World world;
+        PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(world);
+        world.CreateGameObject("ground")->AddComponent<TerrainCollider>();
+        std::vector<GameObject*> pieces;
+        for (int k = 0; k < count; ++k) {
+            GameObject* o = world.CreateGameObject("piece");
+            // Piles of four pieces, 0.3 apart, on a grid.
+            o->transform().SetPosition({(k / 4 % 40) * 2.0f + (k % 2) * 0.55f, 0.3f + (k % 4 / 2) * 0.6f, (k / 160) * 2.0f});
+            o->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.6f));
+            o->AddComponent<Rigidbody>()->SetLoosePiece(true);
+            pieces.push_back(o);
+        }
+        for (int i = 0; i < 10; ++i) world.Tick(kStep);
+        state.counters["touchingPairs"] = physics.stats().touchingPairs;
+        const auto start = std::chrono::steady_clock::now();
+        for (GameObject* o : pieces) world.Destroy(o);
+        world.Tick(kStep);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        seconds += s;
+    }
+    state.counters["usPerPiece"] = seconds * 1e6 / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ClearLoosePieces)->Arg(100)->Arg(1600)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

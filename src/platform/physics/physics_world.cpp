@@ -154,7 +154,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody* rb) {
     rb->m_state = b.get();
     bodies.push_back(std::move(b));
     QueueBody(*rb->m_state);
-    if (rb->loosePiece()) loose.push_back(Ref<Rigidbody>(rb));
+    if (rb->loosePiece()) AddLoose(*rb->m_state);
 }
 
 void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
@@ -178,7 +178,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
     }
     b->members.clear();
     b->triggers.clear();
-    EraseValue(loose, Ref<Rigidbody>(rb));
+    DropLoose(*b);
     rb->m_state = nullptr;
     const int index = b->index;
     if (index != static_cast<int>(bodies.size()) - 1) {
@@ -540,19 +540,22 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !m_impl-
 
 int PhysicsWorld::maxLooseBodies() const { return m_impl->settings.maxLooseBodies; }
 void PhysicsWorld::SetMaxLooseBodies(int count) { m_impl->settings.maxLooseBodies = std::max(0, count); }
-int PhysicsWorld::looseBodyCount() const { return static_cast<int>(m_impl->loose.size()); }
+int PhysicsWorld::looseBodyCount() const { return static_cast<int>(m_impl->looseLive); }
 bool PhysicsWorld::CanSpawnLooseBodies(int count) const {
     return looseBodyCount() + std::max(0, count) <= m_impl->settings.maxLooseBodies;
 }
 Rigidbody* PhysicsWorld::OldestLooseBody() const {
-    return m_impl->loose.empty() ? nullptr : m_impl->loose.front().get();
+    // The front entry is always live: DropLoose pops dead ones off the front.
+    return m_impl->loose.empty() ? nullptr : m_impl->loose.front().body.get();
 }
 int PhysicsWorld::RetireOldestLooseBodies(int count) {
-    auto& loose = m_impl->loose;
-    const int n = std::clamp(count, 0, static_cast<int>(loose.size()));
-    for (int i = 0; i < n; ++i)
-        if (Rigidbody* rb = loose[i].get()) m_impl->world.Destroy(rb->gameObject());
-    loose.erase(loose.begin(), loose.begin() + n);
+    PhysicsWorldImpl& impl = *m_impl;
+    const int n = std::clamp(count, 0, static_cast<int>(impl.looseLive));
+    for (int i = 0; i < n && !impl.loose.empty(); ++i) {
+        Rigidbody* rb = impl.loose.front().body.get();
+        impl.world.Destroy(rb->gameObject());
+        impl.DropLoose(*rb->m_state);   // pops it (and any dead entries behind it)
+    }
     return n;
 }
 
