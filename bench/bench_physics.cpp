@@ -11,12 +11,12 @@
 // moves by hand, steps, reads back the awake bodies and counts the touching contact points.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <time.h>
 
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
@@ -323,6 +323,12 @@ void BM_RaycastAcrossTheCity(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAcrossTheCity)->Unit(benchmark::kMicrosecond);
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Clearing loose pieces: range(0) pieces lie in touching piles on the ground (every piece in
 // contact pairs with its neighbours and the ground); all are destroyed at once and the frame that
 // removes them, with the next physics step, is timed. usPerPiece should stay flat from 100 to 1600
@@ -346,10 +352,11 @@ static void BM_ClearLoosePieces(benchmark::State& state) {
         }
         for (int i = 0; i < 10; ++i) world.Tick(kStep);
         state.counters["touchingPairs"] = physics.stats().touchingPairs;
-        const auto start = std::chrono::steady_clock::now();
+        // The thread's CPU time: on a shared machine the wall clock also counts waits for a core.
+        const double start = ThreadCpuSeconds();
         for (GameObject* o : pieces) world.Destroy(o);
         world.Tick(kStep);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = ThreadCpuSeconds() - start;
         state.SetIterationTime(s);
         seconds += s;
     }

@@ -111,6 +111,7 @@ struct PhysicsWorldImpl {
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btOverlappingPairCache> pairCache;   // the broadphase's (outlives it)
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
