@@ -282,7 +282,10 @@ TEST_P(RenderPassTest, CullingFollowsEveryChangeOfWhatIsDrawn) {
         EXPECT_EQ(render->backendAs<NullRenderBackend>()->lastFrame[0].drawn, 1);
     }
 }
-INSTANTIATE_TEST_SUITE_P(RenderTest, RenderPassTest, ::testing::Values(CameraPass::Full, CameraPass::VisibilityOnly));
+INSTANTIATE_TEST_SUITE_P(RenderTest, RenderPassTest, ::testing::Values(CameraPass::Full, CameraPass::VisibilityOnly),
+                         [](const ::testing::TestParamInfo<CameraPass>& info) {
+                             return std::string(info.param == CameraPass::Full ? "Full" : "VisibilityOnly");
+                         });
 
 TEST_F(RenderTest, TemporaryPicturesComeBackToThePool) {
     Screen::SetResolution(1081, 1921);
