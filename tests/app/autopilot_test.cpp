@@ -161,7 +161,7 @@ TEST(Autopilot, SkippingTheCameraPassChangesNoResult) {
     auto play = [&](engine::CameraPass pass) {
         const std::string out = test_support::RunInChild([&] {
             engine::LaunchOptions options = Autoplay(14, "normal", 3, dir);
-            options.frames = kSanitized ? 600 : 6000;
+            options.frames = 6000;   // by then the camera has looked at the water
             AutoplaySession session(options);
             engine::RenderSystem* render = session.world().GetSystem<engine::RenderSystem>();
             if (!render || render->cameraPass() != engine::CameraPass::VisibilityOnly) return std::string("{}");
