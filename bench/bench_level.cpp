@@ -122,7 +122,7 @@ std::vector<std::string> LevelScenes() {
     return scenes;
 }
 
-constexpr double kLoadBudgetMs = 500.0; // game start to the level's first frame, headless
+constexpr double kLoadBudgetMs = 150.0; // game start to the level's first frame, headless
 
 struct LevelLoad {
     double coldMs = -1; // game start to the level's first frame

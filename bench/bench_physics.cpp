@@ -11,11 +11,13 @@
 // moves by hand, steps, reads back the awake bodies and counts the touching contact points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <time.h>
 
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
@@ -321,6 +323,141 @@ void BM_RaycastAcrossTheCity(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_RaycastAcrossTheCity)->Unit(benchmark::kMicrosecond);
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Clearing loose pieces: range(0) pieces lie in touching piles on the ground (every piece in
+// contact pairs with its neighbours and the ground); all are destroyed at once and the frame that
+// removes them, with the next physics step, is timed. usPerPiece should stay flat from 100 to 1600
+// pieces: removing one costs the same however many others there are.
+static void BM_ClearLoosePieces(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        World world;
+        PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(world);
+        world.CreateGameObject("ground")->AddComponent<TerrainCollider>();
+        std::vector<GameObject*> pieces;
+        for (int k = 0; k < count; ++k) {
+            GameObject* o = world.CreateGameObject("piece");
+            // Piles of four pieces, 0.3 apart, on a grid.
+            o->transform().SetPosition({(k / 4 % 40) * 2.0f + (k % 2) * 0.55f, 0.3f + (k % 4 / 2) * 0.6f, (k / 160) * 2.0f});
+            o->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.6f));
+            o->AddComponent<Rigidbody>()->SetLoosePiece(true);
+            pieces.push_back(o);
+        }
+        for (int i = 0; i < 10; ++i) world.Tick(kStep);
+        state.counters["touchingPairs"] = physics.stats().touchingPairs;
+        // The thread's CPU time: on a shared machine the wall clock also counts waits for a core.
+        const double start = ThreadCpuSeconds();
+        for (GameObject* o : pieces) world.Destroy(o);
+        world.Tick(kStep);
+        const double s = ThreadCpuSeconds() - start;
+        state.SetIterationTime(s);
+        seconds += s;
+    }
+    state.counters["usPerPiece"] = seconds * 1e6 / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ClearLoosePieces)->Arg(100)->Arg(1600)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Side by side with another engine (bench/godot_peer, run by scripts/bench_peer.sh): the physics
+// counts of the busiest shipped level (14): 131 static boxes, 14 transform-driven cars driving
+// rounds, 2 monster bodies walking, 2 trigger volumes, 18 loose pieces. range(0) = 0: the pieces
+// lie still; 1: smashing, the pieces are thrown up every second next to a walking monster. Our whole
+// headless frame (world.Tick at 60 frames a second: pose sync, fixed steps, contact reports to a
+// component on every moving object), median of the thread's CPU time per frame.
+struct PeerCounts {
+    static constexpr int kStatics = 131, kCars = 14, kMonsters = 2, kTriggers = 2, kPieces = 18;
+};
+glm::vec3 PeerCarPosition(int k, int frame) {
+    const float a = static_cast<float>(frame) * 0.01f + static_cast<float>(k) * 0.45f;
+    return {60.0f + std::cos(a) * 45.0f, 0.75f, 60.0f + std::sin(a) * 45.0f};
+}
+glm::vec3 PeerMonsterPosition(int k, int frame) {
+    const float a = static_cast<float>(frame) * 0.004f + static_cast<float>(k) * 3.14f;
+    return {60.0f + std::cos(a) * 4.0f, 1.5f, 60.0f + std::sin(a) * 4.0f};
+}
+static void BM_PeerCounts(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    const bool smashing = state.range(0) == 1;
+    World world;
+    world.AddSystem<PhysicsWorld>(world);
+    world.CreateGameObject("ground")->AddComponent<TerrainCollider>();
+    for (int i = 0; i < PeerCounts::kStatics; ++i) {   // a 12 x 11 grid of buildings, one left out
+        GameObject* o = world.CreateGameObject("building");
+        o->transform().SetPosition({static_cast<float>(i % 12) * 10.0f + 5.0f, 4.0f, static_cast<float>(i / 12) * 10.0f + 5.0f});
+        o->AddComponent<BoxCollider>()->SetSize({6.0f, 8.0f, 6.0f});
+    }
+    std::vector<GameObject*> cars, monsters;
+    for (int k = 0; k < PeerCounts::kCars; ++k) {
+        GameObject* o = world.CreateGameObject("car");
+        o->transform().SetPosition(PeerCarPosition(k, 0));
+        o->AddComponent<BoxCollider>()->SetSize({2.0f, 1.5f, 4.0f});
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetType(RigidbodyType::Kinematic);
+        o->AddComponent<ContactCounter>();
+        cars.push_back(o);
+    }
+    for (int k = 0; k < PeerCounts::kMonsters; ++k) {
+        GameObject* o = world.CreateGameObject("monster");
+        o->transform().SetPosition(PeerMonsterPosition(k, 0));
+        auto* capsule = o->AddComponent<CapsuleCollider>();
+        capsule->SetRadius(1.0f);
+        capsule->SetHeight(3.0f);
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetType(RigidbodyType::TransformDriven);
+        rb->SetUseGravity(false);
+        rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+        o->AddComponent<ContactCounter>();
+        monsters.push_back(o);
+    }
+    for (int k = 0; k < PeerCounts::kTriggers; ++k) {
+        GameObject* o = world.CreateGameObject("trigger");
+        o->transform().SetPosition({30.0f + 60.0f * static_cast<float>(k), 2.0f, 60.0f});
+        auto* box = o->AddComponent<BoxCollider>();
+        box->SetSize({8.0f, 4.0f, 8.0f});
+        box->SetIsTrigger(true);
+        o->AddComponent<ContactCounter>();
+    }
+    std::vector<Rigidbody*> pieces;
+    for (int k = 0; k < PeerCounts::kPieces; ++k) {
+        GameObject* o = world.CreateGameObject("piece");
+        o->transform().SetPosition({57.0f + static_cast<float>(k % 6) * 1.2f, 0.5f + static_cast<float>(k / 6) * 1.1f, 63.0f});
+        o->AddComponent<BoxCollider>()->SetSize(glm::vec3(1.0f));
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetLoosePiece(true);
+        o->AddComponent<ContactCounter>();
+        pieces.push_back(rb);
+    }
+    int frame = 0;
+    auto tick = [&] {
+        ++frame;
+        for (size_t k = 0; k < cars.size(); ++k) cars[k]->transform().SetPosition(PeerCarPosition(static_cast<int>(k), frame));
+        for (size_t k = 0; k < monsters.size(); ++k)
+            monsters[k]->transform().SetPosition(PeerMonsterPosition(static_cast<int>(k), smashing ? frame : 0));
+        if (smashing && frame % 60 == 0)
+            for (size_t k = 0; k < pieces.size(); ++k) pieces[k]->AddForce(Throw(static_cast<int>(k)), ForceMode::VelocityChange);
+        world.Tick(1.0 / 60.0);
+    };
+    for (int i = 0; i < 600; ++i) tick();   // the pieces settle (or start flying)
+    std::vector<double> us;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        tick();
+        const double s = ThreadCpuSeconds() - start;
+        state.SetIterationTime(s);
+        us.push_back(s * 1e6);
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["medianUs"] = us.empty() ? 0.0 : us[us.size() / 2];
+    state.counters["awakeBodies"] = PhysicsWorld::Of(world)->stats().awakeBodies;
+}
+BENCHMARK(BM_PeerCounts)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

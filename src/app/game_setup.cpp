@@ -27,6 +27,7 @@
 #include "platform/io/data_folder.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
+#include "platform/render/render_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/scene_manager.h"
@@ -133,6 +134,9 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options, Adver
                                  .headless = adverts == AdvertClosing::WhenPlayed,
                                  .simulatedAdClock = options.headless});
     InstallEngineSystems(world);
+    // Nothing is drawn: the camera pass only keeps Renderer::isVisible for those that read it.
+    if (options.headless)
+        if (auto* render = world.GetSystem<RenderSystem>()) render->SetCameraPass(CameraPass::VisibilityOnly);
     RegisterCoreScenes(world.sceneManager());
     const std::string firstScene = options.scene.empty() ? "LoadingScene" : options.scene;
     if (!world.sceneManager().LoadNow(firstScene)) {

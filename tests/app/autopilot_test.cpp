@@ -17,6 +17,9 @@
 #include "core/saved_state.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
+#include "platform/scene/game_object.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -147,6 +150,56 @@ TEST(Autopilot, TheSameSeedRepeatsTheSameResultLineAdvertsIncluded) {
     }
     EXPECT_EQ(WithoutMachineFigures(first), WithoutMachineFigures(second));
     EXPECT_FALSE(first["stateHash"].get<std::string>().empty());
+}
+
+// A headless run skips the camera pass (no culling, no render hooks, no mirror camera) and keeps only
+// Renderer::isVisible: played with the full pass instead, a level with a water mirror ends in the
+// same state, every pose and counter the same. The one difference is the object that only draws:
+// the mirror's reflection camera (an on-demand camera), which a run that draws nothing never makes.
+TEST(Autopilot, SkippingTheCameraPassChangesNoResult) {
+    const std::filesystem::path dir = FreshFolder("stomp_autopilot_camera_pass");
+    auto play = [&](engine::CameraPass pass) {
+        const std::string out = test_support::RunInChild([&] {
+            engine::LaunchOptions options = Autoplay(14, "normal", 3, dir);
+            options.frames = 6000;   // by then the camera has looked at the water
+            AutoplaySession session(options);
+            engine::RenderSystem* render = session.world().GetSystem<engine::RenderSystem>();
+            if (!render || render->cameraPass() != engine::CameraPass::VisibilityOnly) return std::string("{}");
+            render->SetCameraPass(pass);
+            while (session.Frame()) {
+            }
+            Json line = Json::parse(session.Report().Json());
+            line.erase("stateHash");   // covers the reflection camera too: the poses are compared below
+            line["cameraDraws"] = render->backendAs<engine::NullRenderBackend>()->cameraDraws;
+            Json& poses = line["poses"] = Json::array();
+            int onDemandCameras = 0;
+            for (const engine::GameObject* o : session.world().allObjects()) {
+                if (const auto* camera = o->GetComponent<engine::Camera>(); camera && !camera->enabled()) {
+                    ++onDemandCameras;
+                    continue;
+                }
+                const glm::vec3 p = o->transform().position();
+                const glm::quat q = o->transform().rotation();
+                poses.push_back({o->name(), o->activeInHierarchy(), p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            }
+            line["onDemandCameras"] = onDemandCameras;
+            return line.dump();
+        });
+        std::filesystem::remove_all(dir);
+        return Json::parse(out, nullptr, false);
+    };
+    Json full = play(engine::CameraPass::Full);
+    Json skipped = play(engine::CameraPass::VisibilityOnly);
+    ASSERT_TRUE(full.contains("poses")) << full;
+    EXPECT_GT(full["cameraDraws"].get<int>(), full["frames"].get<int>());   // the mirror's camera drew too
+    EXPECT_EQ(full["onDemandCameras"], 1);
+    EXPECT_EQ(skipped["cameraDraws"], 0);
+    EXPECT_EQ(skipped["onDemandCameras"], 0);
+    for (const char* key : {"cameraDraws", "onDemandCameras"}) {
+        full.erase(key);
+        skipped.erase(key);
+    }
+    EXPECT_EQ(WithoutMachineFigures(full), WithoutMachineFigures(skipped));
 }
 
 // A level whose assault comes when its tasks are done (no clock in normal mode): the enemies come

@@ -20,6 +20,8 @@ glm::vec3 VelocityAt(const btCollisionObject* o, const btVector3& point) {
 
 void PhysicsDispatch::Clear() {
     m_raw.clear();
+    m_manifolds.clear();
+    m_forgotten.clear();
     m_current.clear();
     m_previous.clear();
     for (auto& events : m_events) events.clear();
@@ -27,14 +29,23 @@ void PhysicsDispatch::Clear() {
 }
 
 void PhysicsDispatch::Forget(int serial) {
-    const auto s = static_cast<uint32_t>(serial);
-    std::erase_if(m_previous, [s](const Pair& p) {
-        return static_cast<uint32_t>(p.key >> 32) == s || static_cast<uint32_t>(p.key & 0xffffffffu) == s;
-    });
+    // Constant time: the pairs of a forgotten collider are passed over at the next comparison.
+    if (!m_previous.empty()) m_forgotten.insert(static_cast<uint32_t>(serial));
+}
+
+bool PhysicsDispatch::Forgotten(const Pair& pair) const {
+    return !m_forgotten.empty() && (m_forgotten.contains(static_cast<uint32_t>(pair.key >> 32)) ||
+                                    m_forgotten.contains(static_cast<uint32_t>(pair.key & 0xffffffffu)));
+}
+
+int PhysicsDispatch::touchingPairs() const {
+    if (m_forgotten.empty()) return static_cast<int>(m_previous.size());
+    return static_cast<int>(std::count_if(m_previous.begin(), m_previous.end(), [this](const Pair& p) { return !Forgotten(p); }));
 }
 
 void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
     m_raw.clear();
+    m_manifolds.clear();
     m_current.clear();
     for (auto& events : m_events) events.clear();
     m_points.clear();
@@ -58,49 +69,54 @@ void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
         if (!c0 || !c1 || c0 == c1) continue;
         if (!impl.layers.Collides(c0->layer, c1->layer)) continue; // mixed-layer compounds
         const bool swap = c1->serial < c0->serial;
-        RawPoint r;
-        r.a = swap ? c1->collider : c0->collider;
-        r.b = swap ? c0->collider : c1->collider;
-        r.key = swap ? PairKey(c1->serial, c0->serial) : PairKey(c0->serial, c1->serial);
-        r.trigger = c0->isTrigger || c1->isTrigger;
-        r.awake = o0->isActive() || o1->isActive();
-        if (!r.awake || r.trigger) {
-            // Settled pairs and triggers only need to be known as touching.
-            r.sequence = static_cast<uint32_t>(m_raw.size());
-            m_raw.push_back(r);
-            continue;
+        Touch t;
+        t.a = swap ? c1->collider : c0->collider;
+        t.b = swap ? c0->collider : c1->collider;
+        t.key = swap ? PairKey(c1->serial, c0->serial) : PairKey(c0->serial, c1->serial);
+        t.sequence = static_cast<uint32_t>(m_manifolds.size());
+        t.trigger = c0->isTrigger || c1->isTrigger;
+        t.awake = o0->isActive() || o1->isActive();
+        t.firstRaw = static_cast<uint32_t>(m_raw.size());
+        // Settled pairs and triggers only need to be known as touching: no points.
+        if (t.awake && !t.trigger) {
+            const btVector3 at = (p0.getPositionWorldOnA() + p0.getPositionWorldOnB()) * btScalar(0.5);
+            const glm::vec3 v0 = VelocityAt(o0, at), v1 = VelocityAt(o1, at);
+            const glm::vec3 relativeVelocity = swap ? v0 - v1 : v1 - v0;
+            for (int j = first; j < count; ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                if (p.getDistance() >= offset) continue;
+                RawPoint& r = m_raw.emplace_back();
+                r.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+                // Bullet's normal points from body 1 towards body 0.
+                r.normalTowardsA = ToGlm(p.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+                r.separation = p.getDistance();
+                r.relativeVelocity = relativeVelocity;
+            }
         }
-        const btVector3 at = (p0.getPositionWorldOnA() + p0.getPositionWorldOnB()) * btScalar(0.5);
-        const glm::vec3 v0 = VelocityAt(o0, at), v1 = VelocityAt(o1, at);
-        r.relativeVelocity = swap ? v0 - v1 : v1 - v0;
-        for (int j = first; j < count; ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() >= offset) continue;
-            r.sequence = static_cast<uint32_t>(m_raw.size());
-            r.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
-            // Bullet's normal points from body 1 towards body 0.
-            r.normalTowardsA = ToGlm(p.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            r.separation = p.getDistance();
-            r.hasPoint = true;
-            m_raw.push_back(r);
-        }
+        t.rawCount = static_cast<uint32_t>(m_raw.size()) - t.firstRaw;
+        m_manifolds.push_back(t);
     }
-    std::sort(m_raw.begin(), m_raw.end(), [](const RawPoint& x, const RawPoint& y) {
+    // One entry per touching manifold (not per point), in pair order; a pair's manifolds keep the
+    // order Bullet lists them in.
+    std::sort(m_manifolds.begin(), m_manifolds.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.sequence < y.sequence;
     });
-    for (uint32_t i = 0; i < m_raw.size();) {
+    for (uint32_t i = 0; i < m_manifolds.size();) {
         uint32_t j = i;
         bool awake = false;
-        for (; j < m_raw.size() && m_raw[j].key == m_raw[i].key; ++j) awake = awake || m_raw[j].awake;
-        m_current.push_back({m_raw[i].key, Ref<Collider>(m_raw[i].a), Ref<Collider>(m_raw[i].b), m_raw[i].trigger,
-                             awake, i, j - i});
+        for (; j < m_manifolds.size() && m_manifolds[j].key == m_manifolds[i].key; ++j) awake = awake || m_manifolds[j].awake;
+        const Touch& t = m_manifolds[i];
+        m_current.push_back({t.key, Ref<Collider>(t.a), Ref<Collider>(t.b), t.trigger, awake, i, j - i});
         i = j;
     }
 
-    // Compare with the previous step: both lists are sorted by key.
+    // Compare with the previous step: both lists are sorted by key. A forgotten collider's pairs
+    // ended silently.
     size_t p = 0, c = 0;
     while (p < m_previous.size() || c < m_current.size()) {
-        if (c == m_current.size() || (p < m_previous.size() && m_previous[p].key < m_current[c].key)) {
+        if (p < m_previous.size() && Forgotten(m_previous[p])) {
+            ++p;
+        } else if (c == m_current.size() || (p < m_previous.size() && m_previous[p].key < m_current[c].key)) {
             AddEvent(EventType::Exit, m_previous[p++], false);
         } else if (p == m_previous.size() || m_current[c].key < m_previous[p].key) {
             AddEvent(EventType::Enter, m_current[c++], true);
@@ -110,6 +126,7 @@ void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
             if (!now.trigger && now.awake) AddEvent(EventType::Stay, now, true);
         }
     }
+    m_forgotten.clear();
     m_previous.swap(m_current);
 }
 
@@ -124,12 +141,14 @@ void PhysicsDispatch::AddEvent(EventType type, const Pair& pair, bool withPoints
         Collider* b = pair.b.get();
         bool velocity = false;
         e.pointsA = static_cast<uint32_t>(m_points.size());
-        for (uint32_t i = 0; i < pair.rawCount; ++i) {
-            const RawPoint& r = m_raw[pair.firstRaw + i];
-            if (!r.hasPoint) continue;
-            m_points.push_back({r.point, r.normalTowardsA, r.separation, a, b});
-            if (!velocity) e.relativeVelocity = r.relativeVelocity;
-            velocity = true;
+        for (uint32_t m = pair.firstTouch; m < pair.firstTouch + pair.touchCount; ++m) {
+            const Touch& t = m_manifolds[m];
+            for (uint32_t i = t.firstRaw; i < t.firstRaw + t.rawCount; ++i) {
+                const RawPoint& r = m_raw[i];
+                m_points.push_back({r.point, r.normalTowardsA, r.separation, a, b});
+                if (!velocity) e.relativeVelocity = r.relativeVelocity;
+                velocity = true;
+            }
         }
         e.pointCount = static_cast<uint32_t>(m_points.size()) - e.pointsA;
         e.pointsB = static_cast<uint32_t>(m_points.size());

@@ -5,6 +5,7 @@
 // Every Bullet object we create carries a BulletEntry as its user pointer. Entries live inside the
 // ColliderState / BodyState records the PhysicsWorld owns; records refer to components through Refs
 // (and a raw pointer that is valid exactly while the component is registered).
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,7 @@ struct BodyState {
     Ref<Rigidbody> ref;
     int serial = 0;
     int index = -1;                   // in PhysicsWorldImpl::bodies
+    uint64_t looseTicket = 0;         // its entry in PhysicsWorldImpl::loose (0: not a loose piece)
     bool queued = false;
     bool dirty = true;                // shape or settings must be rebuilt at the next flush
     bool claim = true;                // colliders below must re-resolve (the body just arrived)
@@ -109,6 +111,7 @@ struct PhysicsWorldImpl {
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btOverlappingPairCache> pairCache;   // the broadphase's (outlives it)
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
@@ -127,7 +130,18 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<Ref<Collider>> pendingColliders;
     std::vector<Ref<Rigidbody>> pendingBodies;
-    std::vector<Ref<Rigidbody>> loose;       // active loose pieces, oldest first
+    // Active loose pieces, oldest first. Leaving the list is constant time: an entry whose body no
+    // longer carries its ticket is dead, passed over and dropped when the dead outnumber the live.
+    struct LooseEntry {
+        Ref<Rigidbody> body;
+        uint64_t ticket;
+    };
+    std::deque<LooseEntry> loose;
+    size_t looseLive = 0;
+    uint64_t nextLooseTicket = 1;
+    bool LiveLoose(const LooseEntry& e) const;
+    void AddLoose(BodyState& b);
+    void DropLoose(BodyState& b);
     bool scanned = false;
     bool stepping = false;
     bool reboxMoved = true;   // SyncIn for queries: moved objects get their broadphase box at once

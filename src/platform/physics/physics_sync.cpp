@@ -159,9 +159,27 @@ void PhysicsWorldImpl::WriteBack() {
 }
 
 void PhysicsWorldImpl::SetLoose(BodyState& b, bool isLoose) {
-    auto it = std::find(loose.begin(), loose.end(), b.ref);
-    if (isLoose && it == loose.end()) loose.push_back(b.ref);
-    if (!isLoose && it != loose.end()) loose.erase(it);
+    if (isLoose && b.looseTicket == 0) AddLoose(b);
+    if (!isLoose) DropLoose(b);
+}
+
+bool PhysicsWorldImpl::LiveLoose(const LooseEntry& e) const {
+    const Rigidbody* rb = e.body.get();
+    return rb && rb->m_state && rb->m_state->looseTicket == e.ticket;
+}
+
+void PhysicsWorldImpl::AddLoose(BodyState& b) {
+    b.looseTicket = nextLooseTicket++;
+    loose.push_back({b.ref, b.looseTicket});
+    ++looseLive;
+}
+
+void PhysicsWorldImpl::DropLoose(BodyState& b) {
+    if (b.looseTicket == 0) return;
+    b.looseTicket = 0;
+    --looseLive;
+    while (!loose.empty() && !LiveLoose(loose.front())) loose.pop_front();
+    if (loose.size() > 2 * looseLive + 64) std::erase_if(loose, [this](const LooseEntry& e) { return !LiveLoose(e); });
 }
 
 } // namespace engine

@@ -40,6 +40,78 @@ public:
     }
 };
 
+// Bullet's hashed pair cache finds the pairs of a proxy that leaves (cleanProxyFromPairs, then
+// removeOverlappingPairsContainingProxy) by visiting every pair in the world: removing N objects
+// costs N times the pair count. This one keeps each proxy's partners, so a removal visits only its
+// own pairs, in the very order the full scan would (ascending place in the pair array, a removal
+// filling its place with the last pair): the pair array and the manifolds end up the same.
+class PairCacheWithPartners final : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+        if (pair && getNumOverlappingPairs() > before) {
+            m_partners[p0].push_back(p1);
+            m_partners[p1].push_back(p0);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* dispatcher) override {
+        const int before = getNumOverlappingPairs();
+        void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, dispatcher);
+        if (getNumOverlappingPairs() < before) {
+            Unlink(p0, p1);
+            Unlink(p1, p0);
+        }
+        return info;
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        auto it = m_partners.find(proxy);
+        if (it == m_partners.end()) return;
+        m_scratch.clear();
+        for (btBroadphaseProxy* partner : it->second)
+            if (btBroadphasePair* pair = findPair(proxy, partner)) m_scratch.push_back(pair);
+        std::sort(m_scratch.begin(), m_scratch.end());   // the pair array's order
+        for (btBroadphasePair* pair : m_scratch) cleanOverlappingPair(*pair, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        for (;;) {
+            auto it = m_partners.find(proxy);
+            if (it == m_partners.end() || it->second.empty()) break;
+            // The first of its pairs in the array goes first; the pair moved into its place may be next.
+            btBroadphaseProxy* first = nullptr;
+            const btBroadphasePair* firstPair = nullptr;
+            for (btBroadphaseProxy* partner : it->second) {
+                const btBroadphasePair* pair = findPair(proxy, partner);
+                if (pair && (!firstPair || pair < firstPair)) {
+                    firstPair = pair;
+                    first = partner;
+                }
+            }
+            if (!first) {
+                m_partners.erase(it);
+                break;
+            }
+            removeOverlappingPair(proxy, first, dispatcher);
+        }
+        m_partners.erase(proxy);
+    }
+
+private:
+    void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* partner) {
+        auto it = m_partners.find(from);
+        if (it == m_partners.end()) return;
+        std::vector<btBroadphaseProxy*>& list = it->second;
+        if (auto at = std::find(list.begin(), list.end(), partner); at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+        if (list.empty()) m_partners.erase(it);
+    }
+    std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_partners;
+    std::vector<btBroadphasePair*> m_scratch;
+};
+
 float DampingOf(float drag) {
     if (!(drag > 0.0f)) return 0.0f;
     return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
@@ -65,7 +137,8 @@ template <class T> void EraseValue(std::vector<T>& v, const T& value) {
 PhysicsWorldImpl::PhysicsWorldImpl(World& w, const PhysicsSettings& s) : world(w), settings(s) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    pairCache = std::make_unique<PairCacheWithPartners>();
+    broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
     dynamics->setGravity(ToBt(settings.gravity));
@@ -154,7 +227,7 @@ void PhysicsWorldImpl::AddBody(Rigidbody* rb) {
     rb->m_state = b.get();
     bodies.push_back(std::move(b));
     QueueBody(*rb->m_state);
-    if (rb->loosePiece()) loose.push_back(Ref<Rigidbody>(rb));
+    if (rb->loosePiece()) AddLoose(*rb->m_state);
 }
 
 void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
@@ -178,7 +251,7 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
     }
     b->members.clear();
     b->triggers.clear();
-    EraseValue(loose, Ref<Rigidbody>(rb));
+    DropLoose(*b);
     rb->m_state = nullptr;
     const int index = b->index;
     if (index != static_cast<int>(bodies.size()) - 1) {
@@ -540,19 +613,22 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !m_impl-
 
 int PhysicsWorld::maxLooseBodies() const { return m_impl->settings.maxLooseBodies; }
 void PhysicsWorld::SetMaxLooseBodies(int count) { m_impl->settings.maxLooseBodies = std::max(0, count); }
-int PhysicsWorld::looseBodyCount() const { return static_cast<int>(m_impl->loose.size()); }
+int PhysicsWorld::looseBodyCount() const { return static_cast<int>(m_impl->looseLive); }
 bool PhysicsWorld::CanSpawnLooseBodies(int count) const {
     return looseBodyCount() + std::max(0, count) <= m_impl->settings.maxLooseBodies;
 }
 Rigidbody* PhysicsWorld::OldestLooseBody() const {
-    return m_impl->loose.empty() ? nullptr : m_impl->loose.front().get();
+    // The front entry is always live: DropLoose pops dead ones off the front.
+    return m_impl->loose.empty() ? nullptr : m_impl->loose.front().body.get();
 }
 int PhysicsWorld::RetireOldestLooseBodies(int count) {
-    auto& loose = m_impl->loose;
-    const int n = std::clamp(count, 0, static_cast<int>(loose.size()));
-    for (int i = 0; i < n; ++i)
-        if (Rigidbody* rb = loose[i].get()) m_impl->world.Destroy(rb->gameObject());
-    loose.erase(loose.begin(), loose.begin() + n);
+    PhysicsWorldImpl& impl = *m_impl;
+    const int n = std::clamp(count, 0, static_cast<int>(impl.looseLive));
+    for (int i = 0; i < n && !impl.loose.empty(); ++i) {
+        Rigidbody* rb = impl.loose.front().body.get();
+        impl.world.Destroy(rb->gameObject());
+        impl.DropLoose(*rb->m_state);   // pops it (and any dead entries behind it)
+    }
     return n;
 }
 

@@ -25,7 +25,8 @@ struct Frustum {
         planes[4] = r3 + r2;
         planes[5] = r3 - r2;
     }
-    bool Intersects(const Bounds& b) const {
+    bool Intersects(const Bounds& b) const { return PlanesIntersect(planes, b); }
+    static bool PlanesIntersect(const glm::vec4 (&planes)[6], const Bounds& b) {
         for (const glm::vec4& p : planes) {
             const glm::vec3 n(p);
             const glm::vec3 corner = b.center + glm::vec3(n.x >= 0 ? b.extents.x : -b.extents.x, n.y >= 0 ? b.extents.y : -b.extents.y,
@@ -51,7 +52,15 @@ RenderSystem::~RenderSystem() {
         }
 }
 
-bool RenderSystem::WasDrawn(const Renderer& r) const {
+bool RenderSystem::WasDrawn(const Renderer& r) {
+    if (m_pass == CameraPass::VisibilityOnly && r.m_system == this && r.m_cullSlot >= 0) {
+        const size_t slot = static_cast<size_t>(r.m_cullSlot);
+        if (!m_records[slot].visibilityRead) {
+            m_records[slot].visibilityRead = true;
+            m_visibilityReaders.push_back(r.handle());
+            if (m_records[slot].live && InRecordedView(slot)) m_records[slot].visibleStamp = m_frames;
+        }
+    }
     const int64_t stamp = r.m_cullSlot >= 0 ? m_records[static_cast<size_t>(r.m_cullSlot)].visibleStamp : r.m_visibleStamp;
     return stamp == m_frames;
 }
@@ -89,7 +98,8 @@ void RenderSystem::Track(Renderer* r) {
     record.handle = r->handle();
     record.transform = &r->gameObject()->transform();
     record.visibleStamp = r->m_system == this ? r->m_visibleStamp : -1;
-    r->gameObject()->transform().Watch(MoveChannel::Render);
+    record.watching = m_pass == CameraPass::Full;
+    if (record.watching) r->gameObject()->transform().Watch(MoveChannel::Render);
     r->m_system = this;
     r->m_cullSlot = static_cast<int32_t>(m_records.size());
     m_records.push_back(record);
@@ -125,7 +135,7 @@ void RenderSystem::SyncRecords(World& world) {
             if (auto* r = static_cast<Renderer*>(HandleTable::Resolve(record.handle))) {
                 r->m_cullSlot = -1;
                 r->m_visibleStamp = record.visibleStamp;
-                r->gameObject()->transform().Unwatch(MoveChannel::Render);
+                if (record.watching) r->gameObject()->transform().Unwatch(MoveChannel::Render);
             }
             continue;
         }
@@ -145,6 +155,7 @@ void RenderSystem::Refresh(size_t slot) {
     CullRecord& record = m_records[slot];
     Renderer* r = record.renderer;
     record.dirty = false;
+    record.transformVersion = record.transform->version();
     record.layer = r->gameObject()->layer();
     record.mesh = r->drawnMesh();
     if (!record.mesh) return;
@@ -182,6 +193,10 @@ void RenderSystem::Render(World& world) {
     ++m_frames;
     // Visible marks last one frame (a renderer's stamp is this frame's number or it is not visible).
     if (!m_swept) SweepScene(world);
+    if (m_pass == CameraPass::VisibilityOnly) {
+        RecordViews(world);
+        return;
+    }
 
     m_backend->BeginFrame(world);
     std::vector<Ref<Camera>> order;
@@ -189,6 +204,57 @@ void RenderSystem::Render(World& world) {
     for (const Ref<Camera>& ref : order)
         if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) RenderCamera(*c);
     m_backend->EndFrame(world);
+}
+
+void RenderSystem::RecordViews(World& world) {
+    m_views.clear();
+    for (Camera* c : CamerasInDrawOrder()) {
+        if (!c->gameObject()) continue;
+        CullView& view = m_views.emplace_back();
+        const Frustum frustum(c->projectionMatrix() * c->worldToCameraMatrix());
+        std::copy(std::begin(frustum.planes), std::end(frustum.planes), view.planes);
+        view.cullingMask = c->cullingMask;
+    }
+    // Boxes are only marked for a new look here; only the readers' are worked out.
+    SyncRecords(world);
+    size_t kept = 0;
+    for (const Handle& handle : m_visibilityReaders) {
+        auto* r = static_cast<Renderer*>(HandleTable::Resolve(handle));
+        if (!r || r->m_system != this || r->m_cullSlot < 0) continue;   // gone, or no longer tracked
+        const size_t slot = static_cast<size_t>(r->m_cullSlot);
+        CullRecord& record = m_records[slot];
+        if (record.readAtPass == m_frames) continue;   // listed twice (its record was made again)
+        record.readAtPass = m_frames;
+        record.visibilityRead = true;
+        if (InRecordedView(slot)) record.visibleStamp = m_frames;
+        m_visibilityReaders[kept++] = handle;
+    }
+    m_visibilityReaders.resize(kept);
+}
+
+void RenderSystem::SetCameraPass(CameraPass pass) {
+    if (pass == m_pass) return;
+    m_pass = pass;
+    // The full pass learns of moves from the move list, the other from versions: a record switched
+    // over is worked out afresh.
+    for (CullRecord& record : m_records) {
+        if (!record.live || record.watching == (pass == CameraPass::Full)) continue;
+        record.watching = pass == CameraPass::Full;
+        if (record.watching) record.transform->Watch(MoveChannel::Render);
+        else record.transform->Unwatch(MoveChannel::Render);
+        record.dirty = true;
+    }
+}
+
+bool RenderSystem::InRecordedView(size_t slot) {
+    CullRecord& record = m_records[slot];
+    if (record.dirty || record.transform->version() != record.transformVersion ||
+        (record.mesh && record.mesh->version() != record.meshVersion))
+        Refresh(slot);
+    if (!record.mesh) return false;
+    for (const CullView& view : m_views)
+        if (InMask(view.cullingMask, record.layer) && Frustum::PlanesIntersect(view.planes, record.bounds)) return true;
+    return false;
 }
 
 void RenderSystem::RenderCamera(Camera& camera) {

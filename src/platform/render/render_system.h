@@ -4,6 +4,9 @@
 // enabled cameras in depth order, each culled against its frustum and culling mask, visible
 // renderers marked (Renderer::isVisible) and their OnWillRenderObject calls made, then handed to
 // the backend. The scene never calls the backend; the backend only reads what it is handed.
+// A world that draws nothing (a headless run) sets the pass to VisibilityOnly: no culling of every
+// renderer, no render hooks (so no mirror camera), no backend calls; Renderer::isVisible still answers
+// "inside the view and culling mask of a camera drawn in the last frame" for the renderers that ask.
 #include <memory>
 
 #include "platform/render/component_list.h"
@@ -30,6 +33,12 @@ struct RenderResources {
     QualitySettings quality;
 };
 
+// What the frame's Render step does.
+enum class CameraPass : uint8_t {
+    Full,             // cull, run the render hooks, hand every camera to the backend
+    VisibilityOnly,   // only keep Renderer::isVisible true for the renderers that read it
+};
+
 class RenderSystem : public WorldSystem {
 public:
     explicit RenderSystem(std::unique_ptr<RenderBackend> backend = nullptr);   // nullptr: NullRenderBackend
@@ -45,11 +54,16 @@ public:
     RenderResources& resources() { return Resources(); }
     Camera* currentCamera() const { return m_current; }
 
+    void SetCameraPass(CameraPass pass);
+    CameraPass cameraPass() const { return m_pass; }
+
     // Mirrored views (set while drawing a reflection).
     bool invertCulling = false;
     int64_t framesRendered() const { return m_frames; }
     // Whether `r` was drawn in the frame being rendered or the last one rendered.
-    bool WasDrawn(const Renderer& r) const;
+    // In a VisibilityOnly pass: whether it lies in the view of a camera of the last frame (a renderer
+    // asking for the first time is tested against those views at once; from then on at every pass).
+    bool WasDrawn(const Renderer& r);
 
     static RenderSystem* Find();
     // The current world's resources (World::Context), with or without a render system. With no world,
@@ -85,6 +99,12 @@ private:
         bool dirty = true;              // bounds, layer and mesh must be worked out again
         bool live = true;               // false: disabled, dropped at the next pass
         bool hasHooks = true;           // render hooks found at hooksCheckedAt
+        bool visibilityRead = false;    // in m_visibilityReaders (its isVisible was asked)
+        int64_t readAtPass = -1;        // the VisibilityOnly pass that last tested it
+        // Watched on the transform's render move list (the full pass); without it (VisibilityOnly)
+        // a stale box is told by the transform's version.
+        bool watching = false;
+        uint32_t transformVersion = 0;
         const Mesh* mesh = nullptr;     // nullptr: draws nothing
         uint64_t meshVersion = 0;
         // The world's enabled-components version when the object was found to have no render
@@ -92,11 +112,21 @@ private:
         uint64_t hooksCheckedAt = UINT64_MAX;
         int64_t visibleStamp = -1;      // the frame it was last drawn in (Renderer::isVisible)
         Renderer* renderer = nullptr;   // only read while live
-        const Transform* transform = nullptr;
+        Transform* transform = nullptr;
         Handle handle;
     };
     void Refresh(size_t slot);
     void MarkVisible(Renderer* r);
+    // The VisibilityOnly pass: the views of the cameras drawn this frame, and the renderers that have
+    // asked for their visibility, tested against them.
+    void RecordViews(World& world);
+    bool InRecordedView(size_t slot);
+    struct CullView {
+        glm::vec4 planes[6];
+        int cullingMask;
+    };
+    std::vector<CullView> m_views;
+    std::vector<Handle> m_visibilityReaders;
     std::vector<CullRecord> m_records;
     std::vector<glm::mat4> m_matrices;   // per record: the world matrix its bounds were made with
     size_t m_droppedRecords = 0;
@@ -114,6 +144,7 @@ private:
     std::vector<Candidate> m_visibleScratch;
     bool m_swept = false;
     std::unique_ptr<RenderBackend> m_backend;
+    CameraPass m_pass = CameraPass::Full;
     Camera* m_current = nullptr;
     int64_t m_frames = 0;
     int m_depth = 0;   // nested RenderCamera calls

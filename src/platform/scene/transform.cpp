@@ -50,12 +50,20 @@ void Transform::Propagate() {
     for (GameObject* child : m_children) child->transform().MarkChanged();
 }
 
+void Transform::ObserveChain() const {
+    for (const Transform* t = this; t && t->m_fresh; t = t->parent()) t->m_fresh = false;
+}
+
 void Transform::TakeMoved(World& world, std::vector<GameObject*>& out, MoveChannel channel) {
     out.clear();
     TransformMoves* moves = world.FindContext<TransformMoves>();
     if (!moves) return;
     out.swap(moves->objects[Index(channel)]);
-    for (GameObject* o : out) o->transform().m_reported &= static_cast<uint8_t>(~Bit(channel));
+    for (GameObject* o : out) {
+        Transform& t = o->transform();
+        t.m_reported &= static_cast<uint8_t>(~Bit(channel));
+        t.Observe();
+    }
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -64,7 +72,15 @@ glm::mat4 Transform::localToWorldMatrix() const {
                       glm::scale(glm::mat4(1.0f), m_localScale);
     m_worldMatrix = m_parent ? m_parent->transform().localToWorldMatrix() * local : local;
     m_cached |= kMatrixCached;
+    Observe();
     return m_worldMatrix;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    if (m_cached & kInverseCached) return m_inverseMatrix;
+    m_inverseMatrix = glm::inverse(localToWorldMatrix());
+    m_cached |= kInverseCached;
+    return m_inverseMatrix;
 }
 
 glm::vec3 Transform::position() const {
@@ -76,6 +92,7 @@ glm::quat Transform::rotation() const {
     if (!(m_cached & kRotationCached)) {
         m_worldRotation = m_parent->transform().rotation() * m_localRotation;
         m_cached |= kRotationCached;
+        Observe();
     }
     return m_worldRotation;
 }

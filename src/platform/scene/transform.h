@@ -77,7 +77,7 @@ public:
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
     glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
     glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 worldToLocalMatrix() const;
 
     // Hierarchy. Reparenting keeps the world pose by default and updates activation in the hierarchy.
     Transform* parent() const;
@@ -93,18 +93,27 @@ public:
     const std::vector<GameObject*>& children() const { return m_children; }
 
     // --- Change tracking ---
-    // Moves on (wrapping) whenever this transform's world pose may have changed; setting a value
-    // equal to the old one counts as a change.
-    uint32_t version() const { return m_version; }
+    // Moves on (wrapping) whenever this transform's world pose may have changed since it was last
+    // read; setting a value equal to the old one counts as a change.
+    uint32_t version() const {
+        Observe();
+        return m_version;
+    }
     // Counts as a change of this transform and everything below it, for state derived from the object
-    // besides its pose (its layer, say). The setters call it.
+    // besides its pose (its layer, say). The setters call it. A transform changed again before anything
+    // read it (its version, its world matrix or rotation, its place in a moved list) is already marked,
+    // with everything below it: the change stops there, so a moved object's change reaches its subtree
+    // once however often it is set.
     void MarkChanged() {
+        if (m_fresh) return;
         ++m_version;
         m_cached = 0;
         if (m_watched != 0 || !m_children.empty()) Propagate();
+        m_fresh = true;
     }
     // While watched on a channel (calls nest), a change puts the object into its world's list for it.
     void Watch(MoveChannel channel = MoveChannel::Physics) {
+        Observe();
         if (m_watchers[Index(channel)]++ == 0) m_watched |= Bit(channel);
     }
     void Unwatch(MoveChannel channel = MoveChannel::Physics) {
@@ -136,13 +145,22 @@ private:
     // The world matrix and rotation, worked out on first use after a change (MarkChanged reaches this
     // transform whenever it or an ancestor changes, so a set bit is always current). They are computed
     // by the same expressions as without the cache, so results are bit for bit the same.
-    enum : uint8_t { kMatrixCached = 1, kRotationCached = 2 };
+    enum : uint8_t { kMatrixCached = 1, kRotationCached = 2, kInverseCached = 4 };
     mutable uint8_t m_cached = 0;
+    // Changed, with everything below it, and nothing read since (see MarkChanged). A fresh transform's
+    // descendants are all fresh: reading anything clears the flag up the parent chain.
+    mutable bool m_fresh = false;
     mutable glm::mat4 m_worldMatrix{1.0f};
+    mutable glm::mat4 m_inverseMatrix{1.0f};
     mutable glm::quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     // The watched part of MarkChanged, and the version and report of every descendant.
     void Propagate();
+    // Something was read: the next change must reach this transform and its subtree again.
+    void Observe() const {
+        if (m_fresh) ObserveChain();
+    }
+    void ObserveChain() const;
 };
 
 // Per world: the watched objects whose pose changed since their consumer last looked, per channel.

@@ -86,6 +86,7 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     if (!object->m_scene) object->m_scene = parent ? parent->m_scene : m_activeScene;
     if (parent) {
         object->m_transform.m_parent = parent;
+        parent->m_transform.Observe();   // a changed parent's next change must reach the new child
         parent->m_transform.m_children.push_back(object);
         object->m_activeInHierarchy = parent->m_activeInHierarchy;
     } else {
@@ -203,6 +204,7 @@ void World::SetParentInternal(GameObject* child, GameObject* parent, int sibling
     Scene* scene = parent ? parent->m_scene : (child->m_scene ? child->m_scene : m_activeScene);
     std::vector<GameObject*>& newList = parent ? parent->m_transform.m_children : scene->m_roots;
     child->m_transform.m_parent = parent;
+    if (parent) parent->m_transform.Observe();   // its next change must reach the new child
     if (siblingIndex < 0 || siblingIndex > static_cast<int>(newList.size())) newList.push_back(child);
     else newList.insert(newList.begin() + siblingIndex, child);
     if (scene != child->m_scene) {

@@ -319,6 +319,16 @@ TEST_F(ContactTest, DisabledColliderReportsNothingAndReEnablingStartsAfresh) {
     Step(2);
     EXPECT_EQ(crateRec->Folded(), "Enter floor, Stay floor, Enter floor, Stay floor");
 
+    // Off and on again between two steps, touching all along: the old contact ended silently and
+    // a new one starts (on either side of the pair).
+    for (Collider* c : std::initializer_list<Collider*>{box, crate->GetComponent<BoxCollider>()}) {
+        crateRec->events.clear();
+        c->SetEnabled(false);
+        c->SetEnabled(true);
+        Step(2);
+        EXPECT_EQ(crateRec->Folded(), "Enter floor, Stay floor");
+    }
+
     // Disabled before anything touches it: the crate falls through and nobody hears of it.
     GameObject* shelf = Object("shelf", {10, 0, 0});
     Box(shelf, {4, 1, 4})->SetEnabled(false);

@@ -183,10 +183,40 @@ TEST_F(RenderTest, CamerasMarkWhatTheySeeAndCallTheHooks) {
     EXPECT_FALSE(ahead->isVisible());
 }
 
+// A world that draws nothing: no render hook runs and nothing reaches the backend, yet isVisible
+// answers as the full pass would, for a renderer asking for the first time and at every frame after.
+TEST_F(RenderTest, TheVisibilityOnlyPassKeepsIsVisibleAndDrawsNothing) {
+    render->SetCameraPass(CameraPass::VisibilityOnly);
+    Camera* cam = MainCamera({0, 0, -10});   // looking along +z
+    MeshRenderer* ahead = Box("ahead", "Building", {0, 0, 0});
+    MeshRenderer* behind = Box("behind", "Building", {0, 0, -20});
+    MeshRenderer* hiddenLayer = Box("hidden layer", "Building", {1, 0, 0});
+    hiddenLayer->gameObject()->SetLayer(4);
+    cam->cullingMask = ~(1 << 4);
+    auto* watcher = ahead->gameObject()->AddComponent<DrawWatcher>();
+    world.Tick(0.02);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    EXPECT_FALSE(hiddenLayer->isVisible());
+    behind->gameObject()->transform().SetPosition({0, 0, 5});
+    ahead->gameObject()->transform().SetPosition({0, 0, -30});
+    world.Tick(0.02);
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(behind->isVisible());
+    cam->gameObject()->SetActive(false);
+    world.Tick(0.02);
+    EXPECT_FALSE(behind->isVisible());
+    EXPECT_EQ(watcher->calls, 0);
+    EXPECT_EQ(render->backendAs<NullRenderBackend>()->cameraDraws, 0);
+}
+
 // The camera pass keeps each renderer's box between frames: every change that moves what is drawn
 // must reach it (the object's or a parent's pose, its layer, its mesh replaced or edited, the
 // renderer or its filter coming and going), and a settled scene is seen the same frame after frame.
-TEST_F(RenderTest, CullingFollowsEveryChangeOfWhatIsDrawn) {
+// The same holds for the pass of a world that draws nothing.
+class RenderPassTest : public RenderTest, public ::testing::WithParamInterface<CameraPass> {};
+TEST_P(RenderPassTest, CullingFollowsEveryChangeOfWhatIsDrawn) {
+    render->SetCameraPass(GetParam());
     MainCamera({0, 0, -10});   // looking along +z
     GameObject* parent = world.CreateGameObject("parent");
     MeshRenderer* box = Box("box", "Building", {0, 0, 0});
@@ -248,8 +278,14 @@ TEST_F(RenderTest, CullingFollowsEveryChangeOfWhatIsDrawn) {
     world.Tick(0.02);
     world.Tick(0.02);
     EXPECT_TRUE(other->isVisible());
-    EXPECT_EQ(render->backendAs<NullRenderBackend>()->lastFrame[0].drawn, 1);
+    if (GetParam() == CameraPass::Full) {
+        EXPECT_EQ(render->backendAs<NullRenderBackend>()->lastFrame[0].drawn, 1);
+    }
 }
+INSTANTIATE_TEST_SUITE_P(RenderTest, RenderPassTest, ::testing::Values(CameraPass::Full, CameraPass::VisibilityOnly),
+                         [](const ::testing::TestParamInfo<CameraPass>& info) {
+                             return std::string(info.param == CameraPass::Full ? "Full" : "VisibilityOnly");
+                         });
 
 TEST_F(RenderTest, TemporaryPicturesComeBackToThePool) {
     Screen::SetResolution(1081, 1921);

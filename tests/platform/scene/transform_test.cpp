@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -143,4 +146,74 @@ TEST(Transform, AReportedObjectDestroyedBeforeTheTakeIsLeftOut) {
     world.Destroy(parent);
     world.Tick(0.02);
     EXPECT_EQ(Moved(world), std::vector<GameObject*>{keeper});
+}
+
+// A change stops at a transform already changed and not read since, so every cached world value
+// must still follow every change: after each step (a change somewhere, then reads of a few
+// objects only), every object's world matrix, inverse, rotation and position equal the ones
+// composed afresh from the local values up the chain.
+TEST(Transform, CachedWorldValuesFollowEveryChangeWhateverWasReadInBetween) {
+    World world;
+    GameObject* root = world.CreateGameObject("root");
+    GameObject* mid = world.CreateGameObject("mid", root);
+    GameObject* leaf = world.CreateGameObject("leaf", mid);
+    GameObject* other = world.CreateGameObject("other");
+    GameObject* late = nullptr;
+    std::vector<GameObject*> all = {root, mid, leaf, other};
+    auto composed = [](const GameObject* o) {
+        glm::mat4 m(1.0f);
+        glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+        for (const Transform* t = &o->transform(); t; t = t->parent()) {
+            m = glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                glm::scale(glm::mat4(1.0f), t->localScale()) * m;
+            q = t->localRotation() * q;
+        }
+        return std::pair{m, q};
+    };
+    std::map<const GameObject*, std::pair<glm::mat4, uint32_t>> lastSeen;   // matrix and version
+    auto checkAll = [&](size_t step) {
+        for (const GameObject* o : all) {
+            SCOPED_TRACE(o->name() + " after step " + std::to_string(step));
+            const auto [m, q] = composed(o);
+            if (auto seen = lastSeen.find(o); seen != lastSeen.end() && seen->second.first != m) {
+                EXPECT_NE(o->transform().version(), seen->second.second) << "moved, yet the same version";
+            }
+            lastSeen[o] = {m, o->transform().version()};
+            const glm::mat4 cached = o->transform().localToWorldMatrix();
+            for (int c = 0; c < 4; ++c) ExpectNear(glm::vec3(cached[c]), glm::vec3(m[c]));
+            ExpectNear(glm::vec3(o->transform().worldToLocalMatrix() * glm::vec4(glm::vec3(m[3]), 1.0f)), glm::vec3(0.0f));
+            EXPECT_LT(RotationGap(o->transform().rotation(), q), 1e-6f);
+            ExpectNear(o->transform().position(), glm::vec3(m[3]));
+        }
+    };
+    struct Step {
+        std::function<void()> change;
+        std::vector<GameObject**> reads;   // read (one value each) before the next step
+    };
+    const std::vector<Step> steps = {
+        {[&] { root->transform().SetLocalPosition({1, 2, 3}); }, {&leaf}},
+        {[&] { root->transform().Rotate({0, 1, 0}, 40.0f); }, {}},   // nothing read: stops at root
+        {[&] { root->transform().SetLocalScale({2, 1, 1}); }, {&leaf}},
+        {[&] { mid->transform().SetLocalPosition({0, 1, 0}); }, {&mid}},
+        {[&] { mid->transform().Rotate({1, 0, 0}, 25.0f); }, {}},
+        {[&] { root->transform().SetLocalPosition({-4, 0, 1}); }, {}},
+        {[&] { late = world.CreateGameObject("late", root); }, {&late}},   // made under a changed root
+        {[&] { root->transform().Rotate({0, 0, 1}, 15.0f); }, {}},   // reaches the child made meanwhile
+        {[&] { leaf->transform().SetParent(&other->transform()); }, {&leaf}},
+        {[&] { other->transform().SetLocalPosition({7, 0, 0}); other->transform().SetLocalPosition({8, 0, 0}); }, {}},
+        {[&] { other->transform().Rotate({0, 1, 0}, 90.0f); }, {&other}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].change();
+        if (late && std::find(all.begin(), all.end(), late) == all.end()) all.push_back(late);
+        // A rotation read caches this object's rotation, a position read only its parent's matrix.
+        for (GameObject** o : steps[i].reads) {
+            const Transform& t = (*o)->transform();
+            if (i % 3 == 0) (void)t.rotation();
+            else if (i % 3 == 1) (void)t.position();
+            else (void)t.version();
+        }
+        if (i % 4 == 3) checkAll(i);   // reading everything is itself a read: only now and then
+    }
+    checkAll(steps.size());
 }
