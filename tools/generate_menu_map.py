@@ -123,6 +123,39 @@ def window(root, name, type_name, size, title, **fields):
     return w, wid, panel
 
 
+# The map's windows: a press on any of their buttons clicks through the window's OnClick.
+WINDOW_TYPES = {"UIBaseWindow", "UIShopScreen", "UIWindowNoCoins", "UIWindowLocked", "UIWindowPlay", "UIDailyReward",
+                "UIUpgradeScreen", "UIMonstrumScreen"}
+
+
+def add_clicks(root, click_target):
+    """Every window button clicks: its first binding plays the click of the nearest window above it.
+    `click_target` names the window whose OnClick stands for a window type without one. (The map's own
+    buttons that open a window click through that window, bound where they are made.)"""
+    windows = set()
+
+    def collect(o):
+        windows.update(c["id"] for c in o.components if c["type"] in WINDOW_TYPES)
+        for child in o.children:
+            collect(child)
+
+    def walk(o, window):
+        for comp in o.components:
+            if comp["type"] in WINDOW_TYPES:
+                window = click_target.get(comp["type"], comp["id"])
+                break
+        for comp in o.components:
+            if comp["type"] != "Button" or window is None:
+                continue
+            clicks = comp.setdefault("fields", {}).setdefault("onClick", [])
+            if not any(b.get("call") == "OnClick" and b.get("target") in windows for b in clicks):
+                clicks.insert(0, call(window, "OnClick"))
+        for child in o.children:
+            walk(child, window)
+    collect(root)
+    walk(root, None)
+
+
 def stars_rows(parent, size_slot=40, gap=8, y0=0, labels=("NORMAL", "HARD", "INSANE"), label_w=0):
     """Three rows of four star slots: each slot a dim background with the earned star inside.
     Returns the three lists of star object ids, slot 0 first (the leftmost slot shows the enemy star)."""
@@ -221,7 +254,12 @@ def build():
     play, play_id, pl_panel = window(windows, "PlayWindow", "UIWindowPlay", (1300, 760), "PLAY")
     tiers = stars_rows(pl_panel, 56, 12, y0=200, label_w=200)
     modes = Obj("Modes", pl_panel, (0, -110), (1200, 200))
-    button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
+    free_btn, _, _ = button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
+    # Free play is bought once per level: until then its button is covered by the one that buys it.
+    free_lock, _, _ = button(free_btn, "FreeLocker", "", [call(play_id, "OnClick"), call(play_id, "UnlockPressed")], (270, 110),
+                             color=[0.1, 0.1, 0.1, 0.9])
+    text(free_lock, "Caption", "BUY FREE PLAY", (260, 40), (0, 24), font=26)
+    _, free_price = text(free_lock, "Price", "0 RADS", (260, 44), (0, -22), font=32, color=GOLD)
     button(modes, "NormalButton", "NORMAL", [call(play_id, "OnClick"), call(play_id, "LevelStart")], (270, 110), (-155, 0))
     hard1, _, _ = button(modes, "Hard1Button", "HARD", [call(play_id, "OnClick"), call(play_id, "LevelStartHard1")], (270, 110), (155, 0), RED)
     hard2, _, _ = button(modes, "Hard2Button", "INSANE", [call(play_id, "OnClick"), call(play_id, "LevelStartHard2")], (270, 110), (465, 0), RED)
@@ -233,14 +271,14 @@ def build():
     h2text, _ = text(modes, "Hard2Text", "earn every hard star", (300, 40), (465, -85), font=22, active=False)
     hm1, _ = text(pl_panel, "HardOpen", "HARD OPEN", (220, 40), (420, 200), font=26, color=GOLD, active=False)
     hm2, _ = text(pl_panel, "InsaneOpen", "INSANE OPEN", (220, 40), (420, 132), font=26, color=GOLD, active=False)
-    button(pl_panel, "FreePlayUnlockButton", "KEEP FREE PLAY", [call(play_id, "UnlockPressed")], (320, 80), (-200, -300), GREY, font=28)
-    button(pl_panel, "CloseButton", "CLOSE", [call(play_id, "Hide")], (260, 80), (200, -300), GREY)
+    button(pl_panel, "CloseButton", "CLOSE", [call(play_id, "OnClick"), call(play_id, "Hide")], (260, 80), (0, -300), GREY)
     for comp in play.components:
         if comp["id"] == play_id:
             comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "hardmode1Locker": lock1.id,
                               "hardmode2Locker": lock2.id, "hardmode1Text": h1text.id, "hardmode2Text": h2text.id,
                               "starsTier1": tiers[0], "starsTier2": tiers[1], "starsTier3": tiers[2],
-                              "starsHM1": hm1.id, "starsHM2": hm2.id}
+                              "starsHM1": hm1.id, "starsHM2": hm2.id, "freeplayLocker": free_lock.id,
+                              "freeplayPriceText": free_price}
     for comp in locked.components:
         if comp["id"] == locked_id:
             comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "levelUnlockButtonText": unlock_label,
@@ -372,7 +410,7 @@ def build():
     for comp in controls.components:
         if comp["id"] == ctl:
             comp["fields"] = {"swipeBtn": cbtns["SwipeButton"], "screenBtn": cbtns["ScreenButton"], "bothBtn": cbtns["BothButton"]}
-    rm, _ = image(s_panel, "RenderModeButton", CARD, (560, 80), (0, -130))
+    rm, _ = image(s_panel, "RenderModeButton", CARD, (560, 80), (0, -130), active=False)
     rm_id = rm.add("UIRenderModeButton")
     rm.add("Button", onClick=[call(rm_id, "OnClick")])
     text(rm, "Label", "Render mode: Default", (560, 80), font=30)
@@ -401,11 +439,20 @@ def build():
     rads, _ = image(top, "Rads", PANEL, (360, 90), (230, 0), anchors=((0, 0.5), (0, 0.5)))
     text(rads, "Caption", "RADS", (120, 90), (-100, 0), font=28, color=GOLD)
     _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
-    button(top, "AddRadsButton", "+", [call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
+    button(top, "AddRadsButton", "+", [call(shop_id, "OnClick"), call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
     image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
     _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
-    text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
+    title, _ = text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
+    # The hidden cheat button: the title itself, pressed ten times, turns on cheat mode.
+    for comp in title.components:
+        if comp["type"] == "Text":
+            comp["fields"]["raycastTarget"] = True
+    cheat_enabler = title.add("CheatModeEnabler", requiredPresses=10)
+    cheat_button = title.add("Button", onClick=[call(cheat_enabler, "OnCheatButton")])  # silent: it is hidden
+    for comp in title.components:
+        if comp["id"] == cheat_enabler:
+            comp["fields"]["cheatButton"] = cheat_button
     button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),
            CARD, anchors=((1, 0.5), (1, 0.5)))
 
@@ -461,8 +508,10 @@ def build():
     pv, _ = image(bottom, "MonsterPreview", GREY, (150, 150), (120, 0), anchors=((0, 0.5), (0, 0.5)))
     preview_id = pv.add("UIImageChanger", place="IcoMonsterPreview")
     entries = Obj("Entries", bottom, (0, 0), (1300, 150))
-    open_monsters = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=0)]
-    open_upgrades = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=1)]
+    open_monsters = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
+                     call(m_selector, "ChangeTab", intArgument=0)]
+    open_upgrades = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
+                     call(m_selector, "ChangeTab", intArgument=1)]
     button(entries, "MonstersButton", "MONSTERS", open_monsters, (290, 120), (-480, 0), BUTTON2, font=36)
     upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (290, 120), (-160, 0), BUTTON2, font=36)
     upg_mark, _ = image(upg, "Exclamation", RED, (50, 50), (130, 50), raycast=False)
@@ -471,6 +520,9 @@ def build():
     button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (290, 120), (160, 0), BUTTON, font=36)
     daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (290, 120), (480, 0), GREEN, font=36)
     daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (290, 120), active=False)
+    # While the lock shows, a press on the daily button lands on the lock, which does nothing: a locked
+    # calendar does not open.
+    daily_lock.add("Button")
     _, countdown = text(daily_lock, "Countdown", "", (280, 110), font=30)
     daily_mark, _ = image(daily_btn, "Exclamation", RED, (50, 50), (130, 50), raycast=False, active=False)
     text(daily_mark, "Label", "!", (50, 50), font=38)
@@ -478,9 +530,13 @@ def build():
 
     cheat = Obj("CheatPanel", safe, (-150, 230), (300, 220), anchors=((1, 0), (1, 0)), active=False)
     cheat.add("Image", color=[0.3, 0.05, 0.05, 0.9])
+    # Developer controls elsewhere on the map follow the cheat panel.
+    cheat.add("MultipleObjectsEnabler", objects=[rm.id])
     text(cheat, "Caption", "CHEATS", (280, 40), (0, 85), font=26)
     button(cheat, "AddRadsButton", "+5000 RADS", [call(shop_id, "Cheat5000Rads")], (260, 64), (0, 25), GREEN, font=26)
     button(cheat, "ResetButton", "RESET", [call(map_id, "AskResetProgress")], (260, 64), (0, -55), RED, font=26)
+
+    add_clicks(root, click_target={"UIMonstrumScreen": upgrade_screen})
 
     # The windows draw over the map: move them after the map's own objects.
     root.children.remove(windows)

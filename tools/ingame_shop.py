@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Puts the shop and the no-rads window into the level interface.
+"""Puts the shop, the no-rads window and the pause window's exits into the level interface.
 
     tools/ingame_shop.py [--check]
 
 What it edits in assets/templates/IngameUI.json (only its own parts, so it can be re-run after a merge
 or after another tool rewrote its own windows there):
   the objects "ShopWindow" and "NoCoinsWindow" under the root (replaced where they are; placed before
-  the win window the first time), and the HUD's fields uiShop and windowNoCoins.
+  the win window the first time), and the HUD's fields uiShop and windowNoCoins;
+  the buttons "RestartButton" and "MapButton" of the window "PauseWindow" (replaced where they are),
+  which close the pause window and run the level-end window's own restart and back-to-map steps, so
+  a level (free play included, which has no end of its own) can be left or started again from the
+  pause.
 
 The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
 rads hint (second tab, where the no-rads window's shop button opens it).
@@ -25,6 +29,7 @@ UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 # Ids of what this script adds: apart from the hand-made objects (below 1000) and the loot tool's
 # (70000 and up to 76000), so merges do not collide.
 UI_IDS = 82000
+PAUSE_IDS = 82400
 OUR_WINDOWS = ("ShopWindow", "NoCoinsWindow")
 
 DARK = [0.05, 0.05, 0.1, 0.92]
@@ -133,6 +138,29 @@ def no_coins_window(ids, shop):
     return o, w
 
 
+def pause_exits(root):
+    """The pause window's RESTART and MAP: each closes the pause window, then runs the level-end
+    window's LevelRestart or LevelEnd (the steps its own buttons take: save, maybe an advert, load)."""
+    def find(o, name):
+        if o.get("name") == name:
+            return o
+        return next((r for r in (find(c, name) for c in o.get("children", [])) if r), None)
+
+    pause = find(root, "PauseWindow")
+    win = find(root, "WinWindow")
+    pauseC = component(pause, "UIIngamePause") if pause else None
+    winC = component(win, "UIIngameWin") if win else None
+    if pauseC is None or winC is None:
+        raise SystemExit("IngameUI.json: no pause window or no win window")
+    ids = Ids(PAUSE_IDS)
+    exits = [button(ids, "RestartButton", "RESTART", 230, 90, [-265, -60, 0],
+                    calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelRestart"), GREY),
+             button(ids, "MapButton", "MAP", 230, 90, [265, -60, 0],
+                    calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelEnd"), ORANGE)]
+    names = {e["name"] for e in exits}
+    pause["children"] = [c for c in pause.get("children", []) if c.get("name") not in names] + exits
+
+
 def edit_ingame_ui(doc):
     root = doc["objects"][0]
     hud = component(root, "UIIngameController")
@@ -156,6 +184,7 @@ def edit_ingame_ui(doc):
     hud.setdefault("fields", {})
     hud["fields"]["uiShop"] = shopC["id"]
     hud["fields"]["windowNoCoins"] = noCoinsC["id"]
+    pause_exits(root)
     return doc
 
 

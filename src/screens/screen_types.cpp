@@ -133,6 +133,8 @@ void RegisterScreenTypes() {
         .Field("starsTier3", &UIWindowPlay::starsTier3)
         .Field("starsHM1", &UIWindowPlay::starsHM1)
         .Field("starsHM2", &UIWindowPlay::starsHM2)
+        .Field("freeplayLocker", &UIWindowPlay::freeplayLocker)
+        .Field("freeplayPriceText", &UIWindowPlay::freeplayPriceText)
         .Operation("LevelStart", &UIWindowPlay::LevelStart)
         .Operation("LevelStartFree", &UIWindowPlay::LevelStartFree)
         .Operation("LevelStartHard1", &UIWindowPlay::LevelStartHard1)
