@@ -112,6 +112,15 @@ def button(parent, name, label, bindings, size=(280, 90), pos=(0, 0), color=BUTT
     return o, bid, lid
 
 
+def tab(parent, label, size, pos):
+    """A tab: the active look (its own picture), the inactive look over it (shown while the tab is off)
+    and the label on top. Returns the tab and the id of the inactive look's picture."""
+    t, _ = image(parent, "Tab" + label.title(), BUTTON, size, pos)
+    _, back = image(t, "Back", CARD, size, raycast=False)
+    text(t, "Label", label, size, font=36)
+    return t, back
+
+
 def window(root, name, type_name, size, title, **fields):
     """A modal window: a dim backdrop over the whole screen that takes every click, and a panel."""
     w = Obj(name, root, anchors=STRETCH, size=(0, 0), active=False)
@@ -181,6 +190,9 @@ def build():
 
     root = Obj("MapScreen")
     root.add("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5)
+    # The layout is made for a box of 1440 x 1080 units that always fits the screen (4:3 to 21:9, portrait
+    # phones): what belongs to an edge is anchored to it, the rest stretches or stays centred.
+    root.add("UICanvasFit", minSize=[1440, 1080])
     map_id = root.add("UIMapScreen")  # fields filled below, once every object has its id
     root.add("Retention")  # the retention check runs while the map is open
     map_fields = {}
@@ -202,14 +214,14 @@ def build():
 
     # ---- Shop ----
     shop, shop_id, shop_panel = window(windows, "ShopWindow", "UIShopScreen", (1200, 760), "SHOP")
-    _, shop_coins = text(shop_panel, "CoinsText", "0", (300, 60), (420, 320), font=40, color=GOLD)
+    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (460, 320), font=40, color=GOLD, align="MiddleLeft")
+    text(shop_panel, "CoinsCaption", "RADS", (120, 60), (280, 320), font=28, color=GOLD, align="MiddleRight")
     tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
     tab_ids, panel_ids = [], []
     for i, label in enumerate(("RAGE", "RADS")):
-        t, back = image(tabs, "Tab" + label.title(), CARD, (320, 76), ((i - 0.5) * 340, 0))
+        t, back = tab(tabs, label, (320, 76), ((i - 0.5) * 340, 0))
         tog = t.add("Toggle", isOn=i == 0, onValueChanged=[])
         t.add("UITabsWidget", backImg=back)
-        text(t, "Label", label, (320, 76), font=36)
         tab_ids.append((t, tog))
     rage_panel = Obj("RagePanel", shop_panel, (0, -80), (1100, 460))
     packs = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"), ("Buy50Rage", 50, 8000, "IcoShopRage3"))
@@ -288,18 +300,17 @@ def build():
     monstrum = Obj("MonstrumWindow", windows, anchors=STRETCH, size=(0, 0), active=False)
     monstrum.add("Image", color=DIM)
     monstrum_id = monstrum.add("UIMonstrumScreen")
-    m_panel, _ = image(monstrum, "Panel", PANEL, (1800, 900))
-    m_tabs = Obj("Tabs", m_panel, (0, 390), (700, 80))
+    m_panel, _ = image(monstrum, "Panel", PANEL, (-80, -120), anchors=STRETCH)
+    m_tabs = Obj("Tabs", m_panel, (0, -60), (700, 80), anchors=((0.5, 1), (0.5, 1)))
     m_tab_toggles = []
     for i, label in enumerate(("MONSTERS", "UPGRADES")):
-        t, back = image(m_tabs, "Tab" + label.title(), CARD, (330, 76), ((i - 0.5) * 350, 0))
+        t, back = tab(m_tabs, label, (330, 76), ((i - 0.5) * 350, 0))
         tog = t.add("Toggle", isOn=i == 0)
         t.add("UITabsWidget", backImg=back)
-        text(t, "Label", label, (330, 76), font=36)
         m_tab_toggles.append((t, tog))
     # Monster list.
-    monsters_panel = Obj("MonstersPanel", m_panel, (0, -30), (1720, 700))
-    mscroll, _ = image(monsters_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    monsters_panel = Obj("MonstersPanel", m_panel, (0, -50), (-80, -220), anchors=STRETCH)
+    mscroll, _ = image(monsters_panel, "Scroll", [0, 0, 0, 0.2], (0, 0), anchors=STRETCH)
     mrow = Obj("MonsterRow", mscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     mrow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=50, fitContent=True)
     mscroll.add("ScrollRect", content=mrow.rect, horizontal=True, vertical=False)
@@ -317,7 +328,8 @@ def build():
         ab_imgs.append(aimg)
         ab_texts.append(atext)
     price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
-    _, price_text = text(price_panel, "PriceText", "0", (280, 70), font=34, color=GOLD)
+    _, price_text = text(price_panel, "PriceText", "0", (180, 70), (-30, 0), font=34, color=GOLD, align="MiddleRight")
+    text(price_panel, "Caption", "RADS", (100, 70), (100, 0), font=24, color=GOLD, align="MiddleLeft")
     sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
     _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
     _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
@@ -335,8 +347,8 @@ def build():
                               "saleDiscount": sale_discount}
     Obj("End", mrow, size=(10, 540))
     # Upgrade list.
-    upgrades_panel = Obj("UpgradesPanel", m_panel, (0, -30), (1720, 700), active=False)
-    uscroll, _ = image(upgrades_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    upgrades_panel = Obj("UpgradesPanel", m_panel, (0, -50), (-80, -220), anchors=STRETCH, active=False)
+    uscroll, _ = image(upgrades_panel, "Scroll", [0, 0, 0, 0.2], (0, 0), anchors=STRETCH)
     urow = Obj("UpgradeRow", uscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     urow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=60, fitContent=True)
     uscroll.add("ScrollRect", content=urow.rect, horizontal=True, vertical=False)
@@ -368,19 +380,21 @@ def build():
     for comp in monstrum.components:
         if comp["id"] == monstrum_id:
             comp["fields"] = {"monsterScreen": monster_screen, "upgradeScreen": upgrade_screen}
-    button(m_panel, "CloseButton", "CLOSE", [call(monstrum.id, "SetActive", intArgument=0)], (220, 76), (760, 390), GREY)
+    button(m_panel, "CloseButton", "CLOSE", [call(monstrum.id, "SetActive", intArgument=0)], (220, 76), (-140, -60), GREY,
+           anchors=((1, 1), (1, 1)))
 
     # ---- Daily reward calendar ----
-    daily, daily_id, d_panel = window(windows, "DailyRewardWindow", "UIDailyReward", (1600, 620), "DAILY REWARD")
-    days = Obj("Days", d_panel, (0, 30), (1500, 240))
+    daily, daily_id, d_panel = window(windows, "DailyRewardWindow", "UIDailyReward", (1400, 620), "DAILY REWARD")
+    days = Obj("Days", d_panel, (0, 30), (1330, 240))
     for day in range(7):
-        d = Obj("Day%d" % (day + 1), days, ((day - 3) * 210, 0), (190, 230))
+        d = Obj("Day%d" % (day + 1), days, ((day - 3) * 190, 0), (176, 230))
         d.add("Image", color=CARD, raycastTarget=False)
-        fa, _ = image(d, "FrameActive", GOLD, (190, 12), (0, 109), raycast=False)
-        fi, _ = image(d, "FrameInactive", GREY, (190, 12), (0, 109), raycast=False)
-        _, day_text = text(d, "DayText", "Day %d" % (day + 1), (180, 50), (0, 60), font=30)
-        _, value_text = text(d, "ValueText", "", (180, 60), (0, -10), font=40, color=GOLD)
-        check, _ = text(d, "CheckMark", "TAKEN", (180, 40), (0, -80), font=26, color=GREEN, active=False)
+        fa, _ = image(d, "FrameActive", GOLD, (176, 12), (0, 109), raycast=False)
+        fi, _ = image(d, "FrameInactive", GREY, (176, 12), (0, 109), raycast=False)
+        _, day_text = text(d, "DayText", "Day %d" % (day + 1), (170, 50), (0, 60), font=30)
+        value, value_text = text(d, "ValueText", "", (170, 60), (0, -10), font=40, color=GOLD)
+        text(value, "Caption", "RADS", (170, 30), (0, -42), font=22, color=GOLD)  # hidden with the amount
+        check, _ = text(d, "CheckMark", "TAKEN", (170, 40), (0, -80), font=26, color=GREEN, active=False)
         d.add("UIDailyRewardWidget", day=day, frame_ac=fa.id, frame_in=fi.id, dayText=day_text, valueText=value_text,
               checkMark=check.id)
     button(d_panel, "CollectButton", "COLLECT", [call(daily_id, "OnClick"), call(daily_id, "OnCollectPressed")],
@@ -443,7 +457,8 @@ def build():
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
     image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
     _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
-    title, _ = text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
+    # Below the counters, so it covers none of them however narrow the screen.
+    title, _ = text(top, "Title", "STOMPVILLE", (520, 70), (0, -105), font=52, color=GOLD)
     # The hidden cheat button: the title itself, pressed ten times, turns on cheat mode.
     for comp in title.components:
         if comp["type"] == "Text":
@@ -457,7 +472,7 @@ def build():
            CARD, anchors=((1, 0.5), (1, 0.5)))
 
     # The row of levels.
-    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (1640, 620), (0, 20))
+    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 580), (0, -20), anchors=((0, 0.5), (1, 0.5)))
     row = Obj("LevelButtons", scroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     row.add("LayoutGroup", axis="Horizontal", spacing=30, paddingLeft=40, paddingRight=40, paddingTop=40, fitContent=True)
     scroll_id = scroll.add("ScrollRect", content=row.rect, horizontal=True, vertical=False)
@@ -496,8 +511,10 @@ def build():
     soon_btn.add("Button", onClick=[call(soon_widget, "OnClick")])
     text(soon_btn, "Label", "COMING\nSOON", (320, 200), font=48)
     scroller = scroll.add("ContentScrollerWidget", scrollRect=scroll_id)
-    left, _, _ = button(safe, "ScrollLeft", "<", [call(scroller, "OnScrollLeftPressed")], (90, 200), (-870, 20), BUTTON2, font=60)
-    right, _, _ = button(safe, "ScrollRight", ">", [call(scroller, "OnScrollRightPressed")], (90, 200), (870, 20), BUTTON2, font=60)
+    left, _, _ = button(safe, "ScrollLeft", "<", [call(scroller, "OnScrollLeftPressed")], (90, 200), (75, -20), BUTTON2, font=60,
+                        anchors=((0, 0.5), (0, 0.5)))
+    right, _, _ = button(safe, "ScrollRight", ">", [call(scroller, "OnScrollRightPressed")], (90, 200), (-75, -20), BUTTON2,
+                         font=60, anchors=((1, 0.5), (1, 0.5)))
     for comp in scroll.components:
         if comp["id"] == scroller:
             comp["fields"]["gridScrollRight"] = right.id
@@ -507,19 +524,20 @@ def build():
     bottom = Obj("BottomBar", safe, (0, 95), (0, 170), anchors=((0, 0), (1, 0)))
     pv, _ = image(bottom, "MonsterPreview", GREY, (150, 150), (120, 0), anchors=((0, 0.5), (0, 0.5)))
     preview_id = pv.add("UIImageChanger", place="IcoMonsterPreview")
-    entries = Obj("Entries", bottom, (0, 0), (1300, 150))
+    # Beside the monster picture at the left edge, also on a 4:3 screen.
+    entries = Obj("Entries", bottom, (90, 0), (1160, 150))
     open_monsters = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
                      call(m_selector, "ChangeTab", intArgument=0)]
     open_upgrades = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
                      call(m_selector, "ChangeTab", intArgument=1)]
-    button(entries, "MonstersButton", "MONSTERS", open_monsters, (290, 120), (-480, 0), BUTTON2, font=36)
-    upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (290, 120), (-160, 0), BUTTON2, font=36)
+    button(entries, "MonstersButton", "MONSTERS", open_monsters, (270, 120), (-435, 0), BUTTON2, font=36)
+    upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (270, 120), (-145, 0), BUTTON2, font=36)
     upg_mark, _ = image(upg, "Exclamation", RED, (50, 50), (130, 50), raycast=False)
     text(upg_mark, "Label", "!", (50, 50), font=38)
     upg_mark_id = upg_mark.add("UIExclamationWidget")
-    button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (290, 120), (160, 0), BUTTON, font=36)
-    daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (290, 120), (480, 0), GREEN, font=36)
-    daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (290, 120), active=False)
+    button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (270, 120), (145, 0), BUTTON, font=36)
+    daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (270, 120), (435, 0), GREEN, font=36)
+    daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (270, 120), active=False)
     # While the lock shows, a press on the daily button lands on the lock, which does nothing: a locked
     # calendar does not open.
     daily_lock.add("Button")

@@ -10,7 +10,7 @@ or after another tool rewrote its own windows there):
   the buttons "RestartButton" and "MapButton" of the window "PauseWindow" (replaced where they are),
   which close the pause window and run the level-end window's own restart and back-to-map steps, so
   a level (free play included, which has no end of its own) can be left or started again from the
-  pause.
+  pause; and the win window's field nextButton (its NEXT, offered on a win only).
 
 The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
 rads hint (second tab, where the no-rads window's shop button opens it).
@@ -94,11 +94,14 @@ def shop_window(ids):
     # The tabs' toggles are bound to the selector, made after them.
     tabObjects, toggles = [], []
     for i, label in enumerate(("RAGE", "RADS")):
-        back = comp(ids, "Image", {"color": CARD})
+        # The tab's own picture is its active look; the inactive look lies over it while it is off.
+        back = comp(ids, "Image", {"color": CARD, "raycastTarget": False})
+        backObject = obj(ids, "Back", [rect(ids, 320, 76), back])
         toggle = comp(ids, "Toggle", {"isOn": i == 0})
         lab, _ = text(ids, "Label", label, 36, 320, 76)
-        tab = obj(ids, "Tab" + label.title(), [rect(ids, 320, 76), back, toggle, comp(ids, "UITabsWidget", {"backImg": back["id"]})],
-                  [lab], position=[(i - 0.5) * 340, 0, 0])
+        tab = obj(ids, "Tab" + label.title(), [rect(ids, 320, 76), comp(ids, "Image", {"color": ORANGE}), toggle,
+                                               comp(ids, "UITabsWidget", {"backImg": back["id"]})],
+                  [backObject, lab], position=[(i - 0.5) * 340, 0, 0])
         tabObjects.append(tab)
         toggles.append(toggle)
 
@@ -159,6 +162,11 @@ def pause_exits(root):
                     calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelEnd"), ORANGE)]
     names = {e["name"] for e in exits}
     pause["children"] = [c for c in pause.get("children", []) if c.get("name") not in names] + exits
+    # The win window offers NEXT on a win only.
+    nxt = find(win, "NextButton")
+    if nxt is None:
+        raise SystemExit("IngameUI.json: no NextButton in the win window")
+    winC.setdefault("fields", {})["nextButton"] = nxt["id"]
 
 
 def edit_ingame_ui(doc):

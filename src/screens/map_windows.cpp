@@ -92,8 +92,9 @@ void UIWindowPlay::UpdateLockers(bool bossMode) {
             SetShown(rule.locker, true);
             continue;
         }
-        SetShown(rule.text, true);
         const bool locked = rule.earned < need;
+        // The label says what opens the mode: shown while it is locked.
+        SetShown(rule.text, locked);
         SetShown(rule.locker, locked);
         SetShown(rule.mark, !locked);
     }

@@ -7,6 +7,7 @@
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/screen.h"
 #include "sound/sound_manager.h"
 
@@ -55,7 +56,9 @@ void UITabSelectorWidget::RefreshTab() {
 void UITabsWidget::RefreshTab() {
     const engine::Toggle* toggle = gameObject()->GetComponent<engine::Toggle>();
     const bool on = toggle && toggle->isOn();
-    if (engine::Image* back = backImg.get()) back->color = engine::WithAlpha(engine::Colors::white, on ? 0.0f : 1.0f);
+    // The back's own tint (the look of an inactive tab) shows while the tab is off and clears while it
+    // is on; a white back would leave an inactive tab a white box under its white label.
+    if (engine::Image* back = backImg.get()) back->color = engine::WithAlpha(back->color, on ? 0.0f : 1.0f);
     SetAlpha(LabelOf(gameObject()), on ? 1.0f : 0.5f);
 }
 
@@ -200,4 +203,17 @@ void SetCanvasBounds::ApplySafeArea(const engine::Rect& area) {
     rect->anchorMin = {area.x / width, area.y / height};
     rect->anchorMax = {(area.x + area.width) / width, (area.y + area.height) / height};
     lastSafeArea = area;
+}
+
+// ---- UICanvasFit ----
+
+void UICanvasFit::Fit() {
+    const glm::ivec2 screen{engine::Screen::width(), engine::Screen::height()};
+    if (screen == m_fitted) return;
+    engine::Canvas* canvas = gameObject()->GetComponent<engine::Canvas>();
+    if (!canvas) return;
+    m_fitted = screen;
+    const float w = std::max(1.0f, minSize.x), h = std::max(1.0f, minSize.y);
+    canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+    canvas->scaleFactor = std::min(static_cast<float>(screen.x) / w, static_cast<float>(screen.y) / h);
 }

@@ -28,6 +28,7 @@ void RegisterScreenTypes() {
         .Base<UIBaseWindow>()
         .Field("frameWin", &UIIngameEnd::frameWin)
         .Field("frameLose", &UIIngameEnd::frameLose)
+        .Field("nextButton", &UIIngameEnd::nextButton)
         .Operation("LevelRestart", &UIIngameEnd::LevelRestart)
         .Operation("LevelEnd", &UIIngameEnd::LevelEnd)
         .Operation("OnContinue", &UIIngameEnd::OnContinue);
@@ -106,6 +107,7 @@ void RegisterScreenTypes() {
         .Field("StartColor", &Gradient2::StartColor)
         .Field("EndColor", &Gradient2::EndColor);
     RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
+    RegisterComponent<UICanvasFit>("UICanvasFit").Field("minSize", &UICanvasFit::minSize);
 
     // The map and its windows.
     RegisterComponent<UIWindowNoCoins>("UIWindowNoCoins")

@@ -10,9 +10,11 @@
 #include "core/base_window.h"
 #include "core/level_session.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/time/time.h"
 #include "platform/ui/selectable.h"
+#include "screens/ingame_end.h"
 #include "screens/map_screen.h"
 #include "screens/map_windows.h"
 #include "screens/program_fixture.h"
@@ -192,6 +194,112 @@ TEST_F(ShippedWindowsTest, AMonsterNotEarnedYetTellsWhatItTakes) {
     EXPECT_TRUE(Under(TopAt(info + "/InfoText"), info)) << "the message is under the monster screen";
     EXPECT_EQ(Data().coinCount, rads);
     EXPECT_FALSE(Data().persistentMonsterData.at(1).bought);
+}
+
+// The map at every aspect a phone or a desktop window may have: what sits at an edge is inside the
+// screen, and the top bar's pieces and the menu's buttons do not cover each other.
+TEST_F(ShippedWindowsTest, TheMapAndItsWindowsFitEveryAspect) {
+    OpenMap();
+    const std::vector<std::string> edges = {
+        "SafeArea/TopBar/Rads", "SafeArea/TopBar/AddRadsButton", "SafeArea/TopBar/Stars", "SafeArea/TopBar/Title",
+        "SafeArea/TopBar/SettingsButton", "SafeArea/LevelScroll", "SafeArea/ScrollLeft", "SafeArea/ScrollRight",
+        "SafeArea/BottomBar/MonsterPreview", "SafeArea/BottomBar/Entries/MonstersButton",
+        "SafeArea/BottomBar/Entries/UpgradesButton", "SafeArea/BottomBar/Entries/ShopButton",
+        "SafeArea/BottomBar/Entries/DailyButton", "Windows/PlayWindow/Panel", "Windows/ShopWindow/Panel",
+        "Windows/MonstrumWindow/Panel", "Windows/DailyRewardWindow/Panel", "Windows/NoCoinsWindow/Panel",
+        "Windows/LockedWindow/Panel", "Windows/SettingsWindow/Panel"};
+    const std::vector<std::string> apart = {"SafeArea/TopBar/Rads", "SafeArea/TopBar/AddRadsButton", "SafeArea/TopBar/Stars",
+                                            "SafeArea/TopBar/Title", "SafeArea/TopBar/SettingsButton",
+                                            "SafeArea/BottomBar/MonsterPreview", "SafeArea/BottomBar/Entries/MonstersButton",
+                                            "SafeArea/BottomBar/Entries/UpgradesButton", "SafeArea/BottomBar/Entries/ShopButton",
+                                            "SafeArea/BottomBar/Entries/DailyButton", "SafeArea/LevelScroll"};
+    for (const glm::ivec2 screen : {glm::ivec2{800, 600}, glm::ivec2{1280, 720}, glm::ivec2{2520, 1080}, glm::ivec2{1080, 2340},
+                                    glm::ivec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        engine::Screen::SetResolution(screen.x, screen.y);
+        Frames(1);
+        const engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        const auto rectOf = [&](const std::string& path) {
+            engine::GameObject* o = Find("MapScreen/" + path);
+            EXPECT_NE(o, nullptr) << path;
+            return o ? o->GetComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
+        };
+        for (const std::string& path : edges) {
+            const engine::Rect r = rectOf(path);
+            EXPECT_TRUE(whole.Contains(r.min()) && whole.Contains(r.max())) << path << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        }
+        for (size_t i = 0; i < apart.size(); ++i)
+            for (size_t j = i + 1; j < apart.size(); ++j) {
+                const engine::Rect a = rectOf(apart[i]), b = rectOf(apart[j]);
+                const bool overlap = a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+                EXPECT_FALSE(overlap) << apart[i] << " covers " << apart[j];
+            }
+    }
+}
+
+// What the windows show matches what the player can do: a hard mode's hint only while it is locked,
+// an inactive tab readable, BUY greyed while the rads do not pay for it.
+TEST_F(ShippedWindowsTest, WindowsShowOnlyWhatThePlayerCanDo) {
+    OpenMap();
+    // Every star of the first level in normal, and the stars that reach hard mode on the map.
+    PersistentLevelData& first = Data().levelData.at(0);
+    first.starsEarned.fill(true);
+    first.enemyStarEarned = true;
+    for (PersistentLevelData& level : Data().levelData) level.starsEarnedHM2.fill(true); // stars only, no mode opened
+    const std::string modes = std::string(kWindows) + "PlayWindow/Panel/Modes/";
+    Find(std::string(kWindows) + "PlayWindow")->GetComponent<UIWindowPlay>()->Init(0, false);
+    EXPECT_FALSE(Shown(modes + "Hard1Button/Locker"));
+    EXPECT_FALSE(Shown(modes + "Hard1Text")) << "the hint to earn every normal star under an open HARD";
+    EXPECT_TRUE(Shown(modes + "Hard2Button/Locker"));
+    EXPECT_TRUE(Shown(modes + "Hard2Text"));
+    ASSERT_NE(Click(std::string(kWindows) + "PlayWindow/Panel/CloseButton"), nullptr);
+
+    // The shop's tabs: the inactive one shows its own dark look under a dimmed label, not a white box.
+    ASSERT_NE(Click("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), nullptr);
+    const std::string tabs = std::string(kWindows) + "ShopWindow/Panel/Tabs/";
+    for (const char* tab : {"TabRage", "TabRads"}) {
+        const bool on = Find(tabs + tab)->GetComponent<engine::Toggle>()->isOn();
+        const engine::Color back = Find(tabs + tab + "/Back")->GetComponent<engine::Image>()->color;
+        EXPECT_FLOAT_EQ(back.a, on ? 0.0f : 1.0f) << tab;
+        if (!on) {
+            EXPECT_LT(back.r + back.g + back.b, 1.5f) << tab << ": the inactive look is light under the white label";
+        }
+    }
+    ASSERT_NE(Click(std::string(kWindows) + "ShopWindow/Panel/CloseButton"), nullptr);
+
+    // BUY on the upgrade screen follows the rads.
+    ASSERT_NE(Click("MapScreen/SafeArea/BottomBar/Entries/UpgradesButton"), nullptr);
+    Frames(2);
+    engine::GameObject* row = Find(std::string(kWindows) + "MonstrumWindow/Panel/UpgradesPanel/Scroll/UpgradeRow");
+    engine::GameObject* buy = nullptr;
+    for (engine::GameObject* child : row->transform().children())
+        if (!buy && child->activeSelf() && child->name() != "End") buy = child->transform().Find("Buy")->gameObject();
+    ASSERT_NE(buy, nullptr);
+    auto* map = engine::FindObjectOfType<UIMapScreen>();
+    Data().coinCount = 0;
+    map->UpdateCash();
+    const engine::Color poor = buy->GetComponent<engine::Image>()->color;
+    Data().coinCount = 100000;
+    map->UpdateCash();
+    const engine::Color rich = buy->GetComponent<engine::Image>()->color;
+    EXPECT_GT(rich.g, rich.r) << "green while it can be paid";
+    EXPECT_NEAR(poor.r, poor.g, 0.1f) << "grey while it cannot";
+}
+
+TEST_F(ShippedWindowsTest, ALostLevelOffersNoNext) {
+    for (const char* source : {"DoDamage Player", "DoDamage Boss"}) {
+        SCOPED_TRACE(source);
+        Start("Level01");
+        Frames(10);
+        auto* end = engine::FindObjectOfType<UIIngameEnd>(true);
+        ASSERT_NE(end, nullptr);
+        // The enemy counters say won; a dead player has lost all the same.
+        end->Show(source);
+        EXPECT_EQ(Shown("IngameUI/WinWindow/NextButton"), end->isWin);
+        EXPECT_TRUE(Shown("IngameUI/WinWindow/MapButton"));
+        EXPECT_TRUE(Shown("IngameUI/WinWindow/RestartButton"));
+        world.reset();
+    }
 }
 
 // RESTART and MAP of the pause window, in a level played normally and in free play (which has no
