@@ -329,7 +329,7 @@ def build():
         ab_texts.append(atext)
     price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
     _, price_text = text(price_panel, "PriceText", "0", (180, 70), (-30, 0), font=34, color=GOLD, align="MiddleRight")
-    text(price_panel, "Caption", "RADS", (100, 70), (100, 0), font=24, color=GOLD, align="MiddleLeft")
+    text(price_panel, "Caption", "RADS", (90, 70), (115, 0), font=24, color=GOLD, align="MiddleLeft")
     sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
     _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
     _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
