@@ -195,6 +195,7 @@ def build():
     root.add("UICanvasFit", minSize=[1440, 1080])
     map_id = root.add("UIMapScreen")  # fields filled below, once every object has its id
     root.add("Retention")  # the retention check runs while the map is open
+    root.add("SceneMusic", music="music")
     map_fields = {}
     objects.append(root)
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Puts the shop, the no-rads window and the pause window's exits into the level interface.
+"""Puts the shop, the no-rads window, the pause window's exits and the music into the level interface.
 
     tools/ingame_shop.py [--check]
 
@@ -10,7 +10,8 @@ or after another tool rewrote its own windows there):
   the buttons "RestartButton" and "MapButton" of the window "PauseWindow" (replaced where they are),
   which close the pause window and run the level-end window's own restart and back-to-map steps, so
   a level (free play included, which has no end of its own) can be left or started again from the
-  pause; and the win window's field nextButton (its NEXT, offered on a win only).
+  pause; the win window's field nextButton (its NEXT, offered on a win only); and the object
+  "SceneMusic" under the root, which plays the level's music track (day, night or boss).
 
 The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
 rads hint (second tab, where the no-rads window's shop button opens it).
@@ -30,6 +31,7 @@ UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 # (70000 and up to 76000), so merges do not collide.
 UI_IDS = 82000
 PAUSE_IDS = 82400
+MUSIC_IDS = 82600
 OUR_WINDOWS = ("ShopWindow", "NoCoinsWindow")
 
 DARK = [0.05, 0.05, 0.1, 0.92]
@@ -193,6 +195,13 @@ def edit_ingame_ui(doc):
     hud["fields"]["uiShop"] = shopC["id"]
     hud["fields"]["windowNoCoins"] = noCoinsC["id"]
     pause_exits(root)
+    # The level's music (day, night or boss, by the level's record).
+    ids = Ids(MUSIC_IDS)
+    music = obj(ids, "SceneMusic", [comp(ids, "SceneMusic")])
+    if any(c.get("name") == "SceneMusic" for c in root["children"]):
+        root["children"] = [music if c.get("name") == "SceneMusic" else c for c in root["children"]]
+    else:
+        root["children"].append(music)
     return doc
 
 

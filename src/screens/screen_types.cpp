@@ -12,6 +12,7 @@
 #include "screens/map_windows.h"
 #include "screens/menu_widgets.h"
 #include "screens/monster_screens.h"
+#include "screens/scene_music.h"
 #include "screens/shop_screen.h"
 
 void RegisterScreenTypes() {
@@ -108,6 +109,7 @@ void RegisterScreenTypes() {
         .Field("EndColor", &Gradient2::EndColor);
     RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
     RegisterComponent<UICanvasFit>("UICanvasFit").Field("minSize", &UICanvasFit::minSize);
+    RegisterComponent<SceneMusic>("SceneMusic").Field("music", &SceneMusic::music);
 
     // The map and its windows.
     RegisterComponent<UIWindowNoCoins>("UIWindowNoCoins")

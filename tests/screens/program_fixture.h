@@ -41,13 +41,15 @@ public: // the helpers are used by tables of cases too
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    // `scene` empty: the loading scene, as the game starts.
-    void Start(const std::string& scene, const std::string& mode = "") {
+    // `scene` empty: the loading scene, as the game starts; `level` (1 = the first) starts that level
+    // the way the map's play window does.
+    void Start(const std::string& scene, const std::string& mode = "", int level = 0) {
         engine::LaunchOptions options;
         options.headless = true;
         options.dataDir = dir.string();
         options.scene = scene;
         options.mode = mode;
+        options.level = level;
         ConfigureGame(options);
         world = std::make_unique<engine::World>();
         ASSERT_TRUE(StartGame(*world, options));
