@@ -132,6 +132,10 @@ def window(root, name, type_name, size, title, **fields):
     return w, wid, panel
 
 
+# The shop's second tab: (object, caption, rads, operation, picture, tint of the picture).
+EXTRAS = (("Revive", "1 REVIVE", 600, "BuyRevive", "ico_bonus_heart", GOLD),
+          ("Ability", "3 ABILITY", 900, "BuyAbilityCharges", "ico_special", WHITE))
+
 # The map's windows: a press on any of their buttons clicks through the window's OnClick.
 WINDOW_TYPES = {"UIBaseWindow", "UIShopScreen", "UIWindowNoCoins", "UIWindowLocked", "UIWindowPlay", "UIDailyReward",
                 "UIUpgradeScreen", "UIMonstrumScreen"}
@@ -219,7 +223,7 @@ def build():
     text(shop_panel, "CoinsCaption", "RADS", (120, 60), (280, 320), font=28, color=GOLD, align="MiddleRight")
     tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
     tab_ids, panel_ids = [], []
-    for i, label in enumerate(("RAGE", "RADS")):
+    for i, label in enumerate(("RAGE", "EXTRAS")):
         t, back = tab(tabs, label, (320, 76), ((i - 0.5) * 340, 0))
         tog = t.add("Toggle", isOn=i == 0, onValueChanged=[])
         t.add("UITabsWidget", backImg=back)
@@ -234,9 +238,14 @@ def build():
         button(card, "BuyButton", "%d" % price, [call(shop_id, op)], (240, 80), (0, -140), BUTTON, font=36)
     rads_panel = Obj("RadsPanel", shop_panel, (0, -80), (1100, 460), active=False)
     text(rads_panel, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.",
-         (1000, 160), (0, 80), font=36)
-    shop_mark = Obj("UpgradeReady", rads_panel, (0, -100), (700, 70))
-    text(shop_mark, "Label", "An upgrade is ready to buy!", (700, 70), font=34, color=GOLD)
+         (1000, 60), (0, 160), font=28)
+    for i, (name, label, price, op, picture, tint) in enumerate(EXTRAS):
+        card, _ = image(rads_panel, name, CARD, (320, 260), ((i - 0.5) * 360, -10))
+        image(card, "Picture", tint, (110, 110), (0, 60), sprite=picture, raycast=False)
+        text(card, "Count", label, (300, 50), (0, -20), font=32)
+        button(card, "BuyButton", "%d RADS" % price, [call(shop_id, "OnClick"), call(shop_id, op)], (240, 70), (0, -90), BUTTON, font=30)
+    shop_mark = Obj("UpgradeReady", rads_panel, (0, -185), (700, 50))
+    text(shop_mark, "Label", "An upgrade is ready to buy!", (700, 50), font=30, color=GOLD)
     shop_mark_id = shop_mark.add("UIExclamationWidget")
     panel_ids = [rage_panel.id, rads_panel.id]
     selector = tabs.add("UITabSelectorWidget", tabPanels=panel_ids, tabs=[tog for _, tog in tab_ids])

@@ -13,8 +13,9 @@ or after another tool rewrote its own windows there):
   pause; the win window's field nextButton (its NEXT, offered on a win only); and the object
   "SceneMusic" under the root, which plays the level's music track (day, night or boss).
 
-The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
-rads hint (second tab, where the no-rads window's shop button opens it).
+The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and the
+extras, a revive and special-ability charges, under a hint on earning rads (second tab, where the
+no-rads window's shop button opens it).
 
 --check: change nothing; exit 1 when the file would change.
 """
@@ -44,6 +45,9 @@ GOLD = [1.0, 0.82, 0.15, 1]
 # (operation, charges, rads, picture slot): the packs the shop sells.
 PACKS = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"),
          ("Buy50Rage", 50, 8000, "IcoShopRage3"))
+# The second tab: (object, caption, rads, operation, picture, tint of the picture).
+EXTRAS = (("Revive", "1 REVIVE", 600, "BuyRevive", "ico_bonus_heart", GOLD),
+          ("Ability", "3 ABILITY", 900, "BuyAbilityCharges", "ico_special", [1, 1, 1, 1]))
 
 
 
@@ -95,7 +99,7 @@ def shop_window(ids):
 
     # The tabs' toggles are bound to the selector, made after them.
     tabObjects, toggles = [], []
-    for i, label in enumerate(("RAGE", "RADS")):
+    for i, label in enumerate(("RAGE", "EXTRAS")):
         # The tab's own picture is its active look; the inactive look lies over it while it is off.
         back = comp(ids, "Image", {"color": CARD, "raycastTarget": False})
         backObject = obj(ids, "Back", [rect(ids, 320, 76), back])
@@ -116,9 +120,18 @@ def shop_window(ids):
         cards.append(obj(ids, f"Pack{count}", [rect(ids, 320, 420), comp(ids, "Image", {"color": CARD})],
                          [picture, label, buy], position=[(i - 1) * 360, 0, 0]))
     ragePanel = obj(ids, "RagePanel", [rect(ids, 1100, 460)], cards, position=[0, -80, 0])
-    hint, _ = text(ids, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.", 36, 1000, 160,
-                   [0, 80, 0])
-    radsPanel = obj(ids, "RadsPanel", [rect(ids, 1100, 460)], [hint], position=[0, -80, 0], active=False)
+    hint, _ = text(ids, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.", 28, 1000, 60,
+                   [0, 160, 0])
+    extras = [hint]
+    for i, (name, label, price, op, picture, tint) in enumerate(EXTRAS):
+        picture_ = obj(ids, "Picture", [rect(ids, 110, 110), comp(ids, "Image", {"color": tint, "sprite": picture,
+                                                                                  "raycastTarget": False})],
+                       position=[0, 60, 0])
+        count, _ = text(ids, "Count", label, 32, 300, 50, [0, -20, 0])
+        buy = button(ids, "BuyButton", f"{price} RADS", 240, 70, [0, -90, 0], calls(shop["id"], "OnClick", op), ORANGE)
+        extras.append(obj(ids, name, [rect(ids, 320, 260), comp(ids, "Image", {"color": CARD})], [picture_, count, buy],
+                          position=[(i - 0.5) * 360, -10, 0]))
+    radsPanel = obj(ids, "RadsPanel", [rect(ids, 1100, 460)], extras, position=[0, -80, 0], active=False)
 
     selector = comp(ids, "UITabSelectorWidget", {"tabPanels": [ragePanel["id"], radsPanel["id"]],
                                                  "tabs": [t["id"] for t in toggles]})

@@ -151,6 +151,8 @@ void RegisterScreenTypes() {
         .Operation("Buy5Rage", &UIShopScreen::Buy5Rage)
         .Operation("Buy20Rage", &UIShopScreen::Buy20Rage)
         .Operation("Buy50Rage", &UIShopScreen::Buy50Rage)
+        .Operation("BuyRevive", &UIShopScreen::BuyRevive)
+        .Operation("BuyAbilityCharges", &UIShopScreen::BuyAbilityCharges)
         .Operation("Cheat5000Rads", &UIShopScreen::Cheat5000Rads);
     RegisterComponent<UIMapScreen>("UIMapScreen")
         .Field("gameCashText", &UIMapScreen::gameCashText)

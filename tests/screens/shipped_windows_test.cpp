@@ -4,6 +4,7 @@
 // locks and hidden controls do.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,7 +258,7 @@ TEST_F(ShippedWindowsTest, WindowsShowOnlyWhatThePlayerCanDo) {
     // The shop's tabs: the inactive one shows its own dark look under a dimmed label, not a white box.
     ASSERT_NE(Click("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), nullptr);
     const std::string tabs = std::string(kWindows) + "ShopWindow/Panel/Tabs/";
-    for (const char* tab : {"TabRage", "TabRads"}) {
+    for (const char* tab : {"TabRage", "TabExtras"}) {
         const bool on = Find(tabs + tab)->GetComponent<engine::Toggle>()->isOn();
         const engine::Color back = Find(tabs + tab + "/Back")->GetComponent<engine::Image>()->color;
         EXPECT_FLOAT_EQ(back.a, on ? 0.0f : 1.0f) << tab;
@@ -300,6 +301,41 @@ TEST_F(ShippedWindowsTest, ALostLevelOffersNoNext) {
         EXPECT_TRUE(Shown("IngameUI/WinWindow/RestartButton"));
         world.reset();
     }
+}
+
+// The shop's second tab (where the no-rads window leads) sells a revive and ability charges.
+TEST_F(ShippedWindowsTest, TheShopsSecondTabSellsExtras) {
+    OpenMap();
+    const std::string shop = std::string(kWindows) + "ShopWindow/Panel/";
+    struct Case {
+        const char* card;
+        int price;
+        std::function<int(PersistentDataManager&)> count;
+        int added;
+    };
+    const Case cases[] = {
+        {"Revive", 600, [](PersistentDataManager& d) { return d.reviveCount; }, 1},
+        {"Ability", 900, [](PersistentDataManager& d) { return d.SpecialAbilityCount(); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        for (const bool affordable : {false, true}) {
+            Data().coinCount = affordable ? c.price : c.price - 1;
+            const int before = c.count(Data());
+            ASSERT_NE(Click("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), nullptr);
+            ASSERT_NE(Click(shop + "Tabs/TabExtras"), nullptr);
+            ASSERT_TRUE(Shown(shop + "RadsPanel/" + c.card));
+            ASSERT_NE(Click(shop + "RadsPanel/" + c.card + "/BuyButton"), nullptr);
+            EXPECT_EQ(c.count(Data()), before + (affordable ? c.added : 0));
+            EXPECT_EQ(Data().coinCount, affordable ? 0 : c.price - 1);
+            EXPECT_EQ(Shown(kNoCoins), !affordable);
+            if (!affordable) {
+                ASSERT_NE(Click(kNoCoins + "/Panel/CloseButton"), nullptr);
+            }
+            Frames(1);
+        }
+    }
+    EXPECT_EQ(OnDisk().reviveCount, Data().reviveCount);
 }
 
 // RESTART and MAP of the pause window, in a level played normally and in free play (which has no
