@@ -547,11 +547,13 @@ def build():
     upg_mark_id = upg_mark.add("UIExclamationWidget")
     button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (270, 120), (145, 0), BUTTON, font=36)
     daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (270, 120), (435, 0), GREEN, font=36)
-    daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (270, 120), active=False)
+    # Opaque, so the button's label does not show through the countdown (hours:minutes over seconds).
+    daily_lock, _ = image(daily_btn, "Lock", [0.10, 0.16, 0.12, 1], (270, 120), active=False)
+    text(daily_lock, "Caption", "NEXT REWARD", (260, 30), (0, 42), font=20, color=GOLD)
     # While the lock shows, a press on the daily button lands on the lock, which does nothing: a locked
     # calendar does not open.
     daily_lock.add("Button")
-    _, countdown = text(daily_lock, "Countdown", "", (280, 110), font=30)
+    _, countdown = text(daily_lock, "Countdown", "", (260, 84), (0, -14), font=28)
     daily_mark, _ = image(daily_btn, "Exclamation", RED, (50, 50), (130, 50), raycast=False, active=False)
     text(daily_mark, "Label", "!", (50, 50), font=38)
     daily_btn.add("DailyRewardController", _uiMapScreen=map_id, lockImage=daily_lock.id, cooldownText=countdown)
