@@ -11,6 +11,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_json import check_option  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
 
@@ -586,16 +589,7 @@ def build():
 
 
 def main(argv):
-    check = False
-    for arg in argv:
-        if arg in ("-h", "--help"):
-            print("usage: generate_menu_map.py [--check]")
-            print(__doc__.strip())
-            return 0
-        if arg != "--check":
-            print(f"generate_menu_map.py: unknown option {arg}", file=sys.stderr)
-            return 2
-        check = True
+    check = check_option(argv, "generate_menu_map.py", __doc__)
     text = json.dumps(build(), indent=1) + "\n"
     old = open(OUT).read() if os.path.exists(OUT) else None
     if check:

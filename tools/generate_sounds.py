@@ -299,17 +299,8 @@ def with_game_sounds(doc):
 def main(argv):
     import sys
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    from scene_json import dump_like
-    check = False
-    for arg in argv:
-        if arg in ("-h", "--help"):
-            print("usage: generate_sounds.py [--check]")
-            print(__doc__.strip())
-            return 0
-        if arg != "--check":
-            print(f"generate_sounds.py: unknown option {arg}", file=sys.stderr)
-            return 2
-        check = True
+    from scene_json import check_option, dump_like
+    check = check_option(argv, "generate_sounds.py", __doc__)
     clips = {name: wav_bytes(samples) for name, samples in recipes().items()}
     for kind in MUSIC:
         clips[kind] = wav_bytes(music_track(kind), MUSIC_RATE, 8)

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,57 +24,18 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "screens/open_lootbox.h"
+#include "support/shot_pixels.h"
 
 namespace {
 namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 360;
 constexpr int kFrames = 40;
 
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels, top-left origin, x1/y1 exclusive
-    int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
-};
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot s;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &s.width, &s.height, &channels, 3);
-    if (!data) return s;
-    s.rgb.assign(data, data + static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-    stbi_image_free(data);
-    return s;
-}
-
-bool Inside(const Shot& s, const Box& b) { return b.area() > 0 && b.x0 >= 0 && b.y0 >= 0 && b.x1 <= s.width && b.y1 <= s.height; }
-
-double ChangedShare(const Shot& a, const Shot& b, const Box& box) {
-    if (!Inside(a, box) || a.width != b.width || a.height != b.height) return 0.0;
-    int changed = 0;
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a.at(x, y)[c] - b.at(x, y)[c]));
-            changed += d > 24 ? 1 : 0;
-        }
-    return static_cast<double>(changed) / box.area();
-}
-
-size_t DistinctColours(const Shot& shot, const Box& box) {
-    std::set<int> seen;
-    if (!Inside(shot, box)) return 0;
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x) {
-            const unsigned char* p = shot.at(x, y);
-            seen.insert((p[0] / 8 << 10) | (p[1] / 8 << 5) | p[2] / 8);
-        }
-    return seen.size();
-}
+using test_support::Box;
+using test_support::ChangedShare;
+using test_support::DistinctColours;
+using test_support::Shot;
+bool Inside(const Shot& s, const Box& b) { return s.Contains(b); }
 
 // The share of the box whose pixels are close to the colour (0..255 channels).
 double ShareOfColour(const Shot& shot, const Box& box, int r, int g, int b) {
@@ -147,8 +107,8 @@ protected:
         std::ifstream in(dir / "boxes.txt");
         for (Box& b : boxes) in >> b.x0 >> b.y0 >> b.x1 >> b.y1;
         EXPECT_EQ(Run("hidden", true, options, stage, paths), 0);
-        whole = Load(dir / "whole.png");
-        hidden = Load(dir / "hidden.png");
+        whole = test_support::LoadShot(dir / "whole.png");
+        hidden = test_support::LoadShot(dir / "hidden.png");
         EXPECT_EQ(whole.width, kWidth);
         return boxes;
     }
