@@ -130,6 +130,7 @@ def window(root, name, type_name, size, title, **fields):
     w.add("Image", color=DIM)
     wid = w.add(type_name, **fields) if type_name else None
     panel, _ = image(w, "Panel", PANEL, size)
+    panel.add("UIFitInParent")
     if title:
         text(panel, "Title", title, (size[0] - 40, 80), (0, size[1] / 2 - 60), font=48)
     return w, wid, panel

@@ -11,7 +11,9 @@ or after another tool rewrote its own windows there):
   which close the pause window and run the level-end window's own restart and back-to-map steps, so
   a level (free play included, which has no end of its own) can be left or started again from the
   pause; the win window's field nextButton (its NEXT, offered on a win only); and the object
-  "SceneMusic" under the root, which plays the level's music track (day, night or boss).
+  "SceneMusic" under the root, which plays the level's music track (day, night or boss); and a
+  UIFitInParent on each of these windows and on the pause, no-video and win windows, so they shrink
+  to fit a screen they would outgrow.
 
 The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and the
 extras, a revive and special-ability charges, under a hint on earning rads (second tab, where the
@@ -89,7 +91,8 @@ def calls(component_id, *names):
 def window(ids, name, type_, w, h):
     """A hidden window object; its component id is known before its fields and children."""
     c = comp(ids, type_)
-    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK}), c], active=False), c
+    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK}), c, comp(ids, "UIFitInParent")],
+               active=False), c
 
 
 def shop_window(ids):
@@ -177,6 +180,11 @@ def pause_exits(root):
                     calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelEnd"), ORANGE)]
     names = {e["name"] for e in exits}
     pause["children"] = [c for c in pause.get("children", []) if c.get("name") not in names] + exits
+    # The hand-made windows shrink to fit a screen they outgrow, as this tool's do.
+    for name in ("PauseWindow", "NoVideoWindow", "WinWindow"):
+        window = find(root, name)
+        if window is not None and component(window, "UIFitInParent") is None:
+            window["components"].append(comp(ids, "UIFitInParent"))
     # The win window offers NEXT on a win only.
     nxt = find(win, "NextButton")
     if nxt is None:

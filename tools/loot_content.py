@@ -238,6 +238,7 @@ def window(ids, name, type_, w, h):
     o = obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK})], active=False)
     c = comp(ids, type_)
     o["components"].append(c)
+    o["components"].append(comp(ids, "UIFitInParent"))  # shrinks to fit a screen it would outgrow
     return o, c
 
 

@@ -217,3 +217,23 @@ void UICanvasFit::Fit() {
     canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
     canvas->scaleFactor = std::min(static_cast<float>(screen.x) / w, static_cast<float>(screen.y) / h);
 }
+
+// ---- UIFitInParent ----
+
+void UIFitInParent::Fit() {
+    const engine::RectTransform* own = gameObject()->GetComponent<engine::RectTransform>();
+    const engine::GameObject* parent = gameObject()->parentObject();
+    const engine::RectTransform* area = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+    if (!own || !area) return;
+    const glm::vec2 room = area->rect().size();
+    if (room == m_fittedTo) return;
+    m_fittedTo = room;
+    const glm::vec2 size = own->rect().size();
+    const float share = std::clamp(1.0f - 2.0f * margin, 0.1f, 1.0f);
+    float scale = 1.0f;
+    if (size.x > 0.0f) scale = std::min(scale, share * room.x / size.x);
+    if (size.y > 0.0f) scale = std::min(scale, share * room.y / size.y);
+    scale = std::max(scale, 0.1f);
+    const glm::vec3 old = transform().localScale();
+    transform().SetLocalScale({scale, scale, old.z});
+}

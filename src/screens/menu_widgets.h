@@ -165,4 +165,20 @@ private:
     glm::ivec2 m_fitted{0, 0};
 };
 
+// Scales a window (its object, around its pivot) down so that it fits inside its parent's rectangle
+// with `margin` (a share of the parent's size) on each side; never up. For windows of a fixed size
+// on a canvas they may outgrow (a portrait phone, a 21:9 screen). Follows the parent's size.
+class UIFitInParent : public engine::Behaviour {
+public:
+    float margin = 0.02f;
+
+protected:
+    void Awake() override { Fit(); }
+    void Update() override { Fit(); }
+
+private:
+    void Fit();
+    glm::vec2 m_fittedTo{-1.0f};
+};
+
 STOMP_ENUM_NAMES(Gradient2::Type, "Vertical", "Horizontal");

@@ -109,6 +109,7 @@ void RegisterScreenTypes() {
         .Field("EndColor", &Gradient2::EndColor);
     RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
     RegisterComponent<UICanvasFit>("UICanvasFit").Field("minSize", &UICanvasFit::minSize);
+    RegisterComponent<UIFitInParent>("UIFitInParent").Field("margin", &UIFitInParent::margin);
     RegisterComponent<SceneMusic>("SceneMusic").Field("music", &SceneMusic::music);
 
     // The map and its windows.

@@ -338,6 +338,29 @@ TEST_F(ShippedWindowsTest, TheShopsSecondTabSellsExtras) {
     EXPECT_EQ(OnDisk().reviveCount, Data().reviveCount);
 }
 
+// The level interface's windows at every aspect: each lies inside the screen (they shrink to fit a
+// screen they would outgrow, whatever the level interface's canvas does).
+TEST_F(ShippedWindowsTest, TheLevelWindowsFitEveryAspect) {
+    Start("Level01");
+    Frames(10);
+    const char* windows[] = {"PauseWindow", "NoVideoWindow", "ShopWindow", "NoCoinsWindow", "WinWindow",
+                             "WatchRewardWindow", "ReviveWindow", "LootboxWindow"};
+    for (const char* name : windows) {
+        engine::GameObject* window = Find(std::string("IngameUI/") + name);
+        ASSERT_NE(window, nullptr) << name;
+        window->SetActive(true);
+        for (const glm::ivec2 screen : {glm::ivec2{800, 600}, glm::ivec2{2520, 1080}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2340}}) {
+            engine::Screen::SetResolution(screen.x, screen.y);
+            Frames(1);
+            const engine::Rect r = window->GetComponent<engine::RectTransform>()->screenRect();
+            const engine::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+            EXPECT_TRUE(whole.Contains(r.min()) && whole.Contains(r.max()))
+                << name << " at " << screen.x << "x" << screen.y << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        }
+        window->SetActive(false);
+    }
+}
+
 // RESTART and MAP of the pause window, in a level played normally and in free play (which has no
 // end of its own): each leaves the level the way the level-end window's buttons do.
 struct PauseExit {
