@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays a level in the window as a person would, under Xvfb with synthetic mouse and key events
-# (xdotool): from the map, the level's button, the play window's button, steering with keys and drags
-# toward what the game's --player-hints line says is the nearest goal, until the win window shows.
+# (xdotool): from the map, the level's button, the play window's button; Escape pauses, and the pause
+# window's MAP leads back to the map; there free play is bought and started, and left the same way;
+# then the level again in normal mode, steering with keys and drags toward what the game's
+# --player-hints line says is the nearest goal, until the win window shows.
 # Screenshots (the game's F12 key) go to the output folder along the way, named for what they should
 # show.
 #
@@ -72,6 +74,7 @@ import json, sys
 path = sys.argv[1]
 state = json.load(open(path))
 state["levelData"][1]["unlocked"] = True
+state["coinCount"] = max(state.get("coinCount", 0), 1000)  # enough to buy the level's free play
 json.dump(state, open(path, "w"))
 PY
 
@@ -114,6 +117,30 @@ wait_log() {
   return 1
 }
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.5}"; }
+# close_ad: leaving a level may show an advert over the whole window (as the level-end window's
+# buttons do); Escape closes it, as a player would with its round button.
+close_ad() {
+  sleep 1
+  local opened closed
+  for _ in $(seq 10); do
+    opened="$(grep -cF 'Interstitial opened' "$out/game.log")"
+    closed="$(grep -cF 'Interstitial closed' "$out/game.log")"
+    [ "$opened" -le "$closed" ] && return 0
+    xdotool key Escape
+    sleep 0.5
+  done
+  fail "the advert did not close"
+}
+# wait_count TEXT N SECONDS: until the game's log holds TEXT at least N times.
+wait_count() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -cF -- "$1" "$out/game.log")" -ge "$2" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
 # drag X0 Y X1: a sideways swipe with the left button held.
 drag() {
   xdotool mousemove --sync "$1" "$2" mousedown 1
@@ -155,7 +182,39 @@ shot pause-window
 xdotool key Escape
 sleep 1
 
-# 5. Steering by what the screen shows: the game's --player-hints line gives the bearing (+ right)
+# 5. Out of the level and back: Escape, the pause window's MAP; on the map the level's button, free
+# play bought (its locker's button) and started, then left the same way; then the level in normal mode.
+# Screen points at 1280x720: the pause window's MAP, the play window's FREE PLAY and NORMAL.
+pause_map=(817 400)
+free_play=(330 433)
+normal=(536 433)
+xdotool key Escape
+sleep 1
+click "${pause_map[@]}" 1
+wait_count 'Scene "MenuMap" shown' 2 60 || fail "the pause window's MAP did not lead to the map"
+close_ad
+sleep 1
+shot map-from-pause
+click 240 300 1.2
+click "${free_play[@]}" 1
+shot free-play-bought
+grep -qF 'Free play of level 1' "$out/game.log" && fail "free play was not bought: $(grep -F 'Free play of level 1' "$out/game.log" | tail -n 1)"
+click "${free_play[@]}"
+wait_count 'Scene "Level01" shown' 2 60 || fail "free play did not start from the play window"
+sleep 2
+shot free-play
+xdotool key Escape
+sleep 1
+click "${pause_map[@]}" 1
+wait_count 'Scene "MenuMap" shown' 3 60 || fail "free play could not be left from the pause window"
+close_ad
+sleep 1
+click 240 300 1.2
+click "${normal[@]}"
+wait_count 'Scene "Level01" shown' 3 60 || fail "the level did not start again from the map"
+sleep 2
+
+# 6. Steering by what the screen shows: the game's --player-hints line gives the bearing (+ right)
 # and distance from the monster to the nearest goal of the level; the monster runs forward on its
 # own, A/D turn it toward the goal, a sideways drag now and then does the same as a swipe, R is the
 # rage button and E the special ability when the goal is close.
@@ -203,7 +262,7 @@ else
   shot budget-spent
 fi
 
-# 6. The window's close: the game quits and keeps the progress.
+# 7. The window's close: the game quits and keeps the progress.
 kill -TERM "$game_pid"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not quit when its window was closed"; fi

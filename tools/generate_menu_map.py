@@ -11,6 +11,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_json import check_option  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
 
@@ -112,15 +115,62 @@ def button(parent, name, label, bindings, size=(280, 90), pos=(0, 0), color=BUTT
     return o, bid, lid
 
 
+def tab(parent, label, size, pos):
+    """A tab: the active look (its own picture), the inactive look over it (shown while the tab is off)
+    and the label on top. Returns the tab and the id of the inactive look's picture."""
+    t, _ = image(parent, "Tab" + label.title(), BUTTON, size, pos)
+    _, back = image(t, "Back", CARD, size, raycast=False)
+    text(t, "Label", label, size, font=36)
+    return t, back
+
+
 def window(root, name, type_name, size, title, **fields):
     """A modal window: a dim backdrop over the whole screen that takes every click, and a panel."""
     w = Obj(name, root, anchors=STRETCH, size=(0, 0), active=False)
     w.add("Image", color=DIM)
     wid = w.add(type_name, **fields) if type_name else None
     panel, _ = image(w, "Panel", PANEL, size)
+    panel.add("UIFitInParent")
     if title:
         text(panel, "Title", title, (size[0] - 40, 80), (0, size[1] / 2 - 60), font=48)
     return w, wid, panel
+
+
+# The shop's second tab: (object, caption, rads, operation, picture, tint of the picture).
+EXTRAS = (("Revive", "1 REVIVE", 600, "BuyRevive", "ico_bonus_heart", GOLD),
+          ("Ability", "3 ABILITY", 900, "BuyAbilityCharges", "ico_special", WHITE))
+
+# The map's windows: a press on any of their buttons clicks through the window's OnClick.
+WINDOW_TYPES = {"UIBaseWindow", "UIShopScreen", "UIWindowNoCoins", "UIWindowLocked", "UIWindowPlay", "UIDailyReward",
+                "UIUpgradeScreen", "UIMonstrumScreen"}
+
+
+def add_clicks(root, click_target):
+    """Every window button clicks: its first binding plays the click of the nearest window above it.
+    `click_target` names the window whose OnClick stands for a window type without one. (The map's own
+    buttons that open a window click through that window, bound where they are made.)"""
+    windows = set()
+
+    def collect(o):
+        windows.update(c["id"] for c in o.components if c["type"] in WINDOW_TYPES)
+        for child in o.children:
+            collect(child)
+
+    def walk(o, window):
+        for comp in o.components:
+            if comp["type"] in WINDOW_TYPES:
+                window = click_target.get(comp["type"], comp["id"])
+                break
+        for comp in o.components:
+            if comp["type"] != "Button" or window is None:
+                continue
+            clicks = comp.setdefault("fields", {}).setdefault("onClick", [])
+            if not any(b.get("call") == "OnClick" and b.get("target") in windows for b in clicks):
+                clicks.insert(0, call(window, "OnClick"))
+        for child in o.children:
+            walk(child, window)
+    collect(root)
+    walk(root, None)
 
 
 def stars_rows(parent, size_slot=40, gap=8, y0=0, labels=("NORMAL", "HARD", "INSANE"), label_w=0):
@@ -148,8 +198,12 @@ def build():
 
     root = Obj("MapScreen")
     root.add("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5)
+    # The layout is made for a box of 1440 x 1080 units that always fits the screen (4:3 to 21:9, portrait
+    # phones): what belongs to an edge is anchored to it, the rest stretches or stays centred.
+    root.add("UICanvasFit", minSize=[1440, 1080])
     map_id = root.add("UIMapScreen")  # fields filled below, once every object has its id
     root.add("Retention")  # the retention check runs while the map is open
+    root.add("SceneMusic", music="music")
     map_fields = {}
     objects.append(root)
 
@@ -169,14 +223,14 @@ def build():
 
     # ---- Shop ----
     shop, shop_id, shop_panel = window(windows, "ShopWindow", "UIShopScreen", (1200, 760), "SHOP")
-    _, shop_coins = text(shop_panel, "CoinsText", "0", (300, 60), (420, 320), font=40, color=GOLD)
+    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (460, 320), font=40, color=GOLD, align="MiddleLeft")
+    text(shop_panel, "CoinsCaption", "RADS", (120, 60), (280, 320), font=28, color=GOLD, align="MiddleRight")
     tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
     tab_ids, panel_ids = [], []
-    for i, label in enumerate(("RAGE", "RADS")):
-        t, back = image(tabs, "Tab" + label.title(), CARD, (320, 76), ((i - 0.5) * 340, 0))
+    for i, label in enumerate(("RAGE", "EXTRAS")):
+        t, back = tab(tabs, label, (320, 76), ((i - 0.5) * 340, 0))
         tog = t.add("Toggle", isOn=i == 0, onValueChanged=[])
         t.add("UITabsWidget", backImg=back)
-        text(t, "Label", label, (320, 76), font=36)
         tab_ids.append((t, tog))
     rage_panel = Obj("RagePanel", shop_panel, (0, -80), (1100, 460))
     packs = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"), ("Buy50Rage", 50, 8000, "IcoShopRage3"))
@@ -188,9 +242,14 @@ def build():
         button(card, "BuyButton", "%d" % price, [call(shop_id, op)], (240, 80), (0, -140), BUTTON, font=36)
     rads_panel = Obj("RadsPanel", shop_panel, (0, -80), (1100, 460), active=False)
     text(rads_panel, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.",
-         (1000, 160), (0, 80), font=36)
-    shop_mark = Obj("UpgradeReady", rads_panel, (0, -100), (700, 70))
-    text(shop_mark, "Label", "An upgrade is ready to buy!", (700, 70), font=34, color=GOLD)
+         (1000, 60), (0, 160), font=28)
+    for i, (name, label, price, op, picture, tint) in enumerate(EXTRAS):
+        card, _ = image(rads_panel, name, CARD, (320, 260), ((i - 0.5) * 360, -10))
+        image(card, "Picture", tint, (110, 110), (0, 60), sprite=picture, raycast=False)
+        text(card, "Count", label, (300, 50), (0, -20), font=32)
+        button(card, "BuyButton", "%d RADS" % price, [call(shop_id, "OnClick"), call(shop_id, op)], (240, 70), (0, -90), BUTTON, font=30)
+    shop_mark = Obj("UpgradeReady", rads_panel, (0, -185), (700, 50))
+    text(shop_mark, "Label", "An upgrade is ready to buy!", (700, 50), font=30, color=GOLD)
     shop_mark_id = shop_mark.add("UIExclamationWidget")
     panel_ids = [rage_panel.id, rads_panel.id]
     selector = tabs.add("UITabSelectorWidget", tabPanels=panel_ids, tabs=[tog for _, tog in tab_ids])
@@ -221,7 +280,12 @@ def build():
     play, play_id, pl_panel = window(windows, "PlayWindow", "UIWindowPlay", (1300, 760), "PLAY")
     tiers = stars_rows(pl_panel, 56, 12, y0=200, label_w=200)
     modes = Obj("Modes", pl_panel, (0, -110), (1200, 200))
-    button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
+    free_btn, _, _ = button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
+    # Free play is bought once per level: until then its button is covered by the one that buys it.
+    free_lock, _, _ = button(free_btn, "FreeLocker", "", [call(play_id, "OnClick"), call(play_id, "UnlockPressed")], (270, 110),
+                             color=[0.1, 0.1, 0.1, 0.9])
+    text(free_lock, "Caption", "BUY FREE PLAY", (260, 40), (0, 24), font=26)
+    _, free_price = text(free_lock, "Price", "0 RADS", (260, 44), (0, -22), font=32, color=GOLD)
     button(modes, "NormalButton", "NORMAL", [call(play_id, "OnClick"), call(play_id, "LevelStart")], (270, 110), (-155, 0))
     hard1, _, _ = button(modes, "Hard1Button", "HARD", [call(play_id, "OnClick"), call(play_id, "LevelStartHard1")], (270, 110), (155, 0), RED)
     hard2, _, _ = button(modes, "Hard2Button", "INSANE", [call(play_id, "OnClick"), call(play_id, "LevelStartHard2")], (270, 110), (465, 0), RED)
@@ -233,14 +297,14 @@ def build():
     h2text, _ = text(modes, "Hard2Text", "earn every hard star", (300, 40), (465, -85), font=22, active=False)
     hm1, _ = text(pl_panel, "HardOpen", "HARD OPEN", (220, 40), (420, 200), font=26, color=GOLD, active=False)
     hm2, _ = text(pl_panel, "InsaneOpen", "INSANE OPEN", (220, 40), (420, 132), font=26, color=GOLD, active=False)
-    button(pl_panel, "FreePlayUnlockButton", "KEEP FREE PLAY", [call(play_id, "UnlockPressed")], (320, 80), (-200, -300), GREY, font=28)
-    button(pl_panel, "CloseButton", "CLOSE", [call(play_id, "Hide")], (260, 80), (200, -300), GREY)
+    button(pl_panel, "CloseButton", "CLOSE", [call(play_id, "OnClick"), call(play_id, "Hide")], (260, 80), (0, -300), GREY)
     for comp in play.components:
         if comp["id"] == play_id:
             comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "hardmode1Locker": lock1.id,
                               "hardmode2Locker": lock2.id, "hardmode1Text": h1text.id, "hardmode2Text": h2text.id,
                               "starsTier1": tiers[0], "starsTier2": tiers[1], "starsTier3": tiers[2],
-                              "starsHM1": hm1.id, "starsHM2": hm2.id}
+                              "starsHM1": hm1.id, "starsHM2": hm2.id, "freeplayLocker": free_lock.id,
+                              "freeplayPriceText": free_price}
     for comp in locked.components:
         if comp["id"] == locked_id:
             comp["fields"] = {"mapscreen": map_id, "windowNoCoins": nocoins_id, "levelUnlockButtonText": unlock_label,
@@ -250,18 +314,17 @@ def build():
     monstrum = Obj("MonstrumWindow", windows, anchors=STRETCH, size=(0, 0), active=False)
     monstrum.add("Image", color=DIM)
     monstrum_id = monstrum.add("UIMonstrumScreen")
-    m_panel, _ = image(monstrum, "Panel", PANEL, (1800, 900))
-    m_tabs = Obj("Tabs", m_panel, (0, 390), (700, 80))
+    m_panel, _ = image(monstrum, "Panel", PANEL, (-80, -120), anchors=STRETCH)
+    m_tabs = Obj("Tabs", m_panel, (0, -60), (700, 80), anchors=((0.5, 1), (0.5, 1)))
     m_tab_toggles = []
     for i, label in enumerate(("MONSTERS", "UPGRADES")):
-        t, back = image(m_tabs, "Tab" + label.title(), CARD, (330, 76), ((i - 0.5) * 350, 0))
+        t, back = tab(m_tabs, label, (330, 76), ((i - 0.5) * 350, 0))
         tog = t.add("Toggle", isOn=i == 0)
         t.add("UITabsWidget", backImg=back)
-        text(t, "Label", label, (330, 76), font=36)
         m_tab_toggles.append((t, tog))
     # Monster list.
-    monsters_panel = Obj("MonstersPanel", m_panel, (0, -30), (1720, 700))
-    mscroll, _ = image(monsters_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    monsters_panel = Obj("MonstersPanel", m_panel, (0, -50), (-80, -220), anchors=STRETCH)
+    mscroll, _ = image(monsters_panel, "Scroll", [0, 0, 0, 0.2], (0, 0), anchors=STRETCH)
     mrow = Obj("MonsterRow", mscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     mrow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=50, fitContent=True)
     mscroll.add("ScrollRect", content=mrow.rect, horizontal=True, vertical=False)
@@ -279,7 +342,8 @@ def build():
         ab_imgs.append(aimg)
         ab_texts.append(atext)
     price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
-    _, price_text = text(price_panel, "PriceText", "0", (280, 70), font=34, color=GOLD)
+    _, price_text = text(price_panel, "PriceText", "0", (180, 70), (-30, 0), font=34, color=GOLD, align="MiddleRight")
+    text(price_panel, "Caption", "RADS", (90, 70), (115, 0), font=24, color=GOLD, align="MiddleLeft")
     sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
     _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
     _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
@@ -297,8 +361,8 @@ def build():
                               "saleDiscount": sale_discount}
     Obj("End", mrow, size=(10, 540))
     # Upgrade list.
-    upgrades_panel = Obj("UpgradesPanel", m_panel, (0, -30), (1720, 700), active=False)
-    uscroll, _ = image(upgrades_panel, "Scroll", [0, 0, 0, 0.2], (1720, 640))
+    upgrades_panel = Obj("UpgradesPanel", m_panel, (0, -50), (-80, -220), anchors=STRETCH, active=False)
+    uscroll, _ = image(upgrades_panel, "Scroll", [0, 0, 0, 0.2], (0, 0), anchors=STRETCH)
     urow = Obj("UpgradeRow", uscroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     urow.add("LayoutGroup", axis="Horizontal", spacing=24, paddingLeft=24, paddingRight=24, paddingTop=60, fitContent=True)
     uscroll.add("ScrollRect", content=urow.rect, horizontal=True, vertical=False)
@@ -330,19 +394,21 @@ def build():
     for comp in monstrum.components:
         if comp["id"] == monstrum_id:
             comp["fields"] = {"monsterScreen": monster_screen, "upgradeScreen": upgrade_screen}
-    button(m_panel, "CloseButton", "CLOSE", [call(monstrum.id, "SetActive", intArgument=0)], (220, 76), (760, 390), GREY)
+    button(m_panel, "CloseButton", "CLOSE", [call(monstrum.id, "SetActive", intArgument=0)], (220, 76), (-140, -60), GREY,
+           anchors=((1, 1), (1, 1)))
 
     # ---- Daily reward calendar ----
-    daily, daily_id, d_panel = window(windows, "DailyRewardWindow", "UIDailyReward", (1600, 620), "DAILY REWARD")
-    days = Obj("Days", d_panel, (0, 30), (1500, 240))
+    daily, daily_id, d_panel = window(windows, "DailyRewardWindow", "UIDailyReward", (1400, 620), "DAILY REWARD")
+    days = Obj("Days", d_panel, (0, 30), (1330, 240))
     for day in range(7):
-        d = Obj("Day%d" % (day + 1), days, ((day - 3) * 210, 0), (190, 230))
+        d = Obj("Day%d" % (day + 1), days, ((day - 3) * 190, 0), (176, 230))
         d.add("Image", color=CARD, raycastTarget=False)
-        fa, _ = image(d, "FrameActive", GOLD, (190, 12), (0, 109), raycast=False)
-        fi, _ = image(d, "FrameInactive", GREY, (190, 12), (0, 109), raycast=False)
-        _, day_text = text(d, "DayText", "Day %d" % (day + 1), (180, 50), (0, 60), font=30)
-        _, value_text = text(d, "ValueText", "", (180, 60), (0, -10), font=40, color=GOLD)
-        check, _ = text(d, "CheckMark", "TAKEN", (180, 40), (0, -80), font=26, color=GREEN, active=False)
+        fa, _ = image(d, "FrameActive", GOLD, (176, 12), (0, 109), raycast=False)
+        fi, _ = image(d, "FrameInactive", GREY, (176, 12), (0, 109), raycast=False)
+        _, day_text = text(d, "DayText", "Day %d" % (day + 1), (170, 50), (0, 60), font=30)
+        value, value_text = text(d, "ValueText", "", (170, 60), (0, -10), font=40, color=GOLD)
+        text(value, "Caption", "RADS", (170, 30), (0, -42), font=22, color=GOLD)  # hidden with the amount
+        check, _ = text(d, "CheckMark", "TAKEN", (170, 40), (0, -80), font=26, color=GREEN, active=False)
         d.add("UIDailyRewardWidget", day=day, frame_ac=fa.id, frame_in=fi.id, dayText=day_text, valueText=value_text,
               checkMark=check.id)
     button(d_panel, "CollectButton", "COLLECT", [call(daily_id, "OnClick"), call(daily_id, "OnCollectPressed")],
@@ -372,7 +438,7 @@ def build():
     for comp in controls.components:
         if comp["id"] == ctl:
             comp["fields"] = {"swipeBtn": cbtns["SwipeButton"], "screenBtn": cbtns["ScreenButton"], "bothBtn": cbtns["BothButton"]}
-    rm, _ = image(s_panel, "RenderModeButton", CARD, (560, 80), (0, -130))
+    rm, _ = image(s_panel, "RenderModeButton", CARD, (560, 80), (0, -130), active=False)
     rm_id = rm.add("UIRenderModeButton")
     rm.add("Button", onClick=[call(rm_id, "OnClick")])
     text(rm, "Label", "Render mode: Default", (560, 80), font=30)
@@ -401,16 +467,26 @@ def build():
     rads, _ = image(top, "Rads", PANEL, (360, 90), (230, 0), anchors=((0, 0.5), (0, 0.5)))
     text(rads, "Caption", "RADS", (120, 90), (-100, 0), font=28, color=GOLD)
     _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
-    button(top, "AddRadsButton", "+", [call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
+    button(top, "AddRadsButton", "+", [call(shop_id, "OnClick"), call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
     image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
     _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
-    text(top, "Title", "STOMPVILLE", (600, 100), (0, 0), font=64, color=GOLD)
+    # Below the counters, so it covers none of them however narrow the screen.
+    title, _ = text(top, "Title", "STOMPVILLE", (520, 70), (0, -105), font=52, color=GOLD)
+    # The hidden cheat button: the title itself, pressed ten times, turns on cheat mode.
+    for comp in title.components:
+        if comp["type"] == "Text":
+            comp["fields"]["raycastTarget"] = True
+    cheat_enabler = title.add("CheatModeEnabler", requiredPresses=10)
+    cheat_button = title.add("Button", onClick=[call(cheat_enabler, "OnCheatButton")])  # silent: it is hidden
+    for comp in title.components:
+        if comp["id"] == cheat_enabler:
+            comp["fields"]["cheatButton"] = cheat_button
     button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),
            CARD, anchors=((1, 0.5), (1, 0.5)))
 
     # The row of levels.
-    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (1640, 620), (0, 20))
+    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 580), (0, -20), anchors=((0, 0.5), (1, 0.5)))
     row = Obj("LevelButtons", scroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
     row.add("LayoutGroup", axis="Horizontal", spacing=30, paddingLeft=40, paddingRight=40, paddingTop=40, fitContent=True)
     scroll_id = scroll.add("ScrollRect", content=row.rect, horizontal=True, vertical=False)
@@ -449,8 +525,10 @@ def build():
     soon_btn.add("Button", onClick=[call(soon_widget, "OnClick")])
     text(soon_btn, "Label", "COMING\nSOON", (320, 200), font=48)
     scroller = scroll.add("ContentScrollerWidget", scrollRect=scroll_id)
-    left, _, _ = button(safe, "ScrollLeft", "<", [call(scroller, "OnScrollLeftPressed")], (90, 200), (-870, 20), BUTTON2, font=60)
-    right, _, _ = button(safe, "ScrollRight", ">", [call(scroller, "OnScrollRightPressed")], (90, 200), (870, 20), BUTTON2, font=60)
+    left, _, _ = button(safe, "ScrollLeft", "<", [call(scroller, "OnScrollLeftPressed")], (90, 200), (75, -20), BUTTON2, font=60,
+                        anchors=((0, 0.5), (0, 0.5)))
+    right, _, _ = button(safe, "ScrollRight", ">", [call(scroller, "OnScrollRightPressed")], (90, 200), (-75, -20), BUTTON2,
+                         font=60, anchors=((1, 0.5), (1, 0.5)))
     for comp in scroll.components:
         if comp["id"] == scroller:
             comp["fields"]["gridScrollRight"] = right.id
@@ -460,27 +538,39 @@ def build():
     bottom = Obj("BottomBar", safe, (0, 95), (0, 170), anchors=((0, 0), (1, 0)))
     pv, _ = image(bottom, "MonsterPreview", GREY, (150, 150), (120, 0), anchors=((0, 0.5), (0, 0.5)))
     preview_id = pv.add("UIImageChanger", place="IcoMonsterPreview")
-    entries = Obj("Entries", bottom, (0, 0), (1300, 150))
-    open_monsters = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=0)]
-    open_upgrades = [call(monstrum.id, "SetActive", intArgument=1), call(m_selector, "ChangeTab", intArgument=1)]
-    button(entries, "MonstersButton", "MONSTERS", open_monsters, (290, 120), (-480, 0), BUTTON2, font=36)
-    upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (290, 120), (-160, 0), BUTTON2, font=36)
+    # Beside the monster picture at the left edge, also on a 4:3 screen.
+    entries = Obj("Entries", bottom, (90, 0), (1160, 150))
+    open_monsters = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
+                     call(m_selector, "ChangeTab", intArgument=0)]
+    open_upgrades = [call(upgrade_screen, "OnClick"), call(monstrum.id, "SetActive", intArgument=1),
+                     call(m_selector, "ChangeTab", intArgument=1)]
+    button(entries, "MonstersButton", "MONSTERS", open_monsters, (270, 120), (-435, 0), BUTTON2, font=36)
+    upg, _, _ = button(entries, "UpgradesButton", "UPGRADES", open_upgrades, (270, 120), (-145, 0), BUTTON2, font=36)
     upg_mark, _ = image(upg, "Exclamation", RED, (50, 50), (130, 50), raycast=False)
     text(upg_mark, "Label", "!", (50, 50), font=38)
     upg_mark_id = upg_mark.add("UIExclamationWidget")
-    button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (290, 120), (160, 0), BUTTON, font=36)
-    daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (290, 120), (480, 0), GREEN, font=36)
-    daily_lock, _ = image(daily_btn, "Lock", [0.05, 0.05, 0.08, 0.9], (290, 120), active=False)
-    _, countdown = text(daily_lock, "Countdown", "", (280, 110), font=30)
+    button(entries, "ShopButton", "SHOP", [call(shop_id, "OnClick"), call(shop_id, "Show")], (270, 120), (145, 0), BUTTON, font=36)
+    daily_btn, _, _ = button(entries, "DailyButton", "DAILY", [call(daily_id, "OnClick"), call(daily_id, "Show")], (270, 120), (435, 0), GREEN, font=36)
+    # Opaque, so the button's label does not show through the countdown (hours:minutes over seconds).
+    daily_lock, _ = image(daily_btn, "Lock", [0.10, 0.16, 0.12, 1], (270, 120), active=False)
+    text(daily_lock, "Caption", "NEXT REWARD", (260, 30), (0, 42), font=20, color=GOLD)
+    # While the lock shows, a press on the daily button lands on the lock, which does nothing: a locked
+    # calendar does not open.
+    daily_lock.add("Button")
+    _, countdown = text(daily_lock, "Countdown", "", (260, 84), (0, -14), font=28)
     daily_mark, _ = image(daily_btn, "Exclamation", RED, (50, 50), (130, 50), raycast=False, active=False)
     text(daily_mark, "Label", "!", (50, 50), font=38)
     daily_btn.add("DailyRewardController", _uiMapScreen=map_id, lockImage=daily_lock.id, cooldownText=countdown)
 
     cheat = Obj("CheatPanel", safe, (-150, 230), (300, 220), anchors=((1, 0), (1, 0)), active=False)
     cheat.add("Image", color=[0.3, 0.05, 0.05, 0.9])
+    # Developer controls elsewhere on the map follow the cheat panel.
+    cheat.add("MultipleObjectsEnabler", objects=[rm.id])
     text(cheat, "Caption", "CHEATS", (280, 40), (0, 85), font=26)
     button(cheat, "AddRadsButton", "+5000 RADS", [call(shop_id, "Cheat5000Rads")], (260, 64), (0, 25), GREEN, font=26)
     button(cheat, "ResetButton", "RESET", [call(map_id, "AskResetProgress")], (260, 64), (0, -55), RED, font=26)
+
+    add_clicks(root, click_target={"UIMonstrumScreen": upgrade_screen})
 
     # The windows draw over the map: move them after the map's own objects.
     root.children.remove(windows)
@@ -500,16 +590,7 @@ def build():
 
 
 def main(argv):
-    check = False
-    for arg in argv:
-        if arg in ("-h", "--help"):
-            print("usage: generate_menu_map.py [--check]")
-            print(__doc__.strip())
-            return 0
-        if arg != "--check":
-            print(f"generate_menu_map.py: unknown option {arg}", file=sys.stderr)
-            return 2
-        check = True
+    check = check_option(argv, "generate_menu_map.py", __doc__)
     text = json.dumps(build(), indent=1) + "\n"
     old = open(OUT).read() if os.path.exists(OUT) else None
     if check:

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sound clips into assets/sounds/*.wav (16-bit mono PCM) and writes the
-authored sound list (ids, clips, channels, volumes, pitches) to assets/settings/sound_table.json.
+"""Synthesises the game's sound clips into assets/sounds/*.wav (mono PCM: effects 16-bit at 11025 Hz,
+the music tracks, about a minute each, 8-bit at 8000 Hz to stay small) and writes the authored sound
+list (ids, clips, channels, volumes, pitches) to assets/settings/sound_table.json and into the game
+manager template's SoundManager (its `sounds` field only).
+
+Music: "music" plays on the map (and once at start-up), "music_day", "music_night" and "music_boss" in
+the levels (the level interface's SceneMusic picks one by the level's record).
 
 Standard library only; the same run always writes the same bytes. Re-run after changing a recipe:
-    python3 tools/generate_sounds.py
+    python3 tools/generate_sounds.py [--check]
+--check changes nothing and exits 1 when a file would change.
 """
 import json
 import math
@@ -15,6 +21,7 @@ import wave
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOUNDS = os.path.join(ROOT, "assets", "sounds")
 TABLE = os.path.join(ROOT, "assets", "settings", "sound_table.json")
+GAME_MANAGER = os.path.join(ROOT, "assets", "templates", "GameManager.json")
 RATE = 11025
 TAU = 2.0 * math.pi
 
@@ -75,21 +82,121 @@ def silence(seconds):
     return [0.0] * n(seconds)
 
 
-def music():
-    """A four-second loop: a bass line and a square-wave riff, whole notes so the loop joins cleanly."""
-    beat, out = 0.25, []
-    bass = [55, 55, 65.4, 49] * 4
-    riff = [220, 261.6, 329.6, 261.6, 196, 246.9, 293.7, 246.9] * 2
-    for k in range(16):
-        b = tone(beat, bass[k], shape="saw", curve=1.0, attack=0.01)
-        r = tone(beat, riff[k], shape="square", curve=2.0, attack=0.005)
-        out += mix((b, 0.45), (r, 0.18))
+# ---- Music: one track per kind of scene, about a minute, looping on a bar line ----
+MUSIC_RATE = 8000  # music is long: a lower rate and 8-bit samples keep each track under 600 KB
+
+# kind -> (beats per minute, root in Hz, scale steps in semitones, chord roots by bar (scale degrees),
+#          lead timbre, drum pattern, seed)
+MUSIC = {
+    "music": (100, 130.8, (0, 2, 4, 7, 9), (0, 3, 4, 0, 5, 3, 4, 4), "sine", "calm", 1),            # the map
+    "music_day": (128, 146.8, (0, 2, 4, 5, 7, 9, 10), (0, 0, 3, 4, 0, 6, 3, 4), "square", "beat", 2),  # a level by day
+    "music_night": (112, 110.0, (0, 2, 3, 5, 7, 8, 10), (0, 5, 3, 6, 0, 5, 6, 4), "saw", "soft", 3),   # a level by night
+    "music_boss": (152, 98.0, (0, 1, 3, 5, 7, 8, 10), (0, 0, 5, 5, 3, 3, 1, 6), "square", "drive", 4),  # a boss fight
+}
+
+
+def music_track(kind):
+    """Sections of eight bars (A, B, A with a lead an octave up, a break, A): a bass on the chord
+    roots, arpeggiated chords, a lead that walks the scale, and drums. The length is a whole number
+    of bars of at least 60 s, so the loop joins on the beat."""
+    bpm, root, scale, chords, timbre, drums, seed = MUSIC[kind]
+    rate = MUSIC_RATE
+    beat = 60.0 / bpm
+    bar = 4 * beat
+    bars = int(math.ceil(60.0 / bar / 8.0)) * 8
+    total = int(bars * bar * rate)
+    out = [0.0] * total
+    rng = random.Random(seed)
+
+    def freq(degree, octave=0):
+        steps = len(scale)
+        o, d = divmod(degree, steps)
+        return root * 2.0 ** (octave + o + scale[d] / 12.0)
+
+    def note(start, seconds, f, gain, shape="sine", curve=2.0, attack=0.004):
+        i0, count = int(start * rate), int(seconds * rate)
+        phase, step = 0.0, TAU * f / rate
+        for i in range(count):
+            k = i0 + i
+            if k >= total:
+                break
+            phase += step
+            if shape == "square":
+                v = 1.0 if math.sin(phase) >= 0 else -1.0
+            elif shape == "saw":
+                v = 2.0 * ((phase / TAU) % 1.0) - 1.0
+            elif shape == "tri":
+                v = 2.0 * abs(2.0 * ((phase / TAU) % 1.0) - 1.0) - 1.0
+            else:
+                v = math.sin(phase)
+            t = i / rate
+            a = min(1.0, t / attack)
+            out[k] += gain * v * a * (1.0 - i / count) ** curve
+
+    def hit(start, kind_, gain):
+        i0 = int(start * rate)
+        if kind_ == "kick":
+            count, phase = int(0.18 * rate), 0.0
+            for i in range(count):
+                if i0 + i >= total:
+                    break
+                f = 120.0 - 80.0 * i / count
+                phase += TAU * f / rate
+                out[i0 + i] += gain * math.sin(phase) * (1.0 - i / count) ** 2
+        else:
+            count = int((0.14 if kind_ == "snare" else 0.04) * rate)
+            y = 0.0
+            for i in range(count):
+                if i0 + i >= total:
+                    break
+                x = rng.uniform(-1.0, 1.0)
+                y = (0.5 * y + 0.5 * x) if kind_ == "snare" else (x - y) * 0.5
+                if kind_ != "snare":
+                    y = x - 0.7 * y
+                out[i0 + i] += gain * y * (1.0 - i / count) ** 2
+
+    lead_degree = 7
+    for b in range(bars):
+        section = (b // 8) % 5  # A, B, A+, break, A
+        t0 = b * bar
+        chord = chords[b % len(chords)] + (2 if section == 1 else 0)
+        # Bass: the chord root on every beat (the break: on the first only).
+        for k in range(4 if section != 3 else 1):
+            note(t0 + k * beat, beat * 0.9, freq(chord, -1), 0.34, "tri", 1.5)
+        # Chord arpeggio in eighths.
+        for k in range(8):
+            degree = chord + (0, 2, 4, 2)[k % 4]
+            note(t0 + k * beat / 2, beat / 2, freq(degree), 0.10, "sine", 2.5)
+        # Lead: a walk on the scale, two notes a beat, resting now and then.
+        if section != 3:
+            octave = 1 if section == 2 else 0
+            for k in range(8):
+                if rng.random() < 0.2:
+                    continue
+                lead_degree = max(3, min(12, lead_degree + rng.choice((-2, -1, -1, 0, 1, 1, 2))))
+                if k == 0:
+                    lead_degree = chord + 7  # the bar starts on the chord
+                note(t0 + k * beat / 2, beat / 2 * 0.95, freq(lead_degree, octave), 0.13, timbre, 1.8)
+        # Drums.
+        if drums == "calm":
+            pattern = {"kick": (0, 2), "hat": (1, 3)}
+        elif drums == "soft":
+            pattern = {"kick": (0, 2.5), "snare": (2,), "hat": (0.5, 1.5, 2.5, 3.5)}
+        elif drums == "beat":
+            pattern = {"kick": (0, 1, 2, 3), "snare": (1, 3), "hat": (0.5, 1.5, 2.5, 3.5)}
+        else:
+            pattern = {"kick": (0, 0.5, 1.5, 2, 2.5, 3.5), "snare": (1, 3), "hat": tuple(k / 2 for k in range(8))}
+        if section == 3:
+            pattern = {"hat": pattern.get("hat", ())}
+        for kind_, beats in pattern.items():
+            gain = {"kick": 0.5, "snare": 0.25, "hat": 0.08}[kind_]
+            for at in beats:
+                hit(t0 + at * beat, kind_, gain)
     return out
 
 
 def recipes():
     return {
-        "music": music(),
         "Click": tone(0.05, 1800, 900, curve=4),
         "ClockTick": mix((tone(0.06, 2400, curve=6), 0.6), (noise(0.06, 1, 0.2, 6), 0.3)),
         "CoinCollected": seq(tone(0.08, 988, shape="square", curve=1), tone(0.17, 1319, shape="square", curve=2)),
@@ -120,6 +227,9 @@ def recipes():
 # id -> (channel, volume, volume fluctuation, pitch, pitch fluctuation)
 SETTINGS = {
     "music": ("Master/Music", 0.6, 0.0, 1.0, 0.0),
+    "music_day": ("Master/Music", 0.6, 0.0, 1.0, 0.0),
+    "music_night": ("Master/Music", 0.6, 0.0, 1.0, 0.0),
+    "music_boss": ("Master/Music", 0.6, 0.0, 1.0, 0.0),
     "Click": ("Master/UI", 0.7, 0.0, 1.0, 0.0),
     "ClockTick": ("Master/UI", 0.6, 0.0, 1.0, 0.0),
     "CoinCollected": ("Master/SFX", 0.5, 0.05, 1.0, 0.08),
@@ -146,35 +256,80 @@ SETTINGS = {
 }
 
 
-def write_wav(path, samples):
+def wav_bytes(samples, rate=RATE, bits=16):
+    """A mono WAV file's bytes, normalised to 90 % of full scale (the mixer's limiter counts on clips
+    staying below it)."""
+    import io
     peak = max(1e-9, max(abs(s) for s in samples))
-    scale = 0.9 * 32767 / peak
-    frames = b"".join(struct.pack("<h", int(round(s * scale))) for s in samples)
-    with wave.open(path, "wb") as w:
+    if bits == 8:
+        scale = 0.9 * 127 / peak
+        frames = bytes(128 + int(round(s * scale)) for s in samples)
+    else:
+        scale = 0.9 * 32767 / peak
+        frames = b"".join(struct.pack("<h", int(round(s * scale))) for s in samples)
+    buf = io.BytesIO()
+    with wave.open(buf, "wb") as w:
         w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setsampwidth(bits // 8)
+        w.setframerate(rate)
         w.writeframes(frames)
+    return buf.getvalue()
 
 
-def main():
-    os.makedirs(SOUNDS, exist_ok=True)
-    clips = recipes()
+def sound_list():
+    return [{"name": name, "clip": name, "output": ch, "volume": v, "volumeFluctuation": vf, "pitch": p,
+             "pitchFluctuation": pf}
+            for name, (ch, v, vf, p, pf) in SETTINGS.items()]
+
+
+def with_game_sounds(doc):
+    """The game manager template with its SoundManager's sounds replaced by the list (the rest of the
+    file as it is)."""
+    def walk(o):
+        for c in o.get("components", []):
+            if c.get("type") == "SoundManager":
+                c.setdefault("fields", {})["sounds"] = sound_list()
+                return True
+        return any([walk(ch) for ch in o.get("children", [])])
+    if not any([walk(o) for o in doc["objects"]]):
+        raise SystemExit("generate_sounds.py: no SoundManager in the game manager template")
+    return doc
+
+
+def main(argv):
+    import sys
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from scene_json import check_option, dump_like
+    check = check_option(argv, "generate_sounds.py", __doc__)
+    clips = {name: wav_bytes(samples) for name, samples in recipes().items()}
+    for kind in MUSIC:
+        clips[kind] = wav_bytes(music_track(kind), MUSIC_RATE, 8)
     assert set(clips) == set(SETTINGS), "every clip needs settings and every setting a clip"
-    total = 0
-    for name, samples in clips.items():
-        path = os.path.join(SOUNDS, name + ".wav")
-        write_wav(path, samples)
-        total += os.path.getsize(path)
-    table = {"sounds": [
-        {"name": name, "clip": name, "output": ch, "volume": v, "volumeFluctuation": vf, "pitch": p,
-         "pitchFluctuation": pf}
-        for name, (ch, v, vf, p, pf) in SETTINGS.items()]}
-    with open(TABLE, "w") as f:
-        json.dump(table, f, indent=2)
-        f.write("\n")
-    print(f"{len(clips)} clips, {total // 1024} KB in {os.path.relpath(SOUNDS, ROOT)}; table {os.path.relpath(TABLE, ROOT)}")
+    files = {os.path.join(SOUNDS, name + ".wav"): data for name, data in clips.items()}
+    files[TABLE] = (json.dumps({"sounds": sound_list()}, indent=2) + "\n").encode()
+    with open(GAME_MANAGER, encoding="utf-8") as f:
+        current = f.read()
+    files[GAME_MANAGER] = dump_like(with_game_sounds(json.loads(current)), current).encode()
+    changed = []
+    for path, data in files.items():
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        changed.append(os.path.relpath(path, ROOT))
+        if not check:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    if check:
+        for path in changed:
+            print("would change", path)
+        return 1 if changed else 0
+    total = sum(len(d) for p, d in files.items() if p.endswith(".wav"))
+    print(f"{len(clips)} clips, {total // 1024} KB in {os.path.relpath(SOUNDS, ROOT)}; wrote {len(changed)} files",
+          file=sys.stderr)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    import sys
+    sys.exit(main(sys.argv[1:]))

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Puts the shop and the no-rads window into the level interface.
+"""Puts the shop, the no-rads window, the pause window's exits and the music into the level interface.
 
     tools/ingame_shop.py [--check]
 
 What it edits in assets/templates/IngameUI.json (only its own parts, so it can be re-run after a merge
 or after another tool rewrote its own windows there):
   the objects "ShopWindow" and "NoCoinsWindow" under the root (replaced where they are; placed before
-  the win window the first time), and the HUD's fields uiShop and windowNoCoins.
+  the win window the first time), and the HUD's fields uiShop and windowNoCoins;
+  the buttons "RestartButton" and "MapButton" of the window "PauseWindow" (replaced where they are),
+  which close the pause window and run the level-end window's own restart and back-to-map steps, so
+  a level (free play included, which has no end of its own) can be left or started again from the
+  pause; the win window's field nextButton (its NEXT, offered on a win only); and the object
+  "SceneMusic" under the root, which plays the level's music track (day, night or boss); and a
+  UIFitInParent on each of these windows and on the pause, no-video and win windows, so they shrink
+  to fit a screen they would outgrow.
 
-The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and a
-rads hint (second tab, where the no-rads window's shop button opens it).
+The shop has two tabs as on the map: the rage packs (first tab, where the rage button opens it) and the
+extras, a revive and special-ability charges, under a hint on earning rads (second tab, where the
+no-rads window's shop button opens it).
 
 --check: change nothing; exit 1 when the file would change.
 """
@@ -25,6 +33,8 @@ UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 # Ids of what this script adds: apart from the hand-made objects (below 1000) and the loot tool's
 # (70000 and up to 76000), so merges do not collide.
 UI_IDS = 82000
+PAUSE_IDS = 82400
+MUSIC_IDS = 82600
 OUR_WINDOWS = ("ShopWindow", "NoCoinsWindow")
 
 DARK = [0.05, 0.05, 0.1, 0.92]
@@ -37,6 +47,9 @@ GOLD = [1.0, 0.82, 0.15, 1]
 # (operation, charges, rads, picture slot): the packs the shop sells.
 PACKS = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShopRage2"),
          ("Buy50Rage", 50, 8000, "IcoShopRage3"))
+# The second tab: (object, caption, rads, operation, picture, tint of the picture).
+EXTRAS = (("Revive", "1 REVIVE", 600, "BuyRevive", "ico_bonus_heart", GOLD),
+          ("Ability", "3 ABILITY", 900, "BuyAbilityCharges", "ico_special", [1, 1, 1, 1]))
 
 
 
@@ -78,7 +91,8 @@ def calls(component_id, *names):
 def window(ids, name, type_, w, h):
     """A hidden window object; its component id is known before its fields and children."""
     c = comp(ids, type_)
-    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK}), c], active=False), c
+    return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK}), c, comp(ids, "UIFitInParent")],
+               active=False), c
 
 
 def shop_window(ids):
@@ -88,12 +102,15 @@ def shop_window(ids):
 
     # The tabs' toggles are bound to the selector, made after them.
     tabObjects, toggles = [], []
-    for i, label in enumerate(("RAGE", "RADS")):
-        back = comp(ids, "Image", {"color": CARD})
+    for i, label in enumerate(("RAGE", "EXTRAS")):
+        # The tab's own picture is its active look; the inactive look lies over it while it is off.
+        back = comp(ids, "Image", {"color": CARD, "raycastTarget": False})
+        backObject = obj(ids, "Back", [rect(ids, 320, 76), back])
         toggle = comp(ids, "Toggle", {"isOn": i == 0})
         lab, _ = text(ids, "Label", label, 36, 320, 76)
-        tab = obj(ids, "Tab" + label.title(), [rect(ids, 320, 76), back, toggle, comp(ids, "UITabsWidget", {"backImg": back["id"]})],
-                  [lab], position=[(i - 0.5) * 340, 0, 0])
+        tab = obj(ids, "Tab" + label.title(), [rect(ids, 320, 76), comp(ids, "Image", {"color": ORANGE}), toggle,
+                                               comp(ids, "UITabsWidget", {"backImg": back["id"]})],
+                  [backObject, lab], position=[(i - 0.5) * 340, 0, 0])
         tabObjects.append(tab)
         toggles.append(toggle)
 
@@ -106,9 +123,18 @@ def shop_window(ids):
         cards.append(obj(ids, f"Pack{count}", [rect(ids, 320, 420), comp(ids, "Image", {"color": CARD})],
                          [picture, label, buy], position=[(i - 1) * 360, 0, 0]))
     ragePanel = obj(ids, "RagePanel", [rect(ids, 1100, 460)], cards, position=[0, -80, 0])
-    hint, _ = text(ids, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.", 36, 1000, 160,
-                   [0, 80, 0])
-    radsPanel = obj(ids, "RadsPanel", [rect(ids, 1100, 460)], [hint], position=[0, -80, 0], active=False)
+    hint, _ = text(ids, "Hint", "Win levels, finish tasks and collect the daily reward to earn rads.", 28, 1000, 60,
+                   [0, 160, 0])
+    extras = [hint]
+    for i, (name, label, price, op, picture, tint) in enumerate(EXTRAS):
+        picture_ = obj(ids, "Picture", [rect(ids, 110, 110), comp(ids, "Image", {"color": tint, "sprite": picture,
+                                                                                  "raycastTarget": False})],
+                       position=[0, 60, 0])
+        count, _ = text(ids, "Count", label, 32, 300, 50, [0, -20, 0])
+        buy = button(ids, "BuyButton", f"{price} RADS", 240, 70, [0, -90, 0], calls(shop["id"], "OnClick", op), ORANGE)
+        extras.append(obj(ids, name, [rect(ids, 320, 260), comp(ids, "Image", {"color": CARD})], [picture_, count, buy],
+                          position=[(i - 0.5) * 360, -10, 0]))
+    radsPanel = obj(ids, "RadsPanel", [rect(ids, 1100, 460)], extras, position=[0, -80, 0], active=False)
 
     selector = comp(ids, "UITabSelectorWidget", {"tabPanels": [ragePanel["id"], radsPanel["id"]],
                                                  "tabs": [t["id"] for t in toggles]})
@@ -131,6 +157,39 @@ def no_coins_window(ids, shop):
     o["children"] = [title, message, toShop, close]
     w["fields"] = {"windowShop": shop["id"]}
     return o, w
+
+
+def pause_exits(root):
+    """The pause window's RESTART and MAP: each closes the pause window, then runs the level-end
+    window's LevelRestart or LevelEnd (the steps its own buttons take: save, maybe an advert, load)."""
+    def find(o, name):
+        if o.get("name") == name:
+            return o
+        return next((r for r in (find(c, name) for c in o.get("children", [])) if r), None)
+
+    pause = find(root, "PauseWindow")
+    win = find(root, "WinWindow")
+    pauseC = component(pause, "UIIngamePause") if pause else None
+    winC = component(win, "UIIngameWin") if win else None
+    if pauseC is None or winC is None:
+        raise SystemExit("IngameUI.json: no pause window or no win window")
+    ids = Ids(PAUSE_IDS)
+    exits = [button(ids, "RestartButton", "RESTART", 230, 90, [-265, -60, 0],
+                    calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelRestart"), GREY),
+             button(ids, "MapButton", "MAP", 230, 90, [265, -60, 0],
+                    calls(pauseC["id"], "OnClick", "Hide") + calls(winC["id"], "LevelEnd"), ORANGE)]
+    names = {e["name"] for e in exits}
+    pause["children"] = [c for c in pause.get("children", []) if c.get("name") not in names] + exits
+    # The hand-made windows shrink to fit a screen they outgrow, as this tool's do.
+    for name in ("PauseWindow", "NoVideoWindow", "WinWindow"):
+        window = find(root, name)
+        if window is not None and component(window, "UIFitInParent") is None:
+            window["components"].append(comp(ids, "UIFitInParent"))
+    # The win window offers NEXT on a win only.
+    nxt = find(win, "NextButton")
+    if nxt is None:
+        raise SystemExit("IngameUI.json: no NextButton in the win window")
+    winC.setdefault("fields", {})["nextButton"] = nxt["id"]
 
 
 def edit_ingame_ui(doc):
@@ -156,6 +215,14 @@ def edit_ingame_ui(doc):
     hud.setdefault("fields", {})
     hud["fields"]["uiShop"] = shopC["id"]
     hud["fields"]["windowNoCoins"] = noCoinsC["id"]
+    pause_exits(root)
+    # The level's music (day, night or boss, by the level's record).
+    ids = Ids(MUSIC_IDS)
+    music = obj(ids, "SceneMusic", [comp(ids, "SceneMusic")])
+    if any(c.get("name") == "SceneMusic" for c in root["children"]):
+        root["children"] = [music if c.get("name") == "SceneMusic" else c for c in root["children"]]
+    else:
+        root["children"].append(music)
     return doc
 
 

@@ -211,6 +211,8 @@ DARK = [0.05, 0.05, 0.1, 0.92]
 BLUE = [0.2, 0.5, 0.9, 1]
 GREEN = [0.2, 0.7, 0.3, 1]
 GREY = [0.35, 0.35, 0.4, 1]
+WHITE = [1, 1, 1, 1]
+GOLD = [1.0, 0.82, 0.15, 1]
 
 
 def rect(ids, w, h):
@@ -236,6 +238,7 @@ def window(ids, name, type_, w, h):
     o = obj(ids, name, [rect(ids, w, h), comp(ids, "Image", {"color": DARK})], active=False)
     c = comp(ids, type_)
     o["components"].append(c)
+    o["components"].append(comp(ids, "UIFitInParent"))  # shrinks to fit a screen it would outgrow
     return o, c
 
 
@@ -265,13 +268,15 @@ def revive_window(ids):
     timer, timerText = text(ids, "TimerText", "5", 96, 200, 140, [0, 90, 0])
     free, freeButton = button(ids, "FreeReviveButton", "REVIVE", 300, 100, [-170, -60, 0],
                               calls(w["id"], "OnClick", "OnReviveClick"), GREEN)
-    owned, ownedText = text(ids, "RevivesRemaining", "0", 28, 300, 40, [-170, -130, 0])
+    # The count of free revives belongs to their button: hidden with it when none is left.
+    owned, ownedText = text(ids, "RevivesRemaining", "", 28, 300, 40, [0, -70, 0])
+    free["children"].append(owned)
     video, videoButton = button(ids, "VideoReviveButton", "WATCH VIDEO", 300, 100, [170, -60, 0],
                                 calls(w["id"], "OnClick", "OnRewardedClick"))
     loading, loadingText = text(ids, "LoadingAdsText", "Loading video...", 28, 300, 40, [170, -130, 0])
     no, _ = button(ids, "NoThanksButton", "NO THANKS", 300, 80, [0, -230, 0], calls(w["id"], "OnClick", "DoNotRevive"),
                    GREY)
-    ask = obj(ids, "AskPanel", [rect(ids, 900, 620)], [title, timer, free, owned, video, loading, no])
+    ask = obj(ids, "AskPanel", [rect(ids, 900, 620)], [title, timer, free, video, loading, no])
     done, _ = text(ids, "Message", "Back on your feet!", 48, 800, 120)
     contUI = obj(ids, "ContinuePanel", [rect(ids, 900, 620)], [done], active=False)
     o["children"] = [ask, contUI]
@@ -286,13 +291,17 @@ def lootbox_window(ids):
     title, _ = text(ids, "Title", "LOOTBOX", 56, 800, 100, [0, 300, 0])
     rows = []
     entities = []
-    kinds = [("Radiation", "RADS", "LootRads"), ("Rage", "RAGE", "LootRage"),
-             ("SpecialAbility", "ABILITY", "LootAbility"), ("Heart", "HEART", "LootHeart"), ("Revive", "REVIVE", "LootGold")]
-    for k, (kind, label, _) in enumerate(kinds):
+    # (kind, caption, picture, tint of the picture)
+    kinds = [("Radiation", "RADS", "ico_task_radiation", WHITE), ("Rage", "RAGE", "ico_rage", WHITE),
+             ("SpecialAbility", "ABILITY", "ico_special", WHITE), ("Heart", "HEART", "ico_bonus_heart", WHITE),
+             ("Revive", "REVIVE", "ico_bonus_heart", GOLD)]
+    for k, (kind, label, picture, tint) in enumerate(kinds):
         # The amount comes first: the window writes the first text it finds in a row.
         amount, _ = text(ids, "Amount", "0", 40, 160, 60, [0, -10, 0])
         name, _ = text(ids, "Name", label, 26, 160, 40, [0, -60, 0])
-        icon = obj(ids, "Icon", [rect(ids, 90, 90), comp(ids, "Image", {"color": BLUE})], position=[0, 60, 0])
+        icon = obj(ids, "Icon", [rect(ids, 90, 90), comp(ids, "Image", {"color": tint, "sprite": picture,
+                                                                        "preserveAspect": True, "raycastTarget": False})],
+                   position=[0, 60, 0])
         row = obj(ids, f"Reward{kind}", [rect(ids, 170, 200)], [amount, name, icon], position=[-360 + 180 * k, 110, 0])
         rows.append(row)
         entities.append({"bonusType": kind, "ui": row["id"]})
@@ -356,6 +365,7 @@ def edit_ingame_ui(doc):
     if winButton is None:
         raise SystemExit("IngameUI.json: no LootboxButton in the win window")
     component(winButton, "Button").setdefault("fields", {})["onClick"] = [
+        {"target": component(win, "UIIngameWin")["id"], "call": "OnClick"},
         {"target": winButton["id"], "call": "SetActive", "intArgument": 0},
         {"target": hudButton["id"], "call": "SetActive", "intArgument": 0},
         {"target": loot["id"], "call": "SetActive", "intArgument": 1}]

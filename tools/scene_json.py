@@ -2,7 +2,8 @@
 
 Ids hands out file-local ids counting up from just above `start`; comp builds one component;
 component finds one on an object; write_checked writes a generated file, or under --check notes it;
-edit_file_main is the command line of a tool that edits one shared file in place.
+edit_file_main is the command line of a tool that edits one shared file in place; check_option reads
+the plain [--check] command line of a generator.
 """
 import json
 import os
@@ -74,3 +75,20 @@ def edit_file_main(path, edit, root, description):
     path.write_text(out)
     print(f"wrote {path.relative_to(root)}", file=sys.stderr)
     return 0
+
+
+def check_option(argv, tool, doc):
+    """True for --check, False for nothing; --help prints the usage and `doc` and exits 0; anything
+    else exits 2 with a one-line reason."""
+    import sys
+    check = False
+    for arg in argv:
+        if arg in ("-h", "--help"):
+            print(f"usage: {tool} [--check]")
+            print(doc.strip())
+            sys.exit(0)
+        if arg != "--check":
+            print(f"{tool}: unknown option {arg}", file=sys.stderr)
+            sys.exit(2)
+        check = True
+    return check

@@ -195,7 +195,7 @@ bool Autopilot::HandleWindows(engine::World& world) {
             std::string_view call = "LevelEnd";
             if (m_settings.levelEnd == LevelEndChoice::Next) call = "OnContinue";
             else if (m_settings.levelEnd == LevelEndChoice::Restart) call = "LevelRestart";
-            button = ButtonCalling(root, {call});
+            button = ButtonCalling(root, {call, "LevelEnd"}); // a lost level offers no NEXT
             levelEnd = button != nullptr;
         }
     } else {

@@ -187,14 +187,15 @@ void CampaignSession::MarkLevelsWonInTheSave() {
     }
 }
 
-// The soak's starting save: a player who has every star of every level in normal and hard1, so
-// every level and every mode's button is open. Written before the first frame, so the loading
+// The soak's starting save: a player who has every star of every level in normal and hard1 and has
+// bought every level's free play, so every level and every mode's button is open. Written before the first frame, so the loading
 // scene already takes the player to the map.
 void CampaignSession::OpenEveryLevel() {
     PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     if (!data) return;
     for (PersistentLevelData& level : data->levelData) {
         level.unlocked = true;
+        level.freeplay = true;
         level.starsEarned.fill(true);
         level.starsEarnedHM1.fill(true);
         level.enemyStarEarned = level.enemyStarEarnedHM1 = true;

@@ -33,6 +33,7 @@
 #include "platform/scene/scene_file.h"
 #include "platform/scene/type_registry.h"
 #include "platform/scene/world.h"
+#include "platform/ui/selectable.h"
 #include "services/services_settings.h"
 #include "sound/sound_manager.h"
 
@@ -175,6 +176,7 @@ private:
     void CheckUpgrades();
     void CheckLevels();
     void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
+    void CheckWindowButtonClicks(const BuiltFile& built);
 
     friend class NameVisitor;
 
@@ -572,14 +574,57 @@ void Checker::CheckLevels() {
     }
 }
 
+// Windows: the window base and what derives from it, and the map's monster screen (opened as one).
+bool IsWindow(const engine::Component* component) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Of(*component);
+    return IsOrDerives(type, "UIBaseWindow") || IsOrDerives(type, "UIMonstrumScreen");
+}
+
+bool HasWindow(const engine::GameObject* object) {
+    return std::any_of(object->components().begin(), object->components().end(),
+                       [](const auto& c) { return IsWindow(c.get()); });
+}
+
+// A button inside a window clicks like every window button: one of its bindings calls OnClick on a
+// window (a window component, or an object that carries one).
+void Checker::CheckWindowButtonClicks(const BuiltFile& built) {
+    std::vector<engine::GameObject*> stack(built.holder->transform().children().begin(),
+                                           built.holder->transform().children().end());
+    while (!stack.empty()) {
+        engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (built.templateRoots.count(o)) continue;
+        for (engine::GameObject* child : o->transform().children()) stack.push_back(child);
+        const engine::Button* button = o->GetComponent<engine::Button>();
+        if (!button) continue;
+        bool inWindow = false;
+        for (const engine::GameObject* p = o; p && p != built.holder && !inWindow; p = p->parentObject()) inWindow = HasWindow(p);
+        if (!inWindow) continue;
+        const bool clicks = std::any_of(button->onClick.bindings.begin(), button->onClick.bindings.end(), [](const engine::UIBinding& b) {
+            if (b.call != "OnClick") return false;
+            const engine::Object* target = b.target.get();
+            if (const auto* component = dynamic_cast<const engine::Component*>(target)) return IsWindow(component);
+            const auto* object = dynamic_cast<const engine::GameObject*>(target);
+            return object && HasWindow(object);
+        });
+        if (!clicks) Add(built.label, ObjectPath(o, built.holder) + " (Button)", "window button without the click: no binding calls a window's OnClick");
+    }
+}
+
 ContentCheckReport Checker::Run() {
     // Templates first: the game-wide managers (levels, sounds, upgrades) live in them.
     for (const std::string& name : JsonNamesIn("templates"))
-        if (BuiltFile* built = Build("templates", name)) WalkObjects(*built);
+        if (BuiltFile* built = Build("templates", name)) {
+            WalkObjects(*built);
+            CheckWindowButtonClicks(*built);
+        }
     for (const std::string& name : JsonNamesIn("scenes")) {
         BuiltFile* built = Build("scenes", name);
         m_scenes[name] = built;
-        if (built) WalkObjects(*built);
+        if (built) {
+            WalkObjects(*built);
+            CheckWindowButtonClicks(*built);
+        }
     }
     for (const CodeLoadedAsset& asset : kCodeLoadedAssets)
         CheckSettings(engine::TypeRegistry::Find(asset.type), asset.name, "settings/" + std::string(asset.name), "");

@@ -8,6 +8,8 @@
 #include "platform/scene/reflect.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/layout_group.h"
 
 namespace {
 struct WindowClock {
@@ -23,6 +25,19 @@ void ApplyClock(const WindowClock& clock) {
 }
 } // namespace
 
+void BringToFront(engine::GameObject* object) {
+    for (engine::GameObject* o = object; o;) {
+        if (const engine::Canvas* canvas = o->GetComponent<engine::Canvas>(); canvas && canvas->isRootCanvas()) return;
+        engine::Transform* parent = o->transform().parent();
+        if (!parent) return;
+        if (!parent->gameObject()->GetComponent<engine::LayoutGroup>()) {
+            const int last = parent->childCount() - 1;
+            if (o->transform().GetSiblingIndex() != last) o->transform().SetSiblingIndex(last);
+        }
+        o = parent->gameObject();
+    }
+}
+
 int UIBaseWindow::TimeStoppedCount() { return Clock().timeStoppedCount; }
 
 bool UIBaseWindow::IsActive() const { return gameObject()->activeSelf(); }
@@ -37,6 +52,7 @@ void UIBaseWindow::Show() {
     if (!HoldsClock()) ++clock.clockRunningCount;
     ++m_openCount;
     ApplyClock(clock);
+    BringToFront(gameObject());
     gameObject()->SetActive(true);
 }
 

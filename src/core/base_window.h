@@ -3,6 +3,9 @@
 // one closes, so windows can stack without the world moving underneath. The count of open windows is
 // kept per world and shared by every window of every scene.
 //
+// Drawing: a window that opens is drawn over everything of its canvas drawn so far, so a window opened
+// while another shows is always on top of it (and takes the clicks), whatever the authored order.
+//
 // A window may leave the clock running while it is open (the map's upgrade screen): it is counted
 // like any other, but only the windows that hold the clock keep it stopped. So the clock runs exactly
 // when no open window holds it, whatever order windows open and close in.
@@ -17,6 +20,7 @@ public:
     static int TimeStoppedCount();
 
     bool IsActive() const;
+    // Opens the window and brings it to the top of its canvas (see BringToFront).
     virtual void Show();
     virtual void Hide();
     void OnClick(); // the button click sound
@@ -37,3 +41,8 @@ private:
 
 // Registers the window base (its Show/Hide/OnClick operations); windows of every folder build on it.
 void RegisterWindowBaseType();
+
+// Makes the object, and each object above it up to its root canvas, the last child of its parent:
+// inside a canvas later siblings are drawn and hit on top, so the object then lies over everything
+// else of that canvas. A parent with a layout group keeps its children's order (it places them by it).
+void BringToFront(engine::GameObject* object);

@@ -39,7 +39,16 @@ void UIBuyUpgradeWidget::UpdateUI() {
         level = prices;
     }
     if (engine::Text* text = priceText.get()) text->text = std::to_string(price);
-    if (engine::Button* button = buyButton.get()) button->gameObject()->SetActive(!upgradeComplete);
+    if (engine::Button* button = buyButton.get()) {
+        button->gameObject()->SetActive(!upgradeComplete);
+        // Greyed while the rads do not pay for it (a press still says why, with the no-rads window).
+        if (engine::Image* look = button->gameObject()->GetComponent<engine::Image>()) {
+            if (!m_buyColor) m_buyColor = look->color;
+            const PersistentDataManager* data = PersistentDataManager::Instance();
+            const bool affordable = data && data->coinCount >= price;
+            look->color = affordable ? *m_buyColor : engine::Color{0.35f, 0.38f, 0.42f, 1.0f};
+        }
+    }
     if (engine::Text* text = title.get()) text->text = Upper(shown->title);
     if (engine::Image* image = icon.get(); image && !shown->icon.empty()) image->sprite = shown->icon;
     if (engine::Text* text = levelText.get())

@@ -1,5 +1,6 @@
 #pragma once
 // The map's upgrade window: one buy button per master upgrade, with title, icon, level and price.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ protected:
 
 private:
     engine::Ref<engine::Button> m_mainButton; // its own button
+    std::optional<engine::Color> m_buyColor;  // the buy button's authored colour, shown while the price can be paid
 };
 
 class UIUpgradeScreen : public UIBaseWindow {

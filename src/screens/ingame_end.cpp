@@ -30,6 +30,7 @@ void UIIngameEnd::SettleResult(const std::string& source) {
     if (source == "DoDamage Player") isWin = false;
     if (engine::GameObject* lose = frameLose.get()) lose->SetActive(!isWin);
     if (engine::GameObject* win = frameWin.get()) win->SetActive(isWin);
+    if (engine::GameObject* next = nextButton.get()) next->SetActive(isWin);
     if (isWin) PlaySound("Monster_Rage");
     skipInterstitialOnce = false;
 }

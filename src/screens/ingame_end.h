@@ -11,6 +11,7 @@ class UIIngameEnd : public UIBaseWindow {
 public:
     engine::Ref<engine::GameObject> frameWin;  // optional
     engine::Ref<engine::GameObject> frameLose; // optional
+    engine::Ref<engine::GameObject> nextButton; // optional: the way on to the next level, offered on a win only
 
     using UIBaseWindow::Show;
     virtual void Show(const std::string& source);

@@ -193,8 +193,13 @@ void UIMapScreen::ShowNotEnoughRads() {
 void UIMapScreen::SetDailyExclamation(bool shown) { SetShown(dailyExclamation, shown); }
 
 void UIMapScreen::ShowInfo(const std::string& text) {
-    if (IInfoLabel* label = As<IInfoLabel>(windowInfo)) label->ShowInfo(text);
-    else engine::Log::Info(text);
+    if (IInfoLabel* label = As<IInfoLabel>(windowInfo)) {
+        label->ShowInfo(text);
+        // Over whatever window is open (the label is no window of its own).
+        if (engine::Component* shown = windowInfo.get()) BringToFront(shown->gameObject());
+    } else {
+        engine::Log::Info(text);
+    }
 }
 
 // ---- UILevelButtonWidget ----

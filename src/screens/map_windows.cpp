@@ -52,6 +52,19 @@ void UIWindowPlay::Init(int iD, bool bossMode) {
     UIBaseWindow::Show();
     UpdateLockers(bossMode);
     UpdateStars(bossMode);
+    UpdateFreeplay();
+}
+
+bool UIWindowPlay::FreeplayBought() const {
+    const PersistentDataManager* data = PersistentDataManager::Instance();
+    return data && Id >= 0 && Id < static_cast<int>(data->levelData.size()) && data->levelData[static_cast<size_t>(Id)].freeplay;
+}
+
+void UIWindowPlay::UpdateFreeplay() {
+    const bool bought = FreeplayBought();
+    SetShown(freeplayLocker, !bought);
+    const Level* level = LevelAt(Id);
+    if (engine::Text* price = freeplayPriceText.get(); price && level) price->text = fmt::format("{} RADS", level->freeplayCost);
 }
 
 void UIWindowPlay::UpdateLockers(bool bossMode) {
@@ -79,8 +92,9 @@ void UIWindowPlay::UpdateLockers(bool bossMode) {
             SetShown(rule.locker, true);
             continue;
         }
-        SetShown(rule.text, true);
         const bool locked = rule.earned < need;
+        // The label says what opens the mode: shown while it is locked.
+        SetShown(rule.text, locked);
         SetShown(rule.locker, locked);
         SetShown(rule.mark, !locked);
     }
@@ -111,7 +125,13 @@ void UIWindowPlay::StartInMode(LevelModeEnum mode) {
 }
 
 void UIWindowPlay::LevelStart() { StartInMode(LevelModeEnum::normal); }
-void UIWindowPlay::LevelStartFree() { StartInMode(LevelModeEnum::free); }
+void UIWindowPlay::LevelStartFree() {
+    if (!FreeplayBought()) {
+        engine::Log::Info(fmt::format("Free play of level {} is not bought", Id + 1));
+        return;
+    }
+    StartInMode(LevelModeEnum::free);
+}
 
 void UIWindowPlay::LevelStartHard1() {
     if (Visible(hardmode1Locker)) return;
@@ -126,7 +146,12 @@ void UIWindowPlay::LevelStartHard2() {
 void UIWindowPlay::UnlockPressed() {
     PersistentDataManager* data = PersistentDataManager::Instance();
     const Level* level = LevelAt(Id);
-    if (!data || !level) return;
+    if (!data || !level || Id < 0 || Id >= static_cast<int>(data->levelData.size())) return;
+    if (FreeplayBought()) {
+        engine::Log::Info(fmt::format("Free play of level {} is already bought", Id + 1));
+        UpdateFreeplay();
+        return;
+    }
     if (data->coinCount < level->freeplayCost) {
         if (UIWindowNoCoins* window = windowNoCoins.get()) window->Show();
         else engine::Log::Info("Not enough rads for free play");
@@ -134,11 +159,10 @@ void UIWindowPlay::UnlockPressed() {
     }
     data->coinCount -= level->freeplayCost;
     if (UIMapScreen* map = mapscreen.get()) map->UpdateCash();
-    if (Id >= 0 && Id < static_cast<int>(data->levelData.size())) {
-        data->levelData[static_cast<size_t>(Id)].freeplay = true;
-        levelData.freeplay = true;
-    }
+    data->levelData[static_cast<size_t>(Id)].freeplay = true;
+    levelData.freeplay = true;
     data->Save();
+    UpdateFreeplay();
 }
 
 // ---- UIWindowLocked ----

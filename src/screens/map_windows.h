@@ -33,6 +33,10 @@ public:
     std::array<engine::Ref<engine::GameObject>, 4> starsTier3;
     engine::Ref<engine::GameObject> starsHM1;
     engine::Ref<engine::GameObject> starsHM2;
+    // Over the free-play button while the level's free play is not bought: the button that buys it,
+    // with its price. Free play starts only once bought.
+    engine::Ref<engine::GameObject> freeplayLocker;
+    engine::Ref<engine::Text> freeplayPriceText;
 
     void Init(int iD, bool bossMode);
     void UpdateLockers(bool bossMode);
@@ -41,13 +45,15 @@ public:
     void LevelStartFree();
     void LevelStartHard1();
     void LevelStartHard2();
-    // Buys free play of the level.
+    // Buys free play of the level, once: a bought level's free play costs nothing more.
     void UnlockPressed();
+    void UpdateFreeplay();
 
     int levelId() const { return Id; }
 
 private:
     void StartInMode(LevelModeEnum mode);
+    bool FreeplayBought() const;
 
     int Id = 0;
     PersistentLevelData levelData; // the saved record as it was when the window opened

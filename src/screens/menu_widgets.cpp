@@ -7,6 +7,7 @@
 #include "core/persistent_data_manager.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/screen.h"
 #include "sound/sound_manager.h"
 
@@ -55,7 +56,9 @@ void UITabSelectorWidget::RefreshTab() {
 void UITabsWidget::RefreshTab() {
     const engine::Toggle* toggle = gameObject()->GetComponent<engine::Toggle>();
     const bool on = toggle && toggle->isOn();
-    if (engine::Image* back = backImg.get()) back->color = engine::WithAlpha(engine::Colors::white, on ? 0.0f : 1.0f);
+    // The back's own tint (the look of an inactive tab) shows while the tab is off and clears while it
+    // is on; a white back would leave an inactive tab a white box under its white label.
+    if (engine::Image* back = backImg.get()) back->color = engine::WithAlpha(back->color, on ? 0.0f : 1.0f);
     SetAlpha(LabelOf(gameObject()), on ? 1.0f : 0.5f);
 }
 
@@ -200,4 +203,37 @@ void SetCanvasBounds::ApplySafeArea(const engine::Rect& area) {
     rect->anchorMin = {area.x / width, area.y / height};
     rect->anchorMax = {(area.x + area.width) / width, (area.y + area.height) / height};
     lastSafeArea = area;
+}
+
+// ---- UICanvasFit ----
+
+void UICanvasFit::Fit() {
+    const glm::ivec2 screen{engine::Screen::width(), engine::Screen::height()};
+    if (screen == m_fitted) return;
+    engine::Canvas* canvas = gameObject()->GetComponent<engine::Canvas>();
+    if (!canvas) return;
+    m_fitted = screen;
+    const float w = std::max(1.0f, minSize.x), h = std::max(1.0f, minSize.y);
+    canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+    canvas->scaleFactor = std::min(static_cast<float>(screen.x) / w, static_cast<float>(screen.y) / h);
+}
+
+// ---- UIFitInParent ----
+
+void UIFitInParent::Fit() {
+    const engine::RectTransform* own = gameObject()->GetComponent<engine::RectTransform>();
+    const engine::GameObject* parent = gameObject()->parentObject();
+    const engine::RectTransform* area = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+    if (!own || !area) return;
+    const glm::vec2 room = area->rect().size();
+    if (room == m_fittedTo) return;
+    m_fittedTo = room;
+    const glm::vec2 size = own->rect().size();
+    const float share = std::clamp(1.0f - 2.0f * margin, 0.1f, 1.0f);
+    float scale = 1.0f;
+    if (size.x > 0.0f) scale = std::min(scale, share * room.x / size.x);
+    if (size.y > 0.0f) scale = std::min(scale, share * room.y / size.y);
+    scale = std::max(scale, 0.1f);
+    const glm::vec3 old = transform().localScale();
+    transform().SetLocalScale({scale, scale, old.z});
 }

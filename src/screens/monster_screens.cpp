@@ -101,9 +101,13 @@ void UIMonsterScreen::OnButtonClick(MonsterId monsterId, int radPrice) {
     UIMapScreen* map = mapUI.get();
     const bool owned = saved.bought;
     if (!owned) {
-        // Not yet earned by stars: its price is not on offer.
+        // Not yet earned by stars: its price is not on offer; the player is told what it takes.
         if (!saved.unlocked) {
             engine::Log::Info(fmt::format("Monster {} is not unlocked yet", index));
+            const MonsterSettings* monster = found->get();
+            const int missing = std::max(1, monster->starsToUnlock - data->GetStarsCount());
+            const std::string name(engine::EnumToString(monster->id));
+            if (map) map->ShowInfo(fmt::format("Earn {} more {} to unlock {}", missing, missing == 1 ? "star" : "stars", name));
             return;
         }
         if (data->coinCount < radPrice) {

@@ -12,6 +12,7 @@
 #include "screens/map_windows.h"
 #include "screens/menu_widgets.h"
 #include "screens/monster_screens.h"
+#include "screens/scene_music.h"
 #include "screens/shop_screen.h"
 
 void RegisterScreenTypes() {
@@ -28,6 +29,7 @@ void RegisterScreenTypes() {
         .Base<UIBaseWindow>()
         .Field("frameWin", &UIIngameEnd::frameWin)
         .Field("frameLose", &UIIngameEnd::frameLose)
+        .Field("nextButton", &UIIngameEnd::nextButton)
         .Operation("LevelRestart", &UIIngameEnd::LevelRestart)
         .Operation("LevelEnd", &UIIngameEnd::LevelEnd)
         .Operation("OnContinue", &UIIngameEnd::OnContinue);
@@ -106,6 +108,9 @@ void RegisterScreenTypes() {
         .Field("StartColor", &Gradient2::StartColor)
         .Field("EndColor", &Gradient2::EndColor);
     RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
+    RegisterComponent<UICanvasFit>("UICanvasFit").Field("minSize", &UICanvasFit::minSize);
+    RegisterComponent<UIFitInParent>("UIFitInParent").Field("margin", &UIFitInParent::margin);
+    RegisterComponent<SceneMusic>("SceneMusic").Field("music", &SceneMusic::music);
 
     // The map and its windows.
     RegisterComponent<UIWindowNoCoins>("UIWindowNoCoins")
@@ -133,6 +138,8 @@ void RegisterScreenTypes() {
         .Field("starsTier3", &UIWindowPlay::starsTier3)
         .Field("starsHM1", &UIWindowPlay::starsHM1)
         .Field("starsHM2", &UIWindowPlay::starsHM2)
+        .Field("freeplayLocker", &UIWindowPlay::freeplayLocker)
+        .Field("freeplayPriceText", &UIWindowPlay::freeplayPriceText)
         .Operation("LevelStart", &UIWindowPlay::LevelStart)
         .Operation("LevelStartFree", &UIWindowPlay::LevelStartFree)
         .Operation("LevelStartHard1", &UIWindowPlay::LevelStartHard1)
@@ -145,6 +152,8 @@ void RegisterScreenTypes() {
         .Operation("Buy5Rage", &UIShopScreen::Buy5Rage)
         .Operation("Buy20Rage", &UIShopScreen::Buy20Rage)
         .Operation("Buy50Rage", &UIShopScreen::Buy50Rage)
+        .Operation("BuyRevive", &UIShopScreen::BuyRevive)
+        .Operation("BuyAbilityCharges", &UIShopScreen::BuyAbilityCharges)
         .Operation("Cheat5000Rads", &UIShopScreen::Cheat5000Rads);
     RegisterComponent<UIMapScreen>("UIMapScreen")
         .Field("gameCashText", &UIMapScreen::gameCashText)

@@ -13,14 +13,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-// A saved count far up the range must not wrap round.
-int32_t AddClamped(int32_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-} // namespace
-
 // Out of line: the map screen is only declared in the header, which the HUD includes.
 bool UIShopScreen::onMap() const { return static_cast<bool>(menuUI); }
 
@@ -69,7 +61,7 @@ void UIShopScreen::UpdateUI() {
     onShopOperation.Raise();
 }
 
-void UIShopScreen::BuyRage(int coinCost, int rageCount) {
+template <class Add> void UIShopScreen::Purchase(int coinCost, const std::string& what, Add add) {
     FindSurroundings();
     Hide();
     PersistentDataManager* data = PersistentDataManager::Instance();
@@ -79,15 +71,30 @@ void UIShopScreen::BuyRage(int coinCost, int rageCount) {
         return;
     }
     data->coinCount -= coinCost;
-    data->rageCount = AddClamped(data->rageCount, rageCount);
+    add(*data);
     data->Save();
-    if (IInfoLabel* label = infoLabel()) label->ShowInfo("Added +" + std::to_string(rageCount) + " rage");
+    if (IInfoLabel* label = infoLabel()) label->ShowInfo("Added +" + what);
     UpdateUI();
+}
+
+void UIShopScreen::BuyRage(int coinCost, int rageCount) {
+    Purchase(coinCost, std::to_string(rageCount) + " rage",
+             [&](PersistentDataManager& data) { data.rageCount = SaturatingAdd(data.rageCount, rageCount); });
+}
+
+void UIShopScreen::BuyRevive() {
+    Purchase(kRevivePrice, "1 revive", [](PersistentDataManager& data) { data.reviveCount = SaturatingAdd(data.reviveCount, 1); });
+}
+
+void UIShopScreen::BuyAbilityCharges() {
+    Purchase(kAbilityChargesPrice, std::to_string(kAbilityCharges) + " special ability", [](PersistentDataManager& data) {
+        data.SetSpecialAbilityCount(SaturatingAdd(data.SpecialAbilityCount(), kAbilityCharges));
+    });
 }
 
 void UIShopScreen::Cheat5000Rads() {
     if (PersistentDataManager* data = PersistentDataManager::Instance()) {
-        data->coinCount = AddClamped(data->coinCount, 5000);
+        data->coinCount = SaturatingAdd(data->coinCount, 5000);
         data->Save();
     }
     UpdateUI();

@@ -30,6 +30,11 @@ public:
     void Buy5Rage() { BuyRage(1000, 5); }
     void Buy20Rage() { BuyRage(3900, 20); }
     void Buy50Rage() { BuyRage(8000, 50); }
+    // The second tab: a revive, and charges of the current monster's special ability.
+    static constexpr int kRevivePrice = 600;
+    static constexpr int kAbilityChargesPrice = 900, kAbilityCharges = 3;
+    void BuyRevive();
+    void BuyAbilityCharges();
     void Cheat5000Rads();
 
     bool onMap() const;
@@ -39,6 +44,9 @@ protected:
     void OnDisable() override;
 
 private:
+    // Closes the shop; with the rads, takes them, runs `add` on the saved state, saves and says
+    // "Added +<what>"; without, opens the no-rads window.
+    template <class Add> void Purchase(int coinCost, const std::string& what, Add add);
     void FindSurroundings();
     IShopHost* ingameHost() const;
     IInfoLabel* infoLabel() const;

@@ -205,6 +205,21 @@ const BrokenCase kCases[] = {
     {"level whose spawn points sleep at its time of day",
      [](Content& c) { c.scene["objects"][1]["children"][0]["components"][0]["fields"] = {{"activeDay", false}}; },
      "scenes/L1", "EnemySpawnPoints", "no enemy spawn point takes part in normal at Day (level 1)"},
+    {"window button without the click",
+     [](Content& c) {
+         c.scene["objects"].push_back(
+             {{"id", 40},
+              {"name", "Window"},
+              {"components", {{{"type", "UIWindowNoCoins"}, {"id", 41}}}},
+              {"children",
+               {{{"id", 42},
+                 {"name", "Clicks"},
+                 {"components", {{{"type", "Button"}, {"id", 43}, {"fields", {{"onClick", {{{"target", 41}, {"call", "OnClick"}}, {{"target", 41}, {"call", "Hide"}}}}}}}}}},
+                {{"id", 44},
+                 {"name", "Silent"},
+                 {"components", {{{"type", "Button"}, {"id", 45}, {"fields", {{"onClick", {{{"target", 41}, {"call", "Hide"}}}}}}}}}}}}});
+     },
+     "scenes/L1", "Window/Silent (Button)", "window button without the click"},
     {"level scene missing", [](Content& c) { c.level["scene"] = "L7"; }, "settings/levels/L1", "field 'scene'", "scene 'L7' not found"},
 };
 

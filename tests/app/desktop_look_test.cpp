@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "support/shot_pixels.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -86,10 +86,10 @@ bool BossLevel(int level) {
     return !record.is_discarded() && record.value("bossMode", false);
 }
 
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // pixels, top-left origin, x1/y1 exclusive
-    int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
-};
+using test_support::Box;
+using test_support::ChangedShare;
+using test_support::DistinctColours;
+using test_support::Shot;
 
 // The screen box of every renderer below `object` (empty when nothing is in front of the camera).
 Box ScreenBox(const engine::Camera& camera, engine::GameObject& object, int width, int height) {
@@ -111,46 +111,6 @@ Box ScreenBox(const engine::Camera& camera, engine::GameObject& object, int widt
     if (x1 < x0) return {};
     auto clampTo = [](float v, int hi) { return std::clamp(static_cast<int>(v), 0, hi); };
     return {clampTo(x0, width), clampTo(y0, height), clampTo(x1 + 1.0f, width), clampTo(y1 + 1.0f, height)};
-}
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Shot Load(const fs::path& path) {
-    Shot s;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &s.width, &s.height, &channels, 3);
-    if (!data) return s;
-    s.rgb.assign(data, data + static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-    stbi_image_free(data);
-    return s;
-}
-
-// Colours in the box, quantised to 32 levels a channel: a drawn picture has many, a plain panel few.
-size_t DistinctColours(const Shot& shot, const Box& box) {
-    std::set<int> seen;
-    for (int y = std::max(box.y0, 0); y < std::min(box.y1, shot.height); ++y)
-        for (int x = std::max(box.x0, 0); x < std::min(box.x1, shot.width); ++x) {
-            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)) * 3;
-            seen.insert((shot.rgb[i] / 8 << 10) | (shot.rgb[i + 1] / 8 << 5) | shot.rgb[i + 2] / 8);
-        }
-    return seen.size();
-}
-
-// Share of the box's pixels that changed clearly between the two pictures.
-double ChangedShare(const Shot& a, const Shot& b, const Box& box) {
-    if (box.area() == 0 || a.width != b.width || a.height != b.height) return 0.0;
-    int changed = 0;
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x) {
-            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3;
-            int d = 0;
-            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a.rgb[i + c] - b.rgb[i + c]));
-            changed += d > 24 ? 1 : 0;
-        }
-    return static_cast<double>(changed) / box.area();
 }
 
 // The building whose box is largest among those whose middle is on screen and away from the monster.
@@ -226,7 +186,7 @@ TEST_P(DesktopLookTest, TheMonsterABuildingAndTheHudAreDrawn) {
     std::ifstream in(dir / "boxes.txt");
     ASSERT_TRUE(in >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1 >> building.x0 >> building.y0 >> building.x1 >> building.y1)
         << "no camera or no monster model in the level";
-    const Shot whole = Load(dir / "whole.png"), hidden = Load(dir / "hidden.png");
+    const Shot whole = test_support::LoadShot(dir / "whole.png"), hidden = test_support::LoadShot(dir / "hidden.png");
     ASSERT_EQ(whole.width, kWidth);
     // The monster stands in the middle of the view, large enough to read; its box is loose (the tail,
     // the arms), and a tree of a park may stand in front of it, so a twentieth of the box is enough.
@@ -289,7 +249,7 @@ TEST(DesktopMapLookTest, TheLevelPreviewAndTheMonsterPictureAreDrawn) {
     Box preview, monster;
     std::ifstream in(dir / "boxes.txt");
     ASSERT_TRUE(in >> preview.x0 >> preview.y0 >> preview.x1 >> preview.y1 >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1);
-    const Shot whole = Load(dir / "whole.png"), hidden = Load(dir / "hidden.png");
+    const Shot whole = test_support::LoadShot(dir / "whole.png"), hidden = test_support::LoadShot(dir / "hidden.png");
     ASSERT_GT(preview.area(), 0) << "no level button with a picture on the map";
     ASSERT_GT(monster.area(), 0) << "no monster picture on the map";
     EXPECT_GT(ChangedShare(whole, hidden, preview), 0.3) << "the level's preview picture is not drawn";

@@ -3,6 +3,8 @@
 // collected on the map, all of it reaching state.json.
 #include <gtest/gtest.h>
 
+#include "screens/program_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,55 +32,7 @@
 #include "screens/monster_screens.h"
 
 namespace {
-class MapFlowTest : public ::testing::Test {
-protected:
-    std::filesystem::path dir;
-    std::unique_ptr<engine::World> world;
-
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        dir = std::filesystem::temp_directory_path() / ("stomp_map_flow_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        world.reset();
-        engine::Assets::SetDir(STOMP_ASSETS_DIR);
-        engine::SetPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void Start(const std::string& scene) {
-        engine::LaunchOptions options;
-        options.headless = true;
-        options.dataDir = dir.string();
-        options.scene = scene;
-        ConfigureGame(options);
-        world = std::make_unique<engine::World>();
-        ASSERT_TRUE(StartGame(*world, options));
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Tick(1.0 / 60.0);
-    }
-    bool RunUntilScene(const std::string& name, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && world->activeScene().name() != name; ++i) Frames(1);
-        return world->activeScene().name() == name;
-    }
-    engine::GameObject* Click(const std::string& path) {
-        engine::UISystem* ui = world->GetSystem<engine::UISystem>();
-        return ui ? ui->ClickPath(path) : nullptr;
-    }
-    engine::GameObject* Find(const std::string& path) { return engine::FindObjectByPath(*world, path); }
-    PersistentDataManager& Data() { return *PersistentDataManager::InstanceOrNull(); }
-    SavedState OnDisk() {
-        std::ifstream in(dir / "state.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        SavedState state;
-        EXPECT_TRUE(ReadSavedState(text.str(), state)) << text.str().substr(0, 200);
-        return state;
-    }
-};
+class MapFlowTest : public ProgramFixture {};
 
 constexpr const char* kLevels = "MapScreen/SafeArea/LevelScroll/LevelButtons/";
 constexpr const char* kWindows = "MapScreen/Windows/";

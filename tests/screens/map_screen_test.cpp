@@ -203,6 +203,7 @@ TEST_F(MapScreenTest, EachStartSetsItsModeBeforeTheLevelLoads) {
         const char* mode;
     };
     const Case open[] = {{&UIWindowPlay::LevelStart, "normal"}, {&UIWindowPlay::LevelStartFree, "free"}};
+    Data().levelData[2].freeplay = true; // bought
     for (const Case& c : open) {
         play->Init(2, false);
         ASSERT_EQ(UIBaseWindow::TimeStoppedCount(), 1);

@@ -15,6 +15,11 @@
 
 namespace engine {
 
+float LimiterScale(float gainSum) {
+    if (!std::isfinite(gainSum)) return 0.0f;
+    return gainSum > 1.0f ? 1.0f / gainSum : 1.0f;
+}
+
 float DecibelsToGain(float db) {
     if (!(db > kMixerMinDb)) return 0.0f;
     return std::pow(10.0f, std::min(db, kMixerMaxDb) / 20.0f);

@@ -22,6 +22,13 @@ inline constexpr float kMixerMaxDb = 20.0f;
 // 0 dB = 1; -80 dB and below = silence.
 float DecibelsToGain(float db);
 
+// The master limiter. Every voice of the mix plays at its gain (source volume x its group chain);
+// while those gains add up to more than 1, all of them are scaled by this one factor so that they add
+// up to exactly 1. Clips are authored below full scale, so a mix whose gains add up to at most 1
+// cannot clip however many voices play at once (a pile of crashes dips the music instead). At or
+// below 1 the mix passes unchanged. A sum that is not a finite number gives 0 (silence).
+float LimiterScale(float gainSum);
+
 class AudioMixerGroup {
 public:
     const std::string& name() const { return m_name; }

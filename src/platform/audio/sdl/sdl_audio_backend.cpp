@@ -34,12 +34,33 @@ SdlAudioBackend::~SdlAudioBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudioBackend::Apply(int channel) {
-    Channel& c = m_channels[static_cast<size_t>(channel)];
-    const float gain = c.group ? c.group->effectiveGain() : 1.0f;
-    c.mixerVersion = c.group ? c.group->mixer().version() : 0;
-    const float v = std::clamp(std::isfinite(c.volume) ? c.volume : 0.0f, 0.0f, 1.0f) * std::clamp(gain, 0.0f, 1.0f);
-    Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+void SdlAudioBackend::ApplyAll() {
+    std::vector<float> wanted(m_channels.size(), 0.0f);
+    float sum = 0.0f;
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        Channel& c = m_channels[i];
+        if (c.voice == 0) continue;
+        const float gain = c.group ? c.group->effectiveGain() : 1.0f;
+        c.mixerVersion = c.group ? c.group->mixer().version() : 0;
+        wanted[i] = std::clamp(std::isfinite(c.volume) ? c.volume : 0.0f, 0.0f, 1.0f) * std::clamp(gain, 0.0f, 1.0f);
+        sum += wanted[i];
+    }
+    const float scale = LimiterScale(sum);
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        Channel& c = m_channels[i];
+        if (c.voice == 0) continue;
+        // Rounded down, so the channels' volumes never add up to more than full scale.
+        const int volume = static_cast<int>(std::floor(wanted[i] * scale * MIX_MAX_VOLUME));
+        if (volume == c.applied) continue;
+        c.applied = volume;
+        Mix_Volume(static_cast<int>(i), volume);
+    }
+}
+
+float SdlAudioBackend::MixedVolume(VoiceId voice) const {
+    for (const Channel& c : m_channels)
+        if (voice != 0 && c.voice == voice) return static_cast<float>(std::max(c.applied, 0)) / MIX_MAX_VOLUME;
+    return 0.0f;
 }
 
 VoiceId SdlAudioBackend::Play(const VoiceDesc& voice) {
@@ -56,7 +77,8 @@ VoiceId SdlAudioBackend::Play(const VoiceDesc& voice) {
     c.voice = m_next++;
     c.volume = voice.volume;
     c.group = voice.group;
-    Apply(channel);
+    c.applied = -1;
+    ApplyAll();
     return c.voice;
 }
 
@@ -64,30 +86,32 @@ void SdlAudioBackend::Stop(VoiceId voice) {
     if (voice == 0) return;
     for (size_t i = 0; i < m_channels.size(); ++i)
         if (m_channels[i].voice == voice) {
-            m_channels[i].voice = 0;
+            m_channels[i] = Channel{};
             Mix_HaltChannel(static_cast<int>(i));
         }
+    ApplyAll(); // the others may come back up
 }
 
 void SdlAudioBackend::Update(VoiceId voice, float volume, float) {
     if (voice == 0) return;
     for (size_t i = 0; i < m_channels.size(); ++i)
-        if (m_channels[i].voice == voice) {
-            m_channels[i].volume = volume;
-            Apply(static_cast<int>(i));
-        }
+        if (m_channels[i].voice == voice) m_channels[i].volume = volume;
+    ApplyAll();
 }
 
 void SdlAudioBackend::Refresh() {
+    bool changed = false;
     for (size_t i = 0; i < m_channels.size(); ++i) {
         Channel& c = m_channels[i];
         if (c.voice == 0) continue;
         if (!Mix_Playing(static_cast<int>(i))) {
             c = Channel{};
+            changed = true;
             continue;
         }
-        if (c.group && c.group->mixer().version() != c.mixerVersion) Apply(static_cast<int>(i));
+        changed = changed || (c.group && c.group->mixer().version() != c.mixerVersion);
     }
+    if (changed) ApplyAll();
 }
 
 } // namespace engine
