@@ -35,7 +35,7 @@ def skeleton(start):
         {"template": "IngameUI", "id": 5},
         {"template": "MonsterSelector", "id": 6, "position": [x, 0, z]},
         {"template": "GameCamera", "id": 7, "position": [x + 4, 2, z + 1]},
-        {"id": 8, "name": "ControlsTutor", "components": [{"type": "UIControlsTutor", "id": 9}]},
+        {"template": "ControlsTutor", "id": 8},
     ]
 
 

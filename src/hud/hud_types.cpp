@@ -61,6 +61,7 @@ void RegisterHudTypes() {
         .Field("lootboxUI", &UIIngameController::lootboxUI)
         .Field("rawImage", &UIIngameController::rawImage)
         .Field("bossHpBar", &UIIngameController::bossHpBar)
+        .Field("bossName", &UIIngameController::bossName)
         .Operation("RefreshUI", &UIIngameController::RefreshUI)
         .Operation("UpdateHP", &UIIngameController::UpdateHP)
         .Operation("UpdateCoins", &UIIngameController::UpdateCoins)
@@ -84,6 +85,8 @@ void RegisterHudTypes() {
         .Field("monsterIcon", &UIMessage::monsterIcon)
         .Operation("ShowMessage", &UIMessage::ShowMessage)
         .Operation("ShowNewMonster", &UIMessage::ShowNewMonster);
+
+    RegisterComponent<UIFramerateCounter>("UIFramerateCounter");
 
     RegisterComponent<UIExclamationWidget>("UIExclamationWidget")
         .Field("mapScreen", &UIExclamationWidget::mapScreen)

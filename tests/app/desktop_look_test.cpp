@@ -32,6 +32,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "support/screenshot.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -111,13 +112,8 @@ struct Shot {
 };
 
 Shot Load(const fs::path& path) {
-    Shot s;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &s.width, &s.height, &channels, 3);
-    if (!data) return s;
-    s.rgb.assign(data, data + static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-    stbi_image_free(data);
-    return s;
+    test_support::Picture p = test_support::LoadPicture(path);
+    return {p.width, p.height, std::move(p.rgb)};
 }
 
 // Colours in the box, quantised to 32 levels a channel: a drawn picture has many, a plain panel few.

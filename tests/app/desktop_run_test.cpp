@@ -28,38 +28,13 @@
 #include "platform/scene/world.h"
 #include "platform/services/local_ad_network.h"
 #include "services/game_services.h"
+#include "support/screenshot.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    glm::ivec3 At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Colours in the box, quantised to 32 levels per channel.
-    size_t DistinctColours(int x0, int y0, int x1, int y1) const {
-        std::set<int> seen;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const glm::ivec3 c = At(x, y) / 8;
-                seen.insert((c.r << 10) | (c.g << 5) | c.b);
-            }
-        return seen.size();
-    }
-};
-
-Picture Load(const fs::path& path) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
-    stbi_image_free(data);
-    return p;
-}
+using test_support::Picture;
+Picture Load(const fs::path& path) { return test_support::LoadPicture(path); }
 
 // Scenery a level will have once the city and the monster exist: a camera, a sun, fog, ground,
 // buildings and a monster-sized sphere.
@@ -136,9 +111,12 @@ TEST_F(DesktopRunTest, LoadingScreenShowsItsBarAndCaption) {
     const Picture p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
-    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 3u);
-    EXPECT_GT(p.DistinctColours(100, 330, 1180, 390), 1u) << "the progress bar across the middle";
-    EXPECT_GT(p.DistinctColours(0, 0, 200, 20), 1u) << "the caption, top left";
+    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 12u) << "the loading picture over the screen";
+    EXPECT_GT(p.DistinctColours(300, 630, 980, 665), 3u) << "the framed progress bar along the bottom";
+    EXPECT_GT(p.DistinctColours(440, 570, 840, 620), 1u) << "the caption above it";
+    // The player's monster above the caption: a picture, not a plain square.
+    EXPECT_GT(p.DistinctColours(560, 340, 720, 480), 8u) << "the monster's picture";
+    EXPECT_NE(p.At(640, 410), glm::ivec3(255, 255, 255)) << "a picture without an image";
 }
 
 TEST_F(DesktopRunTest, MapShowsItsDailyCalendar) {
