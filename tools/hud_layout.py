@@ -10,7 +10,8 @@ a merge or after another tool rewrote its windows there):
     corner it belongs to, so from 4:3 to 21:9 and on portrait phones nothing leaves the screen (the
     lootbox button stays under the root, where tools/loot_content.py finds it, anchored with a margin);
   - the ability buttons show the current monster's pictures (picture switchers, BtnAbility0 / 1);
-  - the rads counter has its icon; the frame counter its counting component;
+  - the rads counter has its icon, the clock's enemy count (after time-out) its enemy icon; the frame
+    counter its counting component;
   - the boss bar stands below the task sentence, with a frame and the boss's name;
   - the pick-up toast has a backdrop, switched-on pictures, and appears and leaves by its animator.
 What it writes: assets/templates/ControlsTutor.json, the steering hint every level scene holds
@@ -42,6 +43,7 @@ IDS = {
     "Boss.frame": 77040, "Boss.frame.rect": 77041, "Boss.frame.image": 77042,
     "Boss.name": 77043, "Boss.name.rect": 77044, "Boss.name.text": 77045,
     "Toast.image": 77050, "Toast.group": 77051, "Toast.animator": 77052,
+    "Timer.icon": 77060, "Timer.icon.rect": 77061, "Timer.icon.image": 77062,
 }
 
 # name -> (anchor, position from that anchor, size or None to keep): the HUD's elements under the
@@ -200,6 +202,16 @@ def edit_ingame_ui(doc):
                               position=[-150, 0, 0]))
 
     put_component(by_name(inside, "FramerateCounter"), "UIFramerateCounter", "Fps.counter")
+
+    # After time-out the clock counts the enemies down ("3 / 5"): their icon stands beside it.
+    timer = by_name(inside, "Timer")
+    icon = fixed_obj("Timer.icon", "EnemyIcon", [fixed("Timer.icon.rect", "RectTransform", {"sizeDelta": [64, 64]}),
+                                                 fixed("Timer.icon.image", "Image", {"sprite": "ico_task_enemies"})],
+                     position=[-170, 0, 0])
+    icon["active"] = False
+    put_child(timer, icon)
+    clock = by_name(timer["children"], "TimerText")
+    component(clock, "UITimerController")["fields"]["enemyIcon"] = IDS["Timer.icon"]
 
     # The boss bar: a frame behind the bar and the boss's name above it.
     boss = by_name(inside, "BossHp")
