@@ -291,8 +291,9 @@ def tutor_doc():
     safe = node("SafeArea", [comp(ids, "RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}),
                             comp(ids, "SafeArea")], [panel, marks])
     tutor = comp(ids, "UIControlsTutor")
+    # Under the level's interface (its canvas draws first): the windows of the level cover it.
     root = node("ControlsTutor", [comp(ids, "RectTransform"),
-                                 comp(ids, "Canvas", {"sortingOrder": 5, "scaleMode": "ScaleWithScreenSize",
+                                 comp(ids, "Canvas", {"sortingOrder": -1, "scaleMode": "ScaleWithScreenSize",
                                                       "referenceResolution": [REF_W, REF_H], "matchWidthOrHeight": 0.5,
                                                       "screenMatchMode": "Expand"}),
                                  tutor], [safe])

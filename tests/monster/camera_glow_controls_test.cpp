@@ -11,6 +11,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 class CameraTest : public MonsterFixture {
@@ -203,6 +204,29 @@ TEST_F(ControlsUiTest, TheHintHidesOnASlideNotOnAStillTouchAndNeverShowsWithASta
     engine::GameObject* again = engine::Instantiate(engine::TemplateRef{"ControlsTutor"});
     Frame();
     EXPECT_FALSE(again->activeSelf());
+}
+
+// The hint lies under the level's interface: its windows (the level end, the pause) cover it.
+TEST_F(ControlsUiTest, TheHintIsDrawnUnderTheLevelsWindows) {
+    MakePlayer();
+    engine::GameObject* hint = engine::Instantiate(engine::TemplateRef{"ControlsTutor"});
+    Frame();
+    ASSERT_TRUE(hint->activeInHierarchy());
+    engine::Transform* pauseWindow = hud->transform().Find("PauseWindow");
+    ASSERT_NE(pauseWindow, nullptr);
+    engine::GameObject* pause = pauseWindow->gameObject();
+    pause->SetActive(true);
+    const std::vector<engine::Graphic*> drawn = world->GetSystem<engine::UISystem>()->DrawList();
+    auto firstOf = [&](engine::GameObject* root) {
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (const engine::GameObject* o = drawn[i]->gameObject(); o; o = o->parentObject())
+                if (o == root) return static_cast<long>(i);
+        return -1L;
+    };
+    const long hintAt = firstOf(hint), pauseAt = firstOf(pause);
+    ASSERT_GE(hintAt, 0);
+    ASSERT_GE(pauseAt, 0);
+    EXPECT_LT(hintAt, pauseAt);
 }
 
 // The shipped hint shows what steers in the saved scheme: drag where swipes steer, the turn buttons
