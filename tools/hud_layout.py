@@ -13,7 +13,8 @@ a merge or after another tool rewrote its windows there):
   - the rads counter has its icon, the clock's enemy count (after time-out) its enemy icon; the frame
     counter its counting component;
   - the boss bar stands below the task sentence, with a frame and the boss's name;
-  - the pick-up toast has a backdrop, switched-on pictures, and appears and leaves by its animator.
+  - the pick-up toast has a backdrop, switched-on pictures, and appears and leaves by its animator;
+  - the goal arrow at the safe area's edge (UIGoalArrow), toward the nearest goal out of view.
 What it writes: assets/templates/ControlsTutor.json, the steering hint every level scene holds
 (tools/new_level.py puts it there): drag, A/D or the arrow keys, and the turn buttons.
 
@@ -44,6 +45,8 @@ IDS = {
     "Boss.name": 77043, "Boss.name.rect": 77044, "Boss.name.text": 77045,
     "Toast.image": 77050, "Toast.group": 77051, "Toast.animator": 77052,
     "Timer.icon": 77060, "Timer.icon.rect": 77061, "Timer.icon.image": 77062,
+    "Goal": 77070, "Goal.rect": 77071, "Goal.arrow": 77072, "Goal.glyph": 77073, "Goal.glyph.rect": 77074,
+    "Goal.glyph.text": 77075,
 }
 
 # name -> (anchor, position from that anchor, size or None to keep): the HUD's elements under the
@@ -62,6 +65,7 @@ HUD = {
     "LeftButtonGroup": ((0, 0), (180, 160), None),
     "RightButtonGroup": ((0, 0), (420, 160), None),
     "PauseButton": ((1, 1), (-80, -60), None),
+    "GoalArrow": (None, None, None),            # stretched; its arrow moves along the edges
 }
 # Anchored on the canvas itself (other tools find them under the root), kept clear of the sides a
 # notch may cover.
@@ -151,6 +155,15 @@ def edit_ingame_ui(doc):
     canvas["fields"]["screenMatchMode"] = "Expand"
     kids = root["children"]
 
+    # The goal arrow (made here the first time): at the edge toward the nearest goal out of view.
+    if not by_name(kids, "GoalArrow") and not (by_name(kids, "SafeArea") and by_name(by_name(kids, "SafeArea").get("children", []), "GoalArrow")):
+        glyph = fixed_obj("Goal.glyph", "Arrow", [fixed("Goal.glyph.rect", "RectTransform", {"sizeDelta": [140, 140]}),
+                                                  fixed("Goal.glyph.text", "Text", {"text": "\u2192", "fontSize": 120, "fontStyle": "Bold",
+                                                                                    "alignment": "MiddleCenter", "raycastTarget": False,
+                                                                                    "color": [1, 0.85, 0.3, 1]})])
+        glyph["active"] = False
+        kids.append(fixed_obj("Goal", "GoalArrow", [fixed("Goal.rect", "RectTransform"),
+                                                     fixed("Goal.arrow", "UIGoalArrow", {"arrow": IDS["Goal.glyph.text"]})], [glyph]))
     safe = by_name(kids, "SafeArea")
     if not safe:
         safe = fixed_obj("SafeArea", "SafeArea", [fixed("SafeArea.rect", "RectTransform"), fixed("SafeArea.safe", "SafeArea")])

@@ -1,5 +1,6 @@
 #include "hud/hud_types.h"
 
+#include "hud/goal_arrow.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
 #include "hud/small_widgets.h"
@@ -87,6 +88,7 @@ void RegisterHudTypes() {
         .Operation("ShowNewMonster", &UIMessage::ShowNewMonster);
 
     RegisterComponent<UIFramerateCounter>("UIFramerateCounter");
+    RegisterGoalArrowTypes();
 
     RegisterComponent<UIExclamationWidget>("UIExclamationWidget")
         .Field("mapScreen", &UIExclamationWidget::mapScreen)
