@@ -6,7 +6,8 @@
 
 The skeleton is the game-manager object (a copy that finds the live one removes itself), the level
 controller, the "EnemySpawnPoints" holder that generate_enemies.py fills, the level interface, the
-monster selector and the camera rig (on the city's MonsterStart spot), and the controls tutor. These keep ids 1..9; the generators
+monster selector and the camera rig (on the city's MonsterStart spot), the controls tutor and the level's goals (what
+the HUD's goal arrow points at). These keep ids 1..11; the generators
 add their roots above them (the city from 10000, enemies from 80000, loot from 90000), so this tool
 can run first, on a scene of any age, and leaves everything else in the scene as it is.
 
@@ -35,7 +36,8 @@ def skeleton(start):
         {"template": "IngameUI", "id": 5},
         {"template": "MonsterSelector", "id": 6, "position": [x, 0, z]},
         {"template": "GameCamera", "id": 7, "position": [x + 4, 2, z + 1]},
-        {"id": 8, "name": "ControlsTutor", "components": [{"type": "UIControlsTutor", "id": 9}]},
+        {"template": "ControlsTutor", "id": 8},
+        {"id": 10, "name": "LevelGoals", "components": [{"type": "LevelGoals", "id": 11}]},
     ]
 
 

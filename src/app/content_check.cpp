@@ -22,6 +22,11 @@
 #include "core/upgrades.h"
 #include "city/destructibles.h"
 #include "enemies/boss_manager.h"
+#include "hud/ingame_controller.h"
+#include "hud/level_task_text.h"
+#include "hud/level_timer.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/graphic.h"
 #include "enemies/enemy_spawn_point.h"
 #include "loot/lootbox_spawner.h"
 #include "monster/player_collider_script.h"
@@ -147,6 +152,14 @@ struct PendingSoundId {
     std::string id;
 };
 
+// An animator state the code plays by name, on the animator of the object a component names; a
+// state that must animate something (what its name promises) is reported when it has no curves.
+struct PlayedState {
+    const char* player;   // who plays it (for the line)
+    const char* state;
+    bool changes;         // its name promises a change on screen
+};
+
 struct LevelEntry {
     int index = 0;
     std::string asset; // "levels/Level03"
@@ -177,6 +190,9 @@ private:
     void CheckLevels();
     void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
     void CheckWindowButtonClicks(const BuiltFile& built);
+    void CheckPlayedStates(const BuiltFile& built);
+    void CheckPlayedState(const BuiltFile& built, const engine::GameObject* object, const PlayedState& played);
+    void CheckSwitchedImages(const BuiltFile& built);
 
     friend class NameVisitor;
 
@@ -611,6 +627,97 @@ void Checker::CheckWindowButtonClicks(const BuiltFile& built) {
     }
 }
 
+// Components of the file itself, not of the templates it holds (those are checked on their own).
+template <class T> std::vector<T*> OwnComponents(const BuiltFile& built) {
+    std::vector<T*> own;
+    for (T* t : built.holder->GetComponentsInChildren<T>(true)) {
+        bool inTemplate = false;
+        for (const engine::GameObject* o = t->gameObject(); o && o != built.holder && !inTemplate; o = o->parentObject())
+            inTemplate = built.templateRoots.count(o) > 0;
+        if (!inTemplate) own.push_back(t);
+    }
+    return own;
+}
+
+// The animator states the code plays by name, each on the animator of the object a component names
+// (the monster's states are its own file's business and are not listed).
+void Checker::CheckPlayedStates(const BuiltFile& built) {
+    static const PlayedState kHide{"UIIngameController.SendButtonsToFade", "ControlButton_Hide", true};
+    static const PlayedState kRageBlink{"the bonus collector", "RageAdd_Blink", true};
+    static const PlayedState kTimerBlink{"UITimerController", "Timer_Blink", true};
+    static const PlayedState kTimerIdle{"UITimerController", "Timer_Idle", false};
+    static const PlayedState kBlink{"UILevelTaskText.UpdateValue", "Blink", true};
+    static const PlayedState kTaskShow{"UILevelTaskText", "TextTaskNew_Show", true};
+    static const PlayedState kToast{"UIToastLabel.ShowToast", "Toast_Show", true};
+    for (UIIngameController* hud : OwnComponents<UIIngameController>(built)) {
+        for (const engine::GameObject* button : {hud->leftButton.get(), hud->rightButton.get()}) CheckPlayedState(built, button, kHide);
+        for (const engine::Button* button : {hud->rageButton.get(), hud->fireBreathButton.get()})
+            if (button) CheckPlayedState(built, button->gameObject(), kRageBlink);
+    }
+    for (UITimerController* timer : OwnComponents<UITimerController>(built)) {
+        const engine::GameObject* o = timer->gameObject();
+        while (o && o != built.holder && !o->GetComponent<engine::Animator>()) o = o->parentObject();
+        for (const PlayedState* played : {&kTimerBlink, &kTimerIdle}) CheckPlayedState(built, o == built.holder ? nullptr : o, *played);
+    }
+    for (UILevelTaskText* tasks : OwnComponents<UILevelTaskText>(built)) {
+        for (const engine::Ref<BuildingsCounterWidget>& slot : tasks->counters)
+            if (const BuildingsCounterWidget* widget = slot.get()) {
+                const engine::Animator* anim = widget->anim.get();
+                CheckPlayedState(built, anim ? anim->gameObject() : widget->gameObject(), kBlink);
+            }
+        if (const engine::Text* sentence = tasks->tasksText.get()) CheckPlayedState(built, sentence->gameObject(), kTaskShow);
+    }
+    for (UIToastLabel* toast : OwnComponents<UIToastLabel>(built)) CheckPlayedState(built, toast->gameObject(), kToast);
+}
+
+void Checker::CheckPlayedState(const BuiltFile& built, const engine::GameObject* object, const PlayedState& played) {
+    if (!object) return; // an unset reference: the code skips it
+    const engine::Animator* animator = object->GetComponent<engine::Animator>();
+    const std::string where = ObjectPath(object, built.holder) + (animator ? " (Animator)" : "");
+    if (!animator) {
+        Add(built.label, where, fmt::format("{} plays '{}' here, but the object has no Animator", played.player, played.state));
+        return;
+    }
+    const std::shared_ptr<const engine::AnimatorController> controller = engine::AnimatorControllers::Load(animator->controller);
+    for (const engine::AnimatorLayerDef& layer : controller->layers)
+        if (const int state = layer.FindState(played.state); state >= 0) {
+            if (played.changes && layer.states[static_cast<size_t>(state)].curves.empty())
+                Add(built.label, where,
+                    fmt::format("state '{}' of controller '{}' changes nothing (no curves), though {} plays it", played.state,
+                                animator->controller, played.player));
+            return;
+        }
+    Add(built.label, where, fmt::format("{} plays state '{}', which controller '{}' does not have", played.player, played.state,
+                                        animator->controller.empty() ? std::string("(none)") : animator->controller));
+}
+
+// Pictures the code switches on and off by their Image (the toast's, a counter slot's task picture,
+// the monster pictures of the ability buttons) are only seen when every object between them and the
+// component that switches them is on: the code never switches those objects.
+void Checker::CheckSwitchedImages(const BuiltFile& built) {
+    const auto check = [&](const engine::Component* owner, const engine::Image* image, const char* field) {
+        if (!owner || !image) return;
+        for (const engine::GameObject* o = image->gameObject(); o && o != owner->gameObject() && o != built.holder; o = o->parentObject())
+            if (!o->activeSelf()) {
+                Add(built.label, ObjectPath(image->gameObject(), built.holder) + " (Image)",
+                    fmt::format("the code switches this picture ({}) but '{}' is switched off in the file", field, o->name()));
+                return;
+            }
+    };
+    for (UIToastLabel* toast : OwnComponents<UIToastLabel>(built)) {
+        check(toast, toast->rageImage.get(), "UIToastLabel.rageImage");
+        check(toast, toast->specialAbilityImage.get(), "UIToastLabel.specialAbilityImage");
+    }
+    for (BuildingsCounterWidget* slot : OwnComponents<BuildingsCounterWidget>(built))
+        check(slot, slot->imgTask.get(), "BuildingsCounterWidget.imgTask");
+    for (UIIngameController* hud : OwnComponents<UIIngameController>(built))
+        for (const engine::Button* button : {hud->rageButton.get(), hud->fireBreathButton.get()}) {
+            if (!button) continue;
+            for (engine::Component* c : button->gameObject()->GetComponentsInChildren<engine::Component>(true))
+                if (dynamic_cast<IMonsterPictureSwitcher*>(c)) check(button, c->gameObject()->GetComponent<engine::Image>(), "a picture switcher");
+        }
+}
+
 ContentCheckReport Checker::Run() {
     // Templates first: the game-wide managers (levels, sounds, upgrades) live in them.
     for (const std::string& name : JsonNamesIn("templates"))
@@ -628,6 +735,10 @@ ContentCheckReport Checker::Run() {
     }
     for (const CodeLoadedAsset& asset : kCodeLoadedAssets)
         CheckSettings(engine::TypeRegistry::Find(asset.type), asset.name, "settings/" + std::string(asset.name), "");
+    for (const std::unique_ptr<BuiltFile>& built : m_built) {
+        CheckPlayedStates(*built);
+        CheckSwitchedImages(*built);
+    }
     CheckSounds();
     CheckUpgrades();
     CheckLevels();

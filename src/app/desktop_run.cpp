@@ -11,6 +11,7 @@
 #include "app/autopilot.h"
 #include "app/autoplay_run.h"
 #include "app/game_setup.h"
+#include "loot/level_goals.h"
 #include "city/destructibles.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
@@ -55,42 +56,14 @@ std::string PlayerGoalHint(engine::World& world) {
     glm::vec3 forward = monster.forward(), right = monster.right();
     forward.y = right.y = 0.0f;
 
-    std::vector<LevelTaskType> open;
     std::string tasks;
     if (LevelDataClass::levelMode() != LevelModeEnum::free)
-        for (const LevelTask& task : level->tasks) {
-            const int done = session->GetStat(task.type);
-            tasks += fmt::format(" {} {}/{}", engine::EnumToString(task.type), done, task.GetCount());
-            if (done < task.GetCount()) open.push_back(task.type);
-        }
+        for (const LevelTask& task : level->tasks)
+            tasks += fmt::format(" {} {}/{}", engine::EnumToString(task.type), session->GetStat(task.type), task.GetCount());
     const UITimerController* timer = UITimerController::instance();
     const float timeLeft = timer ? timer->timerTime : 0.0f;
     const bool assault = timeLeft <= 0.0f;
-    auto wanted = [&](LevelTaskType type) { return std::find(open.begin(), open.end(), type) != open.end(); };
-
-    struct Goal {
-        const engine::GameObject* object = nullptr;
-        std::string kind;
-        float distance = std::numeric_limits<float>::max();
-    };
-    Goal wantedGoal, anyGoal;
-    auto consider = [&](const engine::GameObject* object, std::string_view kind, bool isWanted) {
-        glm::vec3 to = object->transform().position() - position;
-        to.y = 0.0f;
-        const float distance = glm::length(to);
-        if (isWanted && distance < wantedGoal.distance) wantedGoal = {object, std::string(kind), distance};
-        if (distance < anyGoal.distance) anyGoal = {object, std::string(kind), distance};
-    };
-    for (const BuildingController* building : world.FindObjectsOfType<BuildingController>())
-        // Broken buildings drop the rads a radiation task counts.
-        if (building->IsAlive())
-            consider(building->gameObject(), "Buildings", !assault && (wanted(LevelTaskType::Buildings) || wanted(LevelTaskType::Radiation)));
-    for (const UtilityController* prop : world.FindObjectsOfType<UtilityController>()) {
-        if (!prop->IsAlive()) continue;
-        const bool enemy = prop->objectType == LevelTaskType::Enemies;
-        consider(prop->gameObject(), engine::EnumToString(prop->objectType), assault ? enemy : !enemy && wanted(prop->objectType));
-    }
-    const Goal& goal = wantedGoal.object ? wantedGoal : anyGoal;
+    const LevelGoal goal = FindLevelGoal(world, position, OpenTaskKinds(), assault);
     const std::string clock = !std::isfinite(timeLeft) ? std::string("none")
                               : assault ? std::string("up")
                                         : fmt::format("{:02}:{:02}", static_cast<int>(timeLeft) / 60, static_cast<int>(timeLeft) % 60);
@@ -101,7 +74,7 @@ std::string PlayerGoalHint(engine::World& world) {
     to.y = 0.0f;
     const float bearing = glm::degrees(std::atan2(glm::dot(to, right), glm::dot(to, forward)));
     return fmt::format("Player hint: goal {} \"{}\" bearing {} distance {:.1f}{} ({})", goal.kind, goal.object->name(), std::lround(bearing),
-                       goal.distance, wantedGoal.object ? "" : " (nothing the level asks for)", state);
+                       goal.distance, goal.wanted ? "" : " (nothing the level asks for)", state);
 }
 
 DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks) {

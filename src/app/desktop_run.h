@@ -35,6 +35,7 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
 // --player-hints: what a player reads off the screen about the level's goal, as one log line
 // ("Player hint: goal KIND "NAME" bearing B distance D (clock MM:SS, enemies N/M, tasks ...)").
 // Before the clock runs out the goal is the nearest standing thing an open task counts; after it,
-// the nearest enemy of the assault; with neither, the nearest thing still standing (said so). The
+// the nearest enemy of the assault; with neither the boss, then a waiting chest (FindLevelGoal, as the
+// HUD's goal arrow); with none of these, the nearest thing still standing (said so). The
 // bearing is from the monster's heading in whole degrees, + to the right. Empty outside a level.
 std::string PlayerGoalHint(engine::World& world);

@@ -10,6 +10,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
+#include "platform/ui/graphic.h"
 
 namespace {
 struct LoaderRun {
@@ -21,6 +22,12 @@ std::string& LevelLoader::levelToLoad() { return engine::CurrentContext<LoaderRu
 
 void LevelLoader::Start() {
     std::string& levelToLoad = LevelLoader::levelToLoad();
+    // The monster that rides up the screen is the player's: its preview picture, or none.
+    if (engine::Image* picture = gorl ? gorl->gameObject()->GetComponent<engine::Image>() : nullptr) {
+        const GameManager* game = GameManager::Instance();
+        picture->sprite = game ? game->GetSprite(UIPlace::IcoMonsterPreview) : Sprite{};
+        picture->SetEnabled(!picture->sprite.empty());
+    }
     progress = 0.0f;
     UpdateProgress();
     if (levelToLoad.empty()) {

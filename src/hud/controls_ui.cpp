@@ -54,7 +54,16 @@ void UIControlsTutor::Start() {
     auto* controls = provider ? dynamic_cast<engine::Component*>(provider->PlayerControls()) : nullptr;
     playerControl = engine::Ref<engine::Component>(controls);
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
-    if (!data || !data->FirstPlayMode()) gameObject()->SetActive(false);
+    if (!data || !data->FirstPlayMode()) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    const bool swipes = data->controls != static_cast<int>(Controls::ScreenButtons);
+    const bool buttons = data->controls != static_cast<int>(Controls::Swipe);
+    engine::SetActiveIfPresent(swipeHint.get(), swipes);
+    engine::SetActiveIfPresent(keysHint.get(), true);
+    engine::SetActiveIfPresent(buttonsHint.get(), buttons);
+    engine::SetActiveIfPresent(buttonMarks.get(), buttons);
 }
 
 void UIControlsTutor::Update() {
@@ -73,5 +82,9 @@ void RegisterControlsUiTypes() {
         .Field("bothBtn", &UIChangeControls::bothBtn)
         .Operation("OnSelect", &UIChangeControls::OnSelect)
         .Operation("RefreshButtons", &UIChangeControls::RefreshButtons);
-    engine::RegisterComponent<UIControlsTutor>("UIControlsTutor");
+    engine::RegisterComponent<UIControlsTutor>("UIControlsTutor")
+        .Field("swipeHint", &UIControlsTutor::swipeHint)
+        .Field("keysHint", &UIControlsTutor::keysHint)
+        .Field("buttonsHint", &UIControlsTutor::buttonsHint)
+        .Field("buttonMarks", &UIControlsTutor::buttonMarks);
 }

@@ -5,6 +5,8 @@
 // choice is saved and takes effect when the next level starts. The selected button is shown enlarged
 // and not clickable.
 // UIControlsTutor: a hint shown only on a first play; it hides for good as soon as the player steers.
+// Its parts follow the saved scheme: the drag hint where swipes steer (Swipe, Both), the turn-button
+// hint and the marks over the buttons where they show (ScreenButtons, Both); the keys always.
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/seam.h"
@@ -28,6 +30,11 @@ protected:
 class UIControlsTutor : public engine::Behaviour {
 public:
     static constexpr float kAxisThreshold = 0.1f;
+
+    engine::Ref<engine::GameObject> swipeHint;   // optional parts of the hint
+    engine::Ref<engine::GameObject> keysHint;
+    engine::Ref<engine::GameObject> buttonsHint;
+    engine::Ref<engine::GameObject> buttonMarks;
 
 protected:
     // First frame: takes the player's input component; stays shown only on a first play.

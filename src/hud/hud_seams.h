@@ -8,7 +8,19 @@
 //   turn and      IPlayerControlsProvider the monster selector (monster): the player's input component
 //   ability
 //   buttons
+//   goal arrow    ILevelGoal              the level's goals (loot): where the nearest goal stands
+#include <glm/glm.hpp>
+
 #include "screens/screen_seams.h"
+
+// Where the player's nearest goal stands: what an open task counts (before the clock runs out), the
+// enemies of the assault (after it), else the boss, else a chest waiting to be picked up.
+class ILevelGoal {
+public:
+    virtual ~ILevelGoal() = default;
+    // False when the level has no goal left (or no player's monster).
+    virtual bool NearestGoal(glm::vec3& position) = 0;
+};
 
 // The player's input component as the HUD's buttons drive it.
 class IPlayerButtons {

@@ -1,5 +1,6 @@
 #include "hud/hud_types.h"
 
+#include "hud/goal_arrow.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
 #include "hud/small_widgets.h"
@@ -61,6 +62,7 @@ void RegisterHudTypes() {
         .Field("lootboxUI", &UIIngameController::lootboxUI)
         .Field("rawImage", &UIIngameController::rawImage)
         .Field("bossHpBar", &UIIngameController::bossHpBar)
+        .Field("bossName", &UIIngameController::bossName)
         .Operation("RefreshUI", &UIIngameController::RefreshUI)
         .Operation("UpdateHP", &UIIngameController::UpdateHP)
         .Operation("UpdateCoins", &UIIngameController::UpdateCoins)
@@ -84,6 +86,9 @@ void RegisterHudTypes() {
         .Field("monsterIcon", &UIMessage::monsterIcon)
         .Operation("ShowMessage", &UIMessage::ShowMessage)
         .Operation("ShowNewMonster", &UIMessage::ShowNewMonster);
+
+    RegisterComponent<UIFramerateCounter>("UIFramerateCounter");
+    RegisterGoalArrowTypes();
 
     RegisterComponent<UIExclamationWidget>("UIExclamationWidget")
         .Field("mapScreen", &UIExclamationWidget::mapScreen)

@@ -1,11 +1,13 @@
 #include "hud/ingame_controller.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/game_manager.h"
+#include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
 #include "hud/hud_seams.h"
@@ -50,6 +52,21 @@ float HealthScale() {
     return 1.0f;
 }
 
+// The level's boss as the player reads it: "RED DRAGON" (the level's boss record, else the RedDragon).
+std::string BossTitle() {
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    const MonsterSettings* boss = level ? level->boss.get() : nullptr;
+    const std::string_view id = engine::EnumToString(boss ? boss->id : MonsterId::RedDragon);
+    std::string title;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(id[i - 1]))) title += ' ';
+        title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return title;
+}
+
 std::string CountOrPlus(int count) { return count > 0 ? std::to_string(count) : std::string("+"); }
 
 // The boss bar waits a moment: the boss manager picks the level's boss on its first request.
@@ -61,6 +78,7 @@ engine::Sequence ShowBossBarLater(engine::Ref<UIIngameController> hud) {
     MonsterBodyStatus boss;
     const bool bossExists = BossBody(boss);
     if (engine::Image* bar = self->bossHpBar.get()) engine::SetActiveIfPresent(bar->gameObject()->parentObject(), bossExists);
+    if (engine::Text* name = self->bossName.get(); name && bossExists) name->text = BossTitle();
 }
 
 } // namespace

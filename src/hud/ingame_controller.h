@@ -55,6 +55,7 @@ public:
     engine::Ref<UIIngameOpenLootbox> lootboxUI;
     engine::Ref<engine::RawImage> rawImage;       // off-screen camera picture
     engine::Ref<engine::Image> bossHpBar;         // fill, inside a parent object
+    engine::Ref<engine::Text> bossName;           // optional: the boss's name over its bar
 
     void RefreshUI();
     void UpdateHP() override;

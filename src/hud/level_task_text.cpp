@@ -1,5 +1,7 @@
 #include "hud/level_task_text.h"
 
+#include <algorithm>
+
 #include <cstddef>
 #include <string>
 
@@ -109,7 +111,8 @@ void UILevelTaskText::UpdateValue(const std::vector<int>& stats, LevelTaskType l
         const int counter = kind < stats.size() ? stats[kind] : 0;
         const int target = TargetFor(task, mode);
         if (engine::Text* text = slot->raizedCounter.get()) {
-            text->text = fmt::format("{}/{}", counter, target);
+            // Counting goes on past the target (the win window pays for it); the slot reads done.
+            text->text = fmt::format("{}/{}", std::min(counter, target), target);
             if (counter >= target) text->color = engine::Colors::green;
         }
         if (counter >= target) engine::SetActiveIfPresent(slot->imgStar.get(), true);
@@ -163,9 +166,12 @@ void UILevelTaskText::PlaySentenceAnimation() {
 namespace {
 // A pick-up message stays this long (game time), then the label hides: nothing else closes it.
 constexpr float kToastSeconds = 2.5f;
+constexpr const char* kToastShowState = "Toast_Show";
+constexpr float kToastShownAt = 0.14f; // of the clip: popped in, fully shown
 } // namespace
 
 void UIToastLabel::ShowToast(AbilityType ability, int count) {
+    const bool showing = gameObject()->activeSelf();
     if (engine::Image* image = rageImage.get()) image->SetEnabled(false);
     if (engine::Image* image = specialAbilityImage.get()) image->SetEnabled(false);
 
@@ -185,6 +191,10 @@ void UIToastLabel::ShowToast(AbilityType ability, int count) {
         if (picture) picture->SetEnabled(true);
     }
     gameObject()->SetActive(true);
+    // Showing starts the label's animator over (it pops in); a new message while one shows pops
+    // again from full view rather than from nothing.
+    if (engine::Animator* anim = showing ? gameObject()->GetComponent<engine::Animator>() : nullptr)
+        anim->Play(kToastShowState, 0, kToastShownAt);
     // A new message while one shows gets the whole time again.
     m_hideIn = kToastSeconds;
 }

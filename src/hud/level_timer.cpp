@@ -47,6 +47,7 @@ void UITimerController::Start() {
     m_timerText = engine::Ref<engine::Text>(gameObject()->GetComponent<engine::Text>());
     m_timerAnim = engine::Ref<engine::Animator>(gameObject()->GetComponentInParent<engine::Animator>());
     if (engine::Text* text = m_timerText.get()) text->text.clear();
+    engine::SetActiveIfPresent(enemyIcon.get(), false);
     m_startTime = engine::Time::time();
 
     if (m_simplifiedNoTimer) {
@@ -94,6 +95,7 @@ void UITimerController::DoUpdateTimer() {
     if (timerTime <= 0.0f && end && !end->IsActive() && !m_endTimeShown) {
         if (engine::CanvasGroup* group = m_canvasGroup.get()) group->alpha = 1.0f;
         if (UILevelTaskText* tasks = uiLevelTask.get()) tasks->ShowEnemiesTask();
+        engine::SetActiveIfPresent(enemyIcon.get(), true); // the count "3 / 5" reads as enemies
         if (engine::Text* text = m_timerText.get()) text->color = engine::Colors::white;
         if (engine::Animator* anim = m_timerAnim.get()) anim->Play("Timer_Idle");
         if (SoundManager* sound = SoundManager::Instance()) sound->Stop("ClockTick");
@@ -131,5 +133,6 @@ void RegisterLevelTimerTypes() {
         .Field("timerTime", &UITimerController::timerTime)
         .Field("hurryColor", &UITimerController::hurryColor)
         .Field("uiLevelTask", &UITimerController::uiLevelTask)
+        .Field("enemyIcon", &UITimerController::enemyIcon)
         .Operation("DoUpdateTimer", &UITimerController::DoUpdateTimer);
 }

@@ -24,6 +24,7 @@ public:
     float timerTime = 300.0f; // seconds left; 0 or less: the time is up
     engine::Color hurryColor{1.0f, 0.25f, 0.2f, 1.0f};
     engine::Ref<UILevelTaskText> uiLevelTask;
+    engine::Ref<engine::GameObject> enemyIcon; // optional: shown beside the enemy count after time-out
 
     // The timer of the running level, or nullptr.
     static UITimerController* instance();

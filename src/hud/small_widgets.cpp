@@ -1,9 +1,12 @@
 #include "hud/small_widgets.h"
 
+#include <cmath>
+
 #include "core/game_manager.h"
 #include "core/persistent_data_manager.h"
 #include "core/upgrades.h"
 #include "platform/log/log.h"
+#include "platform/time/time.h"
 
 // ---- UIInfoLabel ----
 
@@ -34,6 +37,20 @@ void UIMessage::ShowMessage(int monsterOffset) {
 void UIMessage::ShowNewMonster() {
     gameObject()->SetActive(false);
     engine::SetActiveIfPresent(GUIMonsterScreen.get(), true);
+}
+
+// ---- UIFramerateCounter ----
+
+void UIFramerateCounter::Update() {
+    const float dt = engine::Time::unscaledDeltaTime();
+    if (!(dt > 0.0f)) return;
+    m_elapsed += dt;
+    ++m_frames;
+    if (m_elapsed < kInterval) return;
+    if (engine::Text* text = gameObject()->GetComponent<engine::Text>())
+        text->text = "FPS: " + std::to_string(static_cast<int>(std::lround(static_cast<float>(m_frames) / m_elapsed)));
+    m_elapsed = 0.0f;
+    m_frames = 0;
 }
 
 // ---- UIExclamationWidget ----

@@ -43,5 +43,19 @@ protected:
     void Start() override;
 };
 
+// The development builds' frame counter: "FPS: N" on the text of its object, every half second of
+// real time.
+class UIFramerateCounter : public engine::Behaviour {
+public:
+    static constexpr float kInterval = 0.5f;
+
+protected:
+    void Update() override;
+
+private:
+    float m_elapsed = 0.0f;
+    int m_frames = 0;
+};
+
 // The pause window: stops game time while shown, like every window.
 class UIIngamePause : public UIBaseWindow {};

@@ -2,12 +2,15 @@
 
 #include "loot/bonus_collector.h"
 #include "loot/bonus_spawner.h"
+#include "loot/level_goals.h"
 #include "loot/lootbox_spawner.h"
 #include "platform/scene/reflect.h"
 
 void RegisterLootTypes() {
     using engine::RegisterComponent;
     using engine::RegisterRecord;
+
+    RegisterComponent<LevelGoals>("LevelGoals");
 
     RegisterRecord<BonusData>("BonusData")
         .Field("taskType", &BonusData::taskType)

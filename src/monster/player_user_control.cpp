@@ -102,6 +102,9 @@ void PlayerUserControl::FixedUpdate() {
 
 void PlayerUserControl::Update() {
     if (AdvertInProgress()) return;
+    // The two ability keys are every keyboard player's, like the two ability buttons.
+    if (engine::Input::GetKeyDown(engine::KeyCode::R)) OnRageButtonClick();
+    if (engine::Input::GetKeyDown(engine::KeyCode::E)) OnFireBreathButtonClick();
     const GameManager* game = GameManager::Instance();
     if (!game || !game->cheatMode) return; // developer keys only with cheats on
     DeveloperKeys();
@@ -109,8 +112,6 @@ void PlayerUserControl::Update() {
 
 void PlayerUserControl::DeveloperKeys() {
     using engine::KeyCode;
-    if (engine::Input::GetKeyDown(KeyCode::R)) OnRageButtonClick();
-    if (engine::Input::GetKeyDown(KeyCode::E)) OnFireBreathButtonClick();
     if (engine::Input::GetKeyDown(KeyCode::Q))
         if (PlayerColliderScript* body = m_ColliderScript.get()) body->DoDamage(1000.0f, "Cheat");
     if (engine::Input::GetKeyDown(KeyCode::F)) {

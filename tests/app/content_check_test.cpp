@@ -165,6 +165,21 @@ TEST_P(ContentCheckCases, TheProblemIsReportedWithItsFileAndObject) {
 
 Json& Car1(Content& c) { return c.scene["objects"][2]["children"][0]["components"][0]; }
 
+// A pick-up toast (switched off, as the code shows it) whose picture sits in a holder, on or off;
+// its animator plays the controller "pop" (a good one unless the case writes its own).
+void AddToast(Content& c, bool holderOn) {
+    c.extraFiles.push_back({"animators/pop.json", R"({"layers": [{"name": "L", "states": [{"name": "Toast_Show",
+        "curves": [{"property": "alpha", "keys": [{"time": 0, "value": 1}]}]}]}]})"});
+    c.scene["objects"].push_back(
+        {{"id", 40},
+         {"name", "Toast"},
+         {"active", false},
+         {"components", {{{"type", "Animator"}, {"id", 41}, {"fields", {{"controller", "pop"}}}},
+                         {{"type", "UIToastLabel"}, {"id", 42}, {"fields", {{"rageImage", 45}}}}}},
+         {"children", {{{"id", 43}, {"name", "Holder"}, {"active", holderOn},
+                        {"children", {{{"id", 44}, {"name", "Rage"}, {"components", {{{"type", "Image"}, {"id", 45}}}}}}}}}}});
+}
+
 const BrokenCase kCases[] = {
     {"unknown field", [](Content& c) { Car1(c)["fields"]["colour"] = 3; }, "scenes/L1", "", "object 'Car1', field 'colour': unknown field"},
     {"unknown field in a record", [](Content& c) { c.level["tasks"][0]["colour"] = 3; }, "settings/levels/L1", "", "field 'colour': unknown field"},
@@ -221,6 +236,21 @@ const BrokenCase kCases[] = {
      },
      "scenes/L1", "Window/Silent (Button)", "window button without the click"},
     {"level scene missing", [](Content& c) { c.level["scene"] = "L7"; }, "settings/levels/L1", "field 'scene'", "scene 'L7' not found"},
+    {"animator state the code plays that changes nothing",
+     [](Content& c) {
+         AddToast(c, true);
+         c.extraFiles.push_back({"animators/pop.json", R"({"layers": [{"name": "L", "states": [{"name": "Toast_Show"}]}]})"});
+     },
+     "scenes/L1", "Toast (Animator)", "state 'Toast_Show' of controller 'pop' changes nothing"},
+    {"animator state the code plays that is missing",
+     [](Content& c) {
+         AddToast(c, true);
+         c.extraFiles.push_back({"animators/pop.json", R"({"layers": [{"name": "L", "states": [{"name": "Show",
+             "curves": [{"property": "alpha", "keys": [{"time": 0, "value": 1}]}]}]}]})"});
+     },
+     "scenes/L1", "Toast (Animator)", "plays state 'Toast_Show', which controller 'pop' does not have"},
+    {"switched picture under a switched-off object", [](Content& c) { AddToast(c, false); }, "scenes/L1", "Toast/Holder/Rage (Image)",
+     "the code switches this picture (UIToastLabel.rageImage) but 'Holder' is switched off in the file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ContentCheckCases, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -28,38 +28,13 @@
 #include "platform/scene/world.h"
 #include "platform/services/local_ad_network.h"
 #include "services/game_services.h"
+#include "support/shot_pixels.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    glm::ivec3 At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Colours in the box, quantised to 32 levels per channel.
-    size_t DistinctColours(int x0, int y0, int x1, int y1) const {
-        std::set<int> seen;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const glm::ivec3 c = At(x, y) / 8;
-                seen.insert((c.r << 10) | (c.g << 5) | c.b);
-            }
-        return seen.size();
-    }
-};
-
-Picture Load(const fs::path& path) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
-    if (!data) return p;
-    p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
-    stbi_image_free(data);
-    return p;
-}
+using test_support::Shot;
+Shot Load(const fs::path& path) { return test_support::LoadShot(path); }
 
 // Scenery a level will have once the city and the monster exist: a camera, a sun, fog, ground,
 // buildings and a monster-sized sphere.
@@ -133,12 +108,15 @@ TEST_F(DesktopRunTest, LoadingScreenShowsItsBarAndCaption) {
     engine::LaunchOptions o;
     o.frames = 3;
     ASSERT_EQ(Run(o), 0);
-    const Picture p = Load(dir / "shot.png");
+    const Shot p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
-    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 3u);
-    EXPECT_GT(p.DistinctColours(100, 330, 1180, 390), 1u) << "the progress bar across the middle";
-    EXPECT_GT(p.DistinctColours(0, 0, 200, 20), 1u) << "the caption, top left";
+    EXPECT_GE(test_support::DistinctColours(p, {0, 0, p.width, p.height}), 12u) << "the loading picture over the screen";
+    EXPECT_GT(test_support::DistinctColours(p, {300, 630, 980, 665}), 3u) << "the framed progress bar along the bottom";
+    EXPECT_GT(test_support::DistinctColours(p, {440, 570, 840, 620}), 1u) << "the caption above it";
+    // The player's monster above the caption: a picture, not a plain square.
+    EXPECT_GT(test_support::DistinctColours(p, {560, 340, 720, 480}), 8u) << "the monster's picture";
+    EXPECT_NE(p.At(640, 410), glm::ivec3(255, 255, 255)) << "a picture without an image";
 }
 
 TEST_F(DesktopRunTest, MapShowsItsDailyCalendar) {
@@ -151,9 +129,9 @@ TEST_F(DesktopRunTest, MapShowsItsDailyCalendar) {
         if (UIDailyReward* calendar = world.FindObjectOfType<UIDailyReward>(true)) calendar->Show();
     };
     ASSERT_EQ(Run(o, hooks), 0);
-    const Picture p = Load(dir / "shot.png");
+    const Shot p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
-    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 3u) << "the calendar's day texts";
+    EXPECT_GE(test_support::DistinctColours(p, {0, 0, p.width, p.height}), 3u) << "the calendar's day texts";
 }
 
 TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
@@ -168,10 +146,10 @@ TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
         staged = true;
     };
     ASSERT_EQ(Run(o, hooks), 0);
-    const Picture p = Load(dir / "shot.png");
+    const Shot p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
-    EXPECT_GE(p.DistinctColours(0, 0, p.width, p.height), 24u);
-    EXPECT_GE(p.DistinctColours(300, 250, 980, 480), 8u) << "the 3D area: sky, fog, ground, lit and shaded walls";
+    EXPECT_GE(test_support::DistinctColours(p, {0, 0, p.width, p.height}), 24u);
+    EXPECT_GE(test_support::DistinctColours(p, {300, 250, 980, 480}), 8u) << "the 3D area: sky, fog, ground, lit and shaded walls";
     // The pause button (blue, top right) and the ability buttons (orange, bottom right).
     const glm::ivec3 pause = p.At(1226, 40);
     EXPECT_GT(pause.b, 180);
@@ -233,9 +211,9 @@ TEST_F(DesktopRunTest, PlayedAdvertWaitsOnItsPanelForThePlayer) {
         }
     };
     ASSERT_EQ(Run(o, hooks), 0) << "5: the played advert closed itself";
-    const Picture p = Load(dir / "shot.png");
+    const Shot p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
     const glm::ivec3 panel = p.At(200, 600);
     EXPECT_LT(panel.r + panel.g + panel.b, 90) << "the dark panel covers the level";
-    EXPECT_GT(p.DistinctColours(1184, 24, 1256, 96), 1u) << "the close button, top right";
+    EXPECT_GT(test_support::DistinctColours(p, {1184, 24, 1256, 96}), 1u) << "the close button, top right";
 }

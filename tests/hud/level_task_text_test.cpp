@@ -82,6 +82,9 @@ TEST_F(LevelTaskTextTest, ReachingATargetTurnsItsCounterGreenWithItsStarAndBlink
     EXPECT_EQ(CounterText(2)->color, engine::Colors::green);
     EXPECT_TRUE(StarShown(2));
     EXPECT_FALSE(StarShown(0));
+
+    Crash(LevelTaskType::Cars, 6); // counting goes on; the counter reads done, not 18/12
+    EXPECT_EQ(CounterText(2)->text, "12/12");
 }
 
 TEST_F(LevelTaskTextTest, SavedStarsOfTheModeAreShownAtTheStart) {

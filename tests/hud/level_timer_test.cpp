@@ -138,12 +138,16 @@ TEST_F(LevelTimerTest, ALevelWithoutEnemiesEndsAtTheFirstTickAfterTimeOut) {
 
 TEST_F(LevelTimerTest, AfterTimeOutTheTextCountsEnemiesAndTheLastOneEndsTheLevel) {
     StartLevel(2, 0.0f);
+    engine::GameObject* icon = world->CreateGameObject("EnemyIcon", group->gameObject()); // beside the count
+    timer->enemyIcon = engine::Ref<engine::GameObject>(icon);
     Frame();
+    EXPECT_FALSE(icon->activeSelf()) << "no enemy count while the clock runs";
     LevelDataClass::enemiesCount() = 5; // the assault's enemies
     LevelDataClass::enemiesDestroyed() = 3;
     Run(2.5);
     EXPECT_TRUE(timer->endTimeShown());
     EXPECT_EQ(text->text, "3 / 5");
+    EXPECT_TRUE(icon->activeSelf()) << "the count reads as enemies";
     EXPECT_EQ(text->color, engine::Colors::white);
     EXPECT_FALSE(win.window->IsActive());
     LevelDataClass::enemiesDestroyed() = 5;

@@ -184,8 +184,9 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
         }
     }
     std::printf("frames with a camera %d, with a building in the way %d\n", framesWithCamera, framesInTheWay);
-    if (!test_support::kSanitized)
+    if (!test_support::kSanitized) {
         EXPECT_GT(framesInTheWay, 0) << "the level never put a building between the camera and the monster";
+    }
     std::filesystem::remove_all(dir);
 }
 

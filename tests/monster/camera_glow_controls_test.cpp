@@ -9,6 +9,9 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 class CameraTest : public MonsterFixture {
@@ -182,8 +185,8 @@ TEST_F(ControlsUiTest, TheSavedSchemeIsShownAndOnlyValidChoicesAreSaved) {
 
 TEST_F(ControlsUiTest, TheHintHidesOnASlideNotOnAStillTouchAndNeverShowsWithAStar) {
     MakePlayer();
-    engine::GameObject* hint = world->CreateGameObject("Hint");
-    hint->AddComponent<UIControlsTutor>();
+    engine::GameObject* hint = engine::Instantiate(engine::TemplateRef{"ControlsTutor"}); // as every level holds it
+    ASSERT_NE(hint, nullptr);
     Frame();
     ASSERT_TRUE(hint->activeSelf()); // a first play
     input->Swipe(0, {300, 300}, {{0, 0}, {0, 0}}); // a touch that does not move
@@ -198,8 +201,69 @@ TEST_F(ControlsUiTest, TheHintHidesOnASlideNotOnAStillTouchAndNeverShowsWithASta
     MakePlayer();
     Data().levelData.resize(1);
     Data().levelData[0].starsEarned[0] = true;
-    engine::GameObject* again = world->CreateGameObject("Hint");
-    again->AddComponent<UIControlsTutor>();
+    engine::GameObject* again = engine::Instantiate(engine::TemplateRef{"ControlsTutor"});
     Frame();
     EXPECT_FALSE(again->activeSelf());
+}
+
+// The hint lies under the level's interface: its windows (the level end, the pause) cover it.
+TEST_F(ControlsUiTest, TheHintIsDrawnUnderTheLevelsWindows) {
+    MakePlayer();
+    engine::GameObject* hint = engine::Instantiate(engine::TemplateRef{"ControlsTutor"});
+    Frame();
+    ASSERT_TRUE(hint->activeInHierarchy());
+    engine::Transform* pauseWindow = hud->transform().Find("PauseWindow");
+    ASSERT_NE(pauseWindow, nullptr);
+    engine::GameObject* pause = pauseWindow->gameObject();
+    pause->SetActive(true);
+    const std::vector<engine::Graphic*> drawn = world->GetSystem<engine::UISystem>()->DrawList();
+    auto firstOf = [&](engine::GameObject* root) {
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (const engine::GameObject* o = drawn[i]->gameObject(); o; o = o->parentObject())
+                if (o == root) return static_cast<long>(i);
+        return -1L;
+    };
+    const long hintAt = firstOf(hint), pauseAt = firstOf(pause);
+    ASSERT_GE(hintAt, 0);
+    ASSERT_GE(pauseAt, 0);
+    EXPECT_LT(hintAt, pauseAt);
+}
+
+// The shipped hint shows what steers in the saved scheme: drag where swipes steer, the turn buttons
+// (and marks over them) where they show, the keys always; its words and marks are on screen.
+TEST_F(ControlsUiTest, TheHintShowsHowTheChosenSchemeSteers) {
+    const struct {
+        Controls scheme;
+        bool drag, buttons;
+    } cases[] = {{Controls::Both, true, true}, {Controls::Swipe, true, false}, {Controls::ScreenButtons, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::EnumToString(c.scheme));
+        MakePlayer();
+        Data().controls = static_cast<int>(c.scheme);
+        engine::GameObject* hint = engine::Instantiate(engine::TemplateRef{"ControlsTutor"});
+        ASSERT_NE(hint, nullptr);
+        Frame();
+        ASSERT_TRUE(hint->activeInHierarchy());
+        auto shown = [&](const char* name) {
+            engine::Transform* t = hint->transform().Find(name);
+            return t && t->gameObject()->activeInHierarchy();
+        };
+        EXPECT_EQ(shown("SafeArea/Panel/SwipeHint"), c.drag);
+        EXPECT_TRUE(shown("SafeArea/Panel/KeysHint"));
+        EXPECT_EQ(shown("SafeArea/Panel/ButtonsHint"), c.buttons);
+        EXPECT_EQ(shown("SafeArea/ButtonMarks"), c.buttons);
+        std::vector<engine::Text*> texts;
+        hint->GetComponentsInChildren(texts, false);
+        ASSERT_FALSE(texts.empty());
+        for (engine::Text* text : texts) {
+            const engine::Rect r = text->rectTransform()->screenRect();
+            EXPECT_FALSE(text->text.empty());
+            EXPECT_GE(r.xMin(), 0.0f);
+            EXPECT_LE(r.xMax(), static_cast<float>(engine::Screen::width()));
+            EXPECT_GE(r.yMin(), 0.0f);
+            EXPECT_LE(r.yMax(), static_cast<float>(engine::Screen::height()));
+        }
+        TearDown();
+        SetUp();
+    }
 }

@@ -187,7 +187,7 @@ TEST_F(InputTest, AnAdvertInProgressGivesNoSteeringAndNoKeys) {
     EXPECT_EQ(body->RageTime(), 0.0f);
 }
 
-TEST_F(InputTest, DeveloperKeysOnlyWithCheatsOn) {
+TEST_F(InputTest, AbilityKeysInEveryRunDeveloperKeysOnlyWithCheatsOn) {
     for (const bool cheats : {false, true}) {
         SCOPED_TRACE(cheats);
         TearDown();
@@ -199,7 +199,7 @@ TEST_F(InputTest, DeveloperKeysOnlyWithCheatsOn) {
         input->PressKey(engine::KeyCode::R);
         input->Next(2).PressKey(engine::KeyCode::Q);
         Frame(4);
-        EXPECT_EQ(body->RageTime() > 0.0f, cheats);
+        EXPECT_GT(body->RageTime(), 0.0f) << "R is the rage button's key";
         EXPECT_EQ(body->hpAmount == 0.0f, cheats);
     }
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include <glm/glm.hpp>
 #include <stb/stb_image.h>
 
 namespace test_support {
@@ -14,6 +15,9 @@ namespace test_support {
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // pixels, top-left origin, x1/y1 exclusive
     int area() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+    // Wholly inside a picture of that size (and not empty).
+    bool Inside(int width, int height) const { return x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height && x1 > x0 && y1 > y0; }
+    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
 struct Shot {
@@ -22,7 +26,11 @@ struct Shot {
     const unsigned char* at(int x, int y) const {
         return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
     }
-    bool Contains(const Box& b) const { return b.area() > 0 && b.x0 >= 0 && b.y0 >= 0 && b.x1 <= width && b.y1 <= height; }
+    bool Contains(const Box& b) const { return b.Inside(width, height); }
+    glm::ivec3 At(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return {p[0], p[1], p[2]};
+    }
 };
 
 inline Shot LoadShot(const std::filesystem::path& path) {

@@ -19,6 +19,8 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "enemies/boss_manager.h"
+#include "hud/ingame_controller.h"
+#include "hud/level_task_text.h"
 #include "monster/monster_selector.h"
 #include "monster/player_collider_script.h"
 #include "platform/anim/animator.h"
@@ -143,6 +145,14 @@ std::vector<Shot> Shots() {
     };
     shots.push_back(death);
     shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
+    shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
+    Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
+    toast.stage = [](engine::World& world, int left) {
+        if (left > 10) return; // shown again each of the last frames: in full view at the end
+        if (UIIngameController* hud = world.FindObjectOfType<UIIngameController>())
+            if (UIToastLabel* label = hud->windowCollect.get()) label->ShowToast(AbilityType::Rage, 2);
+    };
+    shots.push_back(toast);
     Shot win{"win_window", "", 1, 140, 0, nullptr};
     win.stage = [](engine::World& world, int left) {
         if (left != 20) return;

@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 
 #include "platform/anim/animator_system.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/type_registry.h"
@@ -34,6 +37,55 @@ bool ExitTimeReached(float previous, float current, float exitTime, bool loop) {
         return std::floor(current - exitTime) > std::floor(previous - exitTime);
     }
     return current >= exitTime;
+}
+
+// The value of an animated property as it stands; false when the object lacks what it needs.
+bool ReadProperty(const GameObject& o, AnimatedProperty property, glm::vec4& out) {
+    switch (property) {
+    case AnimatedProperty::Color: {
+        const Graphic* g = o.GetComponent<Graphic>();
+        if (!g) return false;
+        out = g->color;
+        return true;
+    }
+    case AnimatedProperty::Alpha: {
+        if (const CanvasGroup* group = o.GetComponent<CanvasGroup>()) out.x = group->alpha;
+        else if (const Graphic* g = o.GetComponent<Graphic>()) out.x = g->color.a;
+        else return false;
+        return true;
+    }
+    case AnimatedProperty::Scale: out = glm::vec4(o.transform().localScale(), 0.0f); return true;
+    case AnimatedProperty::AnchoredPosition: out = glm::vec4(o.transform().localPosition(), 0.0f); return true;
+    case AnimatedProperty::Active: out = glm::vec4(o.activeSelf() ? 1.0f : 0.0f); return true;
+    }
+    return false;
+}
+
+void WriteProperty(GameObject& o, AnimatedProperty property, const glm::vec4& v) {
+    switch (property) {
+    case AnimatedProperty::Color:
+        if (Graphic* g = o.GetComponent<Graphic>()) g->color = v;
+        break;
+    case AnimatedProperty::Alpha:
+        if (CanvasGroup* group = o.GetComponent<CanvasGroup>()) group->alpha = std::clamp(v.x, 0.0f, 1.0f);
+        else if (Graphic* g = o.GetComponent<Graphic>()) g->color.a = std::clamp(v.x, 0.0f, 1.0f);
+        break;
+    case AnimatedProperty::Scale: {
+        const glm::vec3 old = o.transform().localScale();
+        if (old.x != v.x || old.y != v.y) o.transform().SetLocalScale({v.x, v.y, old.z});
+        break;
+    }
+    case AnimatedProperty::AnchoredPosition: {
+        const glm::vec3 old = o.transform().localPosition();
+        if (old.x != v.x || old.y != v.y) o.transform().SetLocalPosition({v.x, v.y, old.z});
+        break;
+    }
+    case AnimatedProperty::Active: {
+        const bool on = v.x >= 0.5f;
+        if (o.activeSelf() != on) o.SetActive(on);
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -77,6 +129,7 @@ void Animator::Bind() {
         m_values[i].b = c.parameters[i].defaultBool;
     }
     m_layers.assign(c.layers.size(), {});
+    BindProperties();
     m_hooks.clear();
     m_hooks.resize(c.layers.size());
     for (size_t l = 0; l < c.layers.size(); ++l) {
@@ -93,6 +146,88 @@ void Animator::Bind() {
                     WarnOnce("hook:" + hookName, fmt::format("Animator controller '{}': unknown state hook '{}' on state '{}'",
                                                              c.name, hookName, layer.states[s].fullPath));
             }
+    }
+}
+
+// Targets are looked up again at every bind; defaults are taken once per controller, at the first
+// bind (as the objects were authored or left by the code before it), so a re-bind after a state moved things does not take the moved values as the defaults.
+void Animator::BindProperties() {
+    const AnimatorController& c = *m_controller;
+    const bool sameController = m_propertiesFor == m_boundName && m_properties.size() == c.bindings.size();
+    if (sameController) WriteDefaults();
+    else m_properties.assign(c.bindings.size(), {});
+    for (BoundProperty& p : m_properties) {
+        p.resolved = false;
+        p.target = {};
+    }
+    m_propertiesFor = m_boundName;
+    m_sampledState.assign(c.layers.size(), -1);
+    for (size_t b = 0; b < m_properties.size(); ++b) PropertyTarget(static_cast<int>(b)); // takes the defaults
+}
+
+GameObject* Animator::PropertyTarget(int binding) {
+    BoundProperty& p = m_properties[static_cast<size_t>(binding)];
+    if (!p.resolved) {
+        p.resolved = true;
+        const AnimatedBindingDef& def = m_controller->bindings[static_cast<size_t>(binding)];
+        GameObject* target = gameObject();
+        if (!def.path.empty()) {
+            Transform* t = gameObject()->transform().Find(def.path);
+            target = t ? t->gameObject() : nullptr;
+        }
+        glm::vec4 value(0.0f);
+        if (!target || !ReadProperty(*target, def.property, value)) {
+            WarnOnce("curve:" + def.path, fmt::format("Animator on '{}': controller '{}' animates '{}', which {}", gameObject()->name(),
+                                                      m_controller->name, def.path.empty() ? gameObject()->name() : def.path,
+                                                      target ? "has no graphic or canvas group" : "is not below it"));
+            return nullptr;
+        }
+        p.target = Ref<GameObject>(target);
+        if (!p.hasDefault) {
+            p.hasDefault = true;
+            p.defaultValue = value;
+        }
+    }
+    return p.target.get();
+}
+
+void Animator::WriteDefault(int binding) {
+    BoundProperty& p = m_properties[static_cast<size_t>(binding)];
+    if (!p.hasDefault) return;
+    if (GameObject* target = p.target.get())
+        WriteProperty(*target, m_controller->bindings[static_cast<size_t>(binding)].property, p.defaultValue);
+}
+
+void Animator::WriteDefaults() {
+    for (size_t b = 0; b < m_properties.size(); ++b) WriteDefault(static_cast<int>(b));
+}
+
+void Animator::SampleCurves() {
+    if (m_controller->bindings.empty()) return;
+    for (size_t l = 0; l < m_layers.size() && Live(); ++l) {
+        const LayerState& ls = m_layers[l];
+        const AnimatorLayerDef& layer = m_controller->layers[l];
+        const int state = ls.current;
+        int& sampled = m_sampledState[l];
+        if (sampled != state && sampled >= 0) { // the defaults of what the old state animated and the new one does not
+            for (const AnimationCurveDef& old : layer.states[static_cast<size_t>(sampled)].curves) {
+                const bool kept = state >= 0 && std::any_of(layer.states[static_cast<size_t>(state)].curves.begin(),
+                                                            layer.states[static_cast<size_t>(state)].curves.end(),
+                                                            [&](const AnimationCurveDef& c) { return c.binding == old.binding; });
+                if (!kept) WriteDefault(old.binding);
+            }
+        }
+        sampled = state;
+        if (state < 0) continue;
+        const AnimatorStateDef& def = layer.states[static_cast<size_t>(state)];
+        if (def.curves.empty()) continue;
+        const float t = def.loop ? ls.currentTime - std::floor(ls.currentTime) : std::min(ls.currentTime, 1.0f);
+        for (const AnimationCurveDef& curve : def.curves) {
+            GameObject* target = PropertyTarget(curve.binding);
+            if (!target) continue;
+            WriteProperty(*target, m_controller->bindings[static_cast<size_t>(curve.binding)].property, curve.Sample(t));
+            if (!Live()) return; // a curve switched the animator's own object off
+        }
     }
 }
 
@@ -301,6 +436,7 @@ void Animator::Advance(float deltaTime) {
     const float step = deltaTime * std::max(0.0f, std::isfinite(speed) ? speed : 0.0f);
     m_stepping = true;
     for (int l = 0; l < static_cast<int>(m_layers.size()) && Live(); ++l) StepLayer(l, step);
+    if (Live()) SampleCurves();
     m_stepping = false;
     if (m_rebindPending) {
         m_rebindPending = false;

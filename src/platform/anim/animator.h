@@ -8,6 +8,13 @@
 // of the animator's object, in component order, with the event's int / float / string parameters
 // and the AnimationEvent itself. During a blend both states play: the source's events carry
 // clipWeight 1 - w and the target's w, where w = blend time / blend duration.
+//
+// Property curves (animator_controller.h) are sampled after every step, each layer's playing state
+// at its time (during a blend the source plays on until the blend is over). A property some state of
+// the controller animates is remembered as it stood when the animator first bound (its default);
+// when a layer moves to a state that does not animate it, and when the animator starts over
+// (Rebind, re-enabling), the default is written back once. Between states nothing is written, so
+// game code may set such a property (a counter's colour) while no state animates it.
 #include <limits>
 #include <memory>
 #include <string>
@@ -19,6 +26,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/state_hook.h"
 #include "platform/scene/component.h"
+#include "platform/scene/handle.h"
 
 namespace engine {
 
@@ -125,7 +133,22 @@ private:
 
     friend class AnimatorSystem;
 
+    struct BoundProperty {
+        Ref<GameObject> target;
+        bool resolved = false;   // looked up; an empty target stays empty until the next bind
+        bool hasDefault = false;
+        glm::vec4 defaultValue{0.0f};
+    };
+    void BindProperties();
+    GameObject* PropertyTarget(int binding);
+    void SampleCurves();
+    void WriteDefault(int binding);
+    void WriteDefaults();
+
     std::shared_ptr<const AnimatorController> m_controller;
+    std::vector<BoundProperty> m_properties;  // one per controller binding
+    std::string m_propertiesFor;              // the controller whose defaults m_properties holds
+    std::vector<int> m_sampledState;          // per layer: the state last sampled, -1 none
     std::string m_boundName;
     bool m_bound = false;
     std::vector<ParameterValue> m_values;

@@ -130,8 +130,90 @@ public:
         return true;
     }
 
-    bool State(const Json& j, const AnimatorController& c, AnimatorLayerDef& layer) {
-        if (!Keys(j, {"name", "path", "length", "loop", "speed", "speedParameter", "hooks", "events"}, "a state of layer '" + layer.name + "'"))
+    // A key's value: one number (alpha, active: also true / false) or a list of the property's size.
+    bool KeyValue(const Json& v, AnimatedProperty property, glm::vec4& out, const std::string& where) {
+        if (property == AnimatedProperty::Active) {
+            bool on = false;
+            float number = 0.0f;
+            if (AsBool(v, on)) out = glm::vec4(on ? 1.0f : 0.0f);
+            else if (AsFloat(v, number) && (number == 0.0f || number == 1.0f)) out = glm::vec4(number);
+            else return Fail(fmt::format("{}: an active key is true or false", where));
+            return true;
+        }
+        if (property == AnimatedProperty::Alpha) {
+            if (!AsFloat(v, out.x)) return Fail(fmt::format("{}: an alpha key is one number", where));
+            return true;
+        }
+        const size_t least = property == AnimatedProperty::Color ? 3 : 2, most = property == AnimatedProperty::Color ? 4 : 2;
+        if (!v.is_array() || v.size() < least || v.size() > most)
+            return Fail(fmt::format("{}: a key needs a list of {} numbers", where, least == most ? std::to_string(least) : "3 or 4"));
+        out = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!AsFloat(v[i], out[static_cast<int>(i)])) return Fail(fmt::format("{}: a key value is not a number", where));
+        return true;
+    }
+
+    bool Curve(const Json& j, AnimatorController& c, AnimatorStateDef& s, const std::string& where) {
+        if (!Keys(j, {"path", "property", "keys"}, "a curve of " + where)) return false;
+        AnimatedBindingDef binding;
+        std::string property;
+        if (!String(j, "path", binding.path, "a curve of " + where) || !String(j, "property", property, "a curve of " + where, true))
+            return false;
+        static const std::map<std::string, AnimatedProperty, std::less<>> kProperties = {
+            {"color", AnimatedProperty::Color}, {"alpha", AnimatedProperty::Alpha}, {"scale", AnimatedProperty::Scale},
+            {"anchoredPosition", AnimatedProperty::AnchoredPosition}, {"active", AnimatedProperty::Active}};
+        auto p = kProperties.find(property);
+        if (p == kProperties.end())
+            return Fail(fmt::format("a curve of {} has unknown property '{}' (color, alpha, scale, anchoredPosition or active)", where, property));
+        binding.property = p->second;
+        const std::string curveWhere = fmt::format("curve '{}' of '{}' in {}", property, binding.path, where);
+        AnimationCurveDef curve;
+        const Json* keys = Array(j, "keys", curveWhere);
+        if (!error.empty()) return false;
+        if (!keys || keys->empty()) return Fail(fmt::format("{} has no keys", curveWhere));
+        static const std::map<std::string, AnimationEase, std::less<>> kEases = {
+            {"linear", AnimationEase::Linear}, {"easeIn", AnimationEase::EaseIn}, {"easeOut", AnimationEase::EaseOut},
+            {"easeInOut", AnimationEase::EaseInOut}, {"step", AnimationEase::Step}};
+        for (const Json& k : *keys) {
+            if (!Keys(k, {"time", "normalizedTime", "value", "ease"}, "a key of " + curveWhere)) return false;
+            const bool hasTime = FindMember(k, "time") != nullptr;
+            if (hasTime == (FindMember(k, "normalizedTime") != nullptr))
+                return Fail(fmt::format("a key of {} needs exactly one of 'time' and 'normalizedTime'", curveWhere));
+            AnimationKeyDef key;
+            float t = 0.0f;
+            if (!Float(k, hasTime ? "time" : "normalizedTime", t, curveWhere)) return false;
+            const float normalized = hasTime ? t / s.length : t;
+            if (!(normalized >= 0.0f && normalized <= 1.0f + 1e-6f)) return Fail(fmt::format("a key of {} lies outside its clip", curveWhere));
+            key.normalizedTime = std::min(normalized, 1.0f);
+            const Json* value = FindMember(k, "value");
+            if (!value) return Fail(fmt::format("a key of {} has no 'value'", curveWhere));
+            if (!KeyValue(*value, binding.property, key.value, curveWhere)) return false;
+            std::string ease;
+            if (!String(k, "ease", ease, curveWhere)) return false;
+            if (!ease.empty()) {
+                auto e = kEases.find(ease);
+                if (e == kEases.end())
+                    return Fail(fmt::format("{} has unknown ease '{}' (linear, easeIn, easeOut, easeInOut or step)", curveWhere, ease));
+                key.ease = e->second;
+            }
+            if (binding.property == AnimatedProperty::Active) key.ease = AnimationEase::Step;
+            curve.keys.push_back(key);
+        }
+        std::stable_sort(curve.keys.begin(), curve.keys.end(),
+                         [](const AnimationKeyDef& a, const AnimationKeyDef& b) { return a.normalizedTime < b.normalizedTime; });
+        auto same = [&](const AnimatedBindingDef& b) { return b.path == binding.path && b.property == binding.property; };
+        auto found = std::find_if(c.bindings.begin(), c.bindings.end(), same);
+        curve.binding = static_cast<int>(found - c.bindings.begin());
+        if (found == c.bindings.end()) c.bindings.push_back(binding);
+        for (const AnimationCurveDef& other : s.curves)
+            if (other.binding == curve.binding) return Fail(fmt::format("{} is animated twice", curveWhere));
+        s.curves.push_back(std::move(curve));
+        return true;
+    }
+
+    bool State(const Json& j, AnimatorController& c, AnimatorLayerDef& layer) {
+        if (!Keys(j, {"name", "path", "length", "loop", "speed", "speedParameter", "hooks", "events", "curves"},
+                  "a state of layer '" + layer.name + "'"))
             return false;
         AnimatorStateDef s;
         if (!String(j, "name", s.name, "a state of layer '" + layer.name + "'", true)) return false;
@@ -163,6 +245,10 @@ public:
         if (!error.empty()) return false;
         std::stable_sort(s.events.begin(), s.events.end(),
                          [](const AnimationEventDef& a, const AnimationEventDef& b) { return a.normalizedTime < b.normalizedTime; });
+        if (const Json* curves = Array(j, "curves", where))
+            for (const Json& curve : *curves)
+                if (!Curve(curve, c, s, where)) return false;
+        if (!error.empty()) return false;
         for (const AnimatorStateDef& other : layer.states)
             if (other.fullPath == s.fullPath) return Fail(fmt::format("two states have the path '{}'", s.fullPath));
         s.nameHash = AnimatorStringToHash(s.name);
@@ -316,6 +402,32 @@ int AnimatorStringToHash(std::string_view text) {
         h *= 16777619u;
     }
     return static_cast<int>(h);
+}
+
+float ApplyEase(AnimationEase ease, float u) {
+    u = std::clamp(u, 0.0f, 1.0f);
+    switch (ease) {
+    case AnimationEase::Linear: return u;
+    case AnimationEase::EaseIn: return u * u;
+    case AnimationEase::EaseOut: return 1.0f - (1.0f - u) * (1.0f - u);
+    case AnimationEase::EaseInOut: return u * u * (3.0f - 2.0f * u);
+    case AnimationEase::Step: return u >= 1.0f ? 1.0f : 0.0f;
+    }
+    return u;
+}
+
+glm::vec4 AnimationCurveDef::Sample(float t) const {
+    if (keys.empty()) return glm::vec4(0.0f);
+    if (!(t > keys.front().normalizedTime)) return keys.front().value; // also a NaN time
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const AnimationKeyDef& a = keys[i - 1];
+        const AnimationKeyDef& b = keys[i];
+        if (t > b.normalizedTime) continue;
+        const float span = b.normalizedTime - a.normalizedTime;
+        const float u = span > 0.0f ? (t - a.normalizedTime) / span : 1.0f;
+        return a.value + (b.value - a.value) * ApplyEase(b.ease, u);
+    }
+    return keys.back().value;
 }
 
 int AnimatorLayerDef::FindState(std::string_view nameOrPath) const {

@@ -12,13 +12,26 @@
 //                       "speedParameter": "",            // float parameter multiplying the speed
 //                       "hooks": ["SomeStateHook"],      // types registered with RegisterStateHook
 //                       "events": [ {"functionName": "Op", "time": 0.25,   // seconds, or "normalizedTime"
-//                                    "intParameter": 0, "floatParameter": 0, "stringParameter": ""} ] } ],
+//                                    "intParameter": 0, "floatParameter": 0, "stringParameter": ""} ],
+//                       "curves": [ {"path": "Child/Grandchild",  // "" = the animator's own object
+//                                    "property": "alpha",         // color | alpha | scale | anchoredPosition | active
+//                                    "keys": [ {"time": 0, "value": 1},   // seconds, or "normalizedTime"
+//                                              {"time": 0.25, "value": 0.2, "ease": "easeInOut"} ] } ] } ],
 //         "transitions": [ { "from": "Idle",              // a state, or "Any State"
 //                            "to": "Walk", "hasExitTime": false, "exitTime": 0.75, "duration": 0.25,
 //                            "offset": 0, "canTransitionToSelf": true,   // any-state transitions only
 //                            "conditions": [ {"parameter": "Forward", "mode": "Greater", "threshold": 0.1} ] } ]
 //     } ] }
 // Condition modes: If / IfNot (bool, trigger), Greater / Less (float, int), Equals / NotEqual (int).
+//
+// Property curves: a state's curves set properties of its object or of objects below it while the
+// state plays, sampled at the state's normalised time (a looping state's time within its loop; a
+// state that does not loop holds its last key). Values: color [r, g, b] or [r, g, b, a] (the object's
+// graphic), alpha (the object's canvas group when it has one, else its graphic's colour), scale [x, y]
+// (local scale, z kept), anchoredPosition [x, y], active (true / false, or 0 / 1: the object's active
+// flag). Between two keys the value moves by the later key's ease: linear (the default), easeIn,
+// easeOut, easeInOut, or step (holds the earlier value until the key). Before the first key the
+// first value holds.
 // Unknown keys, unknown names and out-of-range numbers make the file bad: authored content is
 // checked strictly so a typo shows up as a log line instead of a silently ignored setting.
 #include <cstdint>
@@ -26,6 +39,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -70,6 +85,31 @@ struct AnimationEventDef {
     std::string stringParameter;
 };
 
+enum class AnimatedProperty { Color, Alpha, Scale, AnchoredPosition, Active };
+enum class AnimationEase { Linear, EaseIn, EaseOut, EaseInOut, Step };
+
+// 0..1 of a segment, eased.
+float ApplyEase(AnimationEase ease, float u);
+
+struct AnimationKeyDef {
+    float normalizedTime = 0.0f;
+    glm::vec4 value{0.0f};
+    AnimationEase ease = AnimationEase::Linear; // of the segment that ends at this key
+};
+
+// One animated property of one object: the controller's bindings are shared by its states, so a
+// property animated by two states is one binding.
+struct AnimatedBindingDef {
+    std::string path; // below the animator's object; "" = the object itself
+    AnimatedProperty property = AnimatedProperty::Alpha;
+};
+
+struct AnimationCurveDef {
+    int binding = 0;                    // index into AnimatorController::bindings
+    std::vector<AnimationKeyDef> keys;  // sorted by normalizedTime, at least one
+    glm::vec4 Sample(float normalizedTime) const;
+};
+
 struct AnimatorStateDef {
     std::string name;
     std::string fullPath; // "Layer.Name" unless the file gives a path
@@ -81,6 +121,7 @@ struct AnimatorStateDef {
     int speedParameter = -1; // float parameter index, or -1
     std::vector<AnimationEventDef> events; // sorted by normalizedTime
     std::vector<std::string> hooks;
+    std::vector<AnimationCurveDef> curves;
     std::vector<int> transitions; // indices into the layer's transitions, in file order
 };
 
@@ -100,6 +141,7 @@ struct AnimatorController {
     std::string name;
     std::vector<AnimatorParameterDef> parameters;
     std::vector<AnimatorLayerDef> layers;
+    std::vector<AnimatedBindingDef> bindings;
 
     int FindParameter(std::string_view name) const;
 };

@@ -18,6 +18,8 @@ float Canvas::EffectiveScale() const {
     const float refW = std::max(1.0f, referenceResolution.x), refH = std::max(1.0f, referenceResolution.y);
     const float logW = std::log2(static_cast<float>(Screen::width()) / refW);
     const float logH = std::log2(static_cast<float>(Screen::height()) / refH);
+    if (screenMatchMode == CanvasScreenMatchMode::Expand) return std::pow(2.0f, std::min(logW, logH));
+    if (screenMatchMode == CanvasScreenMatchMode::Shrink) return std::pow(2.0f, std::max(logW, logH));
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::pow(2.0f, logW + (logH - logW) * match);
 }

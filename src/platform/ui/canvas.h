@@ -12,6 +12,11 @@
 namespace engine {
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+// How ScaleWithScreenSize fits the reference resolution to the screen: MatchWidthOrHeight blends the
+// two ratios by matchWidthOrHeight; Expand takes the smaller (the whole reference rectangle is on
+// screen at any aspect, so a layout anchored to the edges within it never leaves the screen); Shrink
+// takes the larger (the reference rectangle covers the screen).
+enum class CanvasScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 class Canvas : public Behaviour {
 public:
@@ -20,6 +25,7 @@ public:
     float scaleFactor = 1.0f;                          // ConstantPixelSize
     glm::vec2 referenceResolution{800.0f, 600.0f};     // ScaleWithScreenSize
     float matchWidthOrHeight = 0.0f;                   // 0 = match the width, 1 = the height (log blend)
+    CanvasScreenMatchMode screenMatchMode = CanvasScreenMatchMode::MatchWidthOrHeight;
 
     // Pixels per canvas unit on the current screen.
     float EffectiveScale() const;
@@ -52,3 +58,4 @@ CanvasGroupState EvaluateCanvasGroups(const GameObject* object);
 } // namespace engine
 
 STOMP_ENUM_NAMES(engine::CanvasScaleMode, "ConstantPixelSize", "ScaleWithScreenSize");
+STOMP_ENUM_NAMES(engine::CanvasScreenMatchMode, "MatchWidthOrHeight", "Expand", "Shrink");

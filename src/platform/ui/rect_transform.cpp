@@ -36,6 +36,16 @@ std::optional<UiLayout> ComputeUiLayout(const GameObject* o) {
     if (!parent) return std::nullopt;
     const std::optional<UiLayout> p = ComputeUiLayout(parent);
     if (!p) return std::nullopt;
+    if (const SafeArea* safe = o->GetComponent<SafeArea>(); safe && safe->enabled()) {
+        const Rect area = Screen::safeArea();
+        UiLayout l;
+        l.pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        l.scale = p->scale;
+        const glm::vec2 scale(p->scale.x == 0.0f ? 1.0f : p->scale.x, p->scale.y == 0.0f ? 1.0f : p->scale.y);
+        l.size = glm::vec2(area.width, area.height) / scale;
+        l.pivotPixels = glm::vec2(area.x, area.y) + glm::vec2(area.width, area.height) * l.pivot;
+        return l;
+    }
     const glm::vec2 anchorMin = rt ? rt->anchorMin : glm::vec2(0.0f);
     const glm::vec2 anchorMax = rt ? rt->anchorMax : glm::vec2(1.0f);
     const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);

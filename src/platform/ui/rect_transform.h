@@ -14,6 +14,11 @@
 //
 // Objects under a canvas without a RectTransform stretch over their parent (anchors 0..1, no size
 // delta), offset by their local position.
+//
+// SafeArea: an object carrying it (below a root canvas) is laid out over the screen's safe area
+// (Screen::safeArea(): the part no notch or rounded corner covers) whatever its anchors, position
+// and scale say; its children anchor to the safe area's edges. Put an interface's edge-anchored
+// elements under one such object, and its full-screen backdrops beside it.
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -42,6 +47,8 @@ struct UiLayout {
 std::optional<UiLayout> ComputeUiLayout(const GameObject* object);
 // The root canvas above (or on) an object, or nullptr.
 Canvas* FindRootCanvas(const GameObject* object);
+
+class SafeArea : public Behaviour {};
 
 class RectTransform : public Component {
 public:

@@ -36,7 +36,9 @@ void RegisterUiTypes() {
         .Field("scaleMode", &Canvas::scaleMode)
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("screenMatchMode", &Canvas::screenMatchMode);
+    RegisterComponent<SafeArea>("SafeArea");
     RegisterComponent<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)

@@ -42,6 +42,18 @@ TEST(AnimatorControllerText, BadTextsAreRefusedWithTheProblemNamed) {
         {R"({"layers": [{"name": "L", "states": [{"name": "Idle", "length": 0}]}]})", "state 'Idle' has a length that is not above 0"},
         {R"({"layers": [{"name": "L", "states": [{"name": "Idle"}, {"name": "Idle"}]}]})", "two states have the path 'L.Idle'"},
         {R"({"format_version": 2})", "unsupported format_version 2"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "Fade", "curves": [{"property": "opacity", "keys": [{"time": 0, "value": 1}]}]}]}]})",
+         "a curve of state 'Fade' has unknown property 'opacity'"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "Grow", "curves": [{"property": "scale", "keys": [{"time": 0, "value": 2}]}]}]}]})",
+         "curve 'scale' of '' in state 'Grow': a key needs a list of 2 numbers"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "Fade", "length": 1, "curves": [{"property": "alpha",
+            "keys": [{"time": 0, "value": 1}, {"time": 1.5, "value": 0}]}]}]}]})",
+         "a key of curve 'alpha' of '' in state 'Fade' lies outside its clip"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "Fade", "curves": [{"property": "alpha",
+            "keys": [{"time": 0, "value": 1, "ease": "bounce"}]}]}]}]})",
+         "has unknown ease 'bounce'"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "Fade", "curves": [{"property": "alpha", "keys": []}]}]}]})",
+         "curve 'alpha' of '' in state 'Fade' has no keys"},
         {R"({"layers": [)", "Animator controller 'bad': "},
     };
     for (const BadText& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "platform/log/log.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 using namespace engine;
 
@@ -339,4 +343,84 @@ TEST_F(AnimatorTest, AHugeSpeedFiresABoundedNumberOfLoopEventsAndKeepsTimeFinite
         EXPECT_LE(fired, 101u);
         EXPECT_TRUE(std::isfinite(animator->GetCurrentAnimatorStateInfo(0).normalizedTime));
     }
+}
+
+// Property curves: keys with their eases sampled at the state's time (a loop within its loop, a clip
+// that ends holding its last key), child objects by path, the active flag stepping, and what a state
+// animated put back as it was when another state that does not animate it plays.
+TEST(AnimatorCurves, PropertiesFollowTheirKeysAndGoBackWhenTheStateIsLeft) {
+    World world;
+    world.AddSystem<AnimatorSystem>();
+    ASSERT_TRUE(AnimatorControllers::AddFromText("test_fade", R"({"layers": [{"name": "L", "states": [
+        {"name": "Still"},
+        {"name": "Fade", "length": 1, "curves": [
+            {"property": "alpha", "keys": [{"time": 0, "value": 1}, {"time": 0.5, "value": 0, "ease": "easeIn"}]},
+            {"path": "Badge", "property": "scale", "keys": [{"time": 0, "value": [1, 1]}, {"time": 1, "value": [3, 2]}]},
+            {"path": "Badge/Mark", "property": "active", "keys": [{"time": 0, "value": false}, {"time": 0.75, "value": true}]}]},
+        {"name": "Pulse", "length": 1, "loop": true, "curves": [
+            {"property": "color", "keys": [{"time": 0, "value": [1, 0, 0]}, {"time": 1, "value": [0, 0, 1, 0.5]}]},
+            {"path": "Badge", "property": "anchoredPosition", "keys": [{"time": 0, "value": [0, 0]}, {"time": 1, "value": [100, -50]}]}]}
+    ]}]})"));
+    GameObject* label = world.CreateGameObject("Label");
+    auto* image = label->AddComponent<Image>();
+    image->color = {1, 1, 1, 0.8f};
+    GameObject* badge = world.CreateGameObject("Badge", label);
+    badge->AddComponent<RectTransform>()->SetAnchoredPosition({7, 9});
+    GameObject* mark = world.CreateGameObject("Mark", badge);
+    auto* anim = label->AddComponent<Animator>();
+    anim->controller = "test_fade";
+    world.Tick(kFrame); // bound in "Still": nothing moves
+    EXPECT_FLOAT_EQ(image->color.a, 0.8f);
+
+    anim->Play("Fade", -1, 0.0f);
+    world.Tick(kFrame * 4); // 0.25 s: half way down an ease-in from 1 to 0
+    EXPECT_FLOAT_EQ(image->color.a, 0.75f);
+    EXPECT_FLOAT_EQ(badge->transform().localScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(badge->transform().localScale().y, 1.25f);
+    EXPECT_FALSE(mark->activeSelf()) << "before its key the active flag holds the earlier value";
+    world.Tick(kFrame * 8); // 0.75 s
+    EXPECT_FLOAT_EQ(image->color.a, 0.0f);
+    EXPECT_TRUE(mark->activeSelf());
+    world.Tick(kFrame * 16); // past the end: the last keys hold
+    EXPECT_FLOAT_EQ(badge->transform().localScale().x, 3.0f);
+
+    anim->Play("Pulse", -1, 0.0f);
+    world.Tick(kFrame * 20); // 1.25 s of a looping 1 s state: a quarter into its second loop
+    EXPECT_EQ(image->color, (Color{0.75f, 0.0f, 0.25f, 0.875f}));
+    EXPECT_EQ(badge->GetComponent<RectTransform>()->anchoredPosition(), glm::vec2(25.0f, -12.5f));
+    EXPECT_FLOAT_EQ(badge->transform().localScale().x, 1.0f) << "the scale Fade animated is back as it was";
+    EXPECT_TRUE(mark->activeSelf()) << "and so is the mark, which was on when the animator bound";
+
+    anim->Play("Still");
+    world.Tick(kFrame);
+    EXPECT_EQ(image->color, (Color{1, 1, 1, 0.8f}));
+    EXPECT_EQ(badge->GetComponent<RectTransform>()->anchoredPosition(), glm::vec2(7.0f, 9.0f));
+    image->color = Colors::green; // no state animates it now: the game's own value stays
+    world.Tick(kFrame * 4);
+    EXPECT_EQ(image->color, Colors::green);
+}
+
+// A canvas group takes the alpha curve when the object has one; an animator whose curve names an
+// object that is not there logs once and animates the rest.
+TEST(AnimatorCurves, AlphaGoesToTheCanvasGroupAndAMissingTargetIsLoggedOnce) {
+    World world;
+    world.AddSystem<AnimatorSystem>();
+    ASSERT_TRUE(AnimatorControllers::AddFromText("test_group", R"({"layers": [{"name": "L", "states": [
+        {"name": "Hide", "length": 0.5, "curves": [
+            {"property": "alpha", "keys": [{"time": 0, "value": 1}, {"time": 0.5, "value": 0}]},
+            {"path": "Gone", "property": "scale", "keys": [{"time": 0, "value": [2, 2]}]}]}]}]})"));
+    GameObject* panel = world.CreateGameObject("Panel");
+    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* image = panel->AddComponent<Image>();
+    auto* anim = panel->AddComponent<Animator>();
+    anim->controller = "test_group";
+    LogCapture log;
+    world.Tick(kFrame * 4);
+    world.Tick(kFrame * 4);
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    const std::vector<LogLine> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) { return l.text.find("animates 'Gone', which is not below it") != std::string::npos; }),
+              1);
 }

@@ -111,7 +111,7 @@ ImGuiUiDrawer::ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir) : m(
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0x2605, 0x2606, 0x2713, 0x2717, 0};
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x2605, 0x2606, 0x2713, 0x2717, 0};
     for (int i = 0; i < 4; ++i) {
         const std::string path = fontDir + "/" + files[i];
         std::error_code ec;

@@ -1,0 +1,75 @@
+#include "loot/level_goals.h"
+
+#include <algorithm>
+
+#include "city/destructibles.h"
+#include "core/level_session.h"
+#include "hud/level_timer.h"
+#include "loot/lootbox_spawner.h"
+#include "monster/monster_selector.h"
+#include "monster/player_collider_script.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/seam.h"
+#include "platform/scene/world.h"
+#include "screens/screen_seams.h"
+
+namespace {
+const engine::Seam<IBossProvider> kBoss{"boss manager"};
+}
+
+std::vector<LevelTaskType> OpenTaskKinds() {
+    std::vector<LevelTaskType> open;
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    const Level* level = session ? session->GetCurrentLevel() : nullptr;
+    if (!level || LevelDataClass::levelMode() == LevelModeEnum::free) return open;
+    for (const LevelTask& task : level->tasks)
+        if (session->GetStat(task.type) < task.GetCount()) open.push_back(task.type);
+    return open;
+}
+
+bool AssaultStarted() {
+    const UITimerController* timer = UITimerController::instance();
+    return (timer ? timer->timerTime : 0.0f) <= 0.0f;
+}
+
+LevelGoal FindLevelGoal(engine::World& world, glm::vec3 from, const std::vector<LevelTaskType>& open, bool assault) {
+    auto wanted = [&](LevelTaskType type) { return std::find(open.begin(), open.end(), type) != open.end(); };
+    LevelGoal wantedGoal, anyGoal, bossGoal, chestGoal;
+    auto consider = [&](LevelGoal& best, const engine::GameObject* object, std::string_view kind) {
+        glm::vec3 to = object->transform().position() - from;
+        to.y = 0.0f;
+        const float distance = glm::length(to);
+        if (distance < best.distance) best = {object, std::string(kind), distance, &best != &anyGoal};
+    };
+    for (const BuildingController* building : world.FindObjectsOfType<BuildingController>()) {
+        if (!building->IsAlive()) continue;
+        // Broken buildings drop the rads a radiation task counts.
+        if (!assault && (wanted(LevelTaskType::Buildings) || wanted(LevelTaskType::Radiation)))
+            consider(wantedGoal, building->gameObject(), "Buildings");
+        consider(anyGoal, building->gameObject(), "Buildings");
+    }
+    for (const UtilityController* prop : world.FindObjectsOfType<UtilityController>()) {
+        if (!prop->IsAlive()) continue;
+        const bool enemy = prop->objectType == LevelTaskType::Enemies;
+        if (assault ? enemy : !enemy && wanted(prop->objectType)) consider(wantedGoal, prop->gameObject(), engine::EnumToString(prop->objectType));
+        consider(anyGoal, prop->gameObject(), engine::EnumToString(prop->objectType));
+    }
+    if (wantedGoal.object) return wantedGoal;
+    if (IBossProvider* bosses = kBoss.Find())
+        if (const auto* boss = dynamic_cast<const engine::Component*>(bosses->Boss()); boss && boss->gameObject()->activeInHierarchy())
+            consider(bossGoal, boss->gameObject(), "Boss");
+    if (bossGoal.object) return bossGoal;
+    for (const LootboxController* chest : world.FindObjectsOfType<LootboxController>()) consider(chestGoal, chest->gameObject(), "Chest");
+    if (chestGoal.object) return chestGoal;
+    return anyGoal;
+}
+
+bool LevelGoals::NearestGoal(glm::vec3& position) {
+    const PlayerColliderScript* body = MonsterSelector::instance() ? MonsterSelector::GetColliderScript() : nullptr;
+    engine::World* world = engine::World::Current();
+    if (!body || !world) return false;
+    const LevelGoal goal = FindLevelGoal(*world, body->transform().position(), OpenTaskKinds(), AssaultStarted());
+    if (!goal.object || !goal.wanted) return false;
+    position = goal.object->transform().position();
+    return true;
+}
