@@ -126,7 +126,7 @@ TEST_F(DesktopWindowsTest, ThePauseWindowShowsItsThreeExits) {
     const std::vector<std::string> exits = {"IngameUI/PauseWindow/RestartButton", "IngameUI/PauseWindow/ResumeButton",
                                             "IngameUI/PauseWindow/MapButton"};
     const std::vector<Box> boxes = Shoot(options, [](engine::World& world, int64_t frame) {
-        if (frame == 10) ClickAt(world, "IngameUI/PauseButton");
+        if (frame == 10) ClickAt(world, "IngameUI/SafeArea/PauseButton");
     }, exits);
     for (size_t i = 0; i < exits.size(); ++i) {
         SCOPED_TRACE(exits[i]);

@@ -376,7 +376,7 @@ TEST_P(PauseExits, ThePauseWindowLeavesOrRestartsTheLevel) {
     Start("Level01", c.mode);
     Frames(20);
     ASSERT_EQ(world->activeScene().name(), "Level01");
-    ASSERT_NE(Click("IngameUI/PauseButton"), nullptr);
+    ASSERT_NE(Click("IngameUI/SafeArea/PauseButton"), nullptr);
     ASSERT_TRUE(Shown("IngameUI/PauseWindow"));
     EXPECT_EQ(UIBaseWindow::TimeStoppedCount(), 1);
     for (const char* exit : {"RestartButton", "MapButton", "ResumeButton"})
