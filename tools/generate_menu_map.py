@@ -197,10 +197,10 @@ def build():
     objects.append({"template": "GameManager", "id": new_id()})
 
     root = Obj("MapScreen")
-    root.add("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5)
     # The layout is made for a box of 1440 x 1080 units that always fits the screen (4:3 to 21:9, portrait
-    # phones): what belongs to an edge is anchored to it, the rest stretches or stays centred.
-    root.add("UICanvasFit", minSize=[1440, 1080])
+    # phones: the canvas expands around it): what belongs to an edge is anchored to it, the rest
+    # stretches or stays centred.
+    root.add("Canvas", scaleMode="ScaleWithScreenSize", referenceResolution=[1440, 1080], screenMatchMode="Expand")
     map_id = root.add("UIMapScreen")  # fields filled below, once every object has its id
     root.add("Retention")  # the retention check runs while the map is open
     root.add("SceneMusic", music="music")

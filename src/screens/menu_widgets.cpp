@@ -205,19 +205,6 @@ void SetCanvasBounds::ApplySafeArea(const engine::Rect& area) {
     lastSafeArea = area;
 }
 
-// ---- UICanvasFit ----
-
-void UICanvasFit::Fit() {
-    const glm::ivec2 screen{engine::Screen::width(), engine::Screen::height()};
-    if (screen == m_fitted) return;
-    engine::Canvas* canvas = gameObject()->GetComponent<engine::Canvas>();
-    if (!canvas) return;
-    m_fitted = screen;
-    const float w = std::max(1.0f, minSize.x), h = std::max(1.0f, minSize.y);
-    canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
-    canvas->scaleFactor = std::min(static_cast<float>(screen.x) / w, static_cast<float>(screen.y) / h);
-}
-
 // ---- UIFitInParent ----
 
 void UIFitInParent::Fit() {

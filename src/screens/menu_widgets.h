@@ -148,23 +148,6 @@ private:
     engine::Rect lastSafeArea{};
 };
 
-// Scales the root canvas on its object so that a box of `minSize` canvas units always fits the
-// screen: on a wider screen the canvas grows in width, on a taller one (portrait phones) in height.
-// Layouts authored for that box, anchored to the canvas's edges, then fit every aspect from 4:3 to
-// 21:9 and portrait. Follows the screen when its size changes (a resized window).
-class UICanvasFit : public engine::Behaviour {
-public:
-    glm::vec2 minSize{1440.0f, 1080.0f};
-
-protected:
-    void Awake() override { Fit(); }
-    void Update() override { Fit(); }
-
-private:
-    void Fit();
-    glm::ivec2 m_fitted{0, 0};
-};
-
 // Scales a window (its object, around its pivot) down so that it fits inside its parent's rectangle
 // with `margin` (a share of the parent's size) on each side; never up. For windows of a fixed size
 // on a canvas they may outgrow (a portrait phone, a 21:9 screen). Follows the parent's size.

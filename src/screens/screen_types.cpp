@@ -108,7 +108,6 @@ void RegisterScreenTypes() {
         .Field("StartColor", &Gradient2::StartColor)
         .Field("EndColor", &Gradient2::EndColor);
     RegisterComponent<SetCanvasBounds>("SetCanvasBounds");
-    RegisterComponent<UICanvasFit>("UICanvasFit").Field("minSize", &UICanvasFit::minSize);
     RegisterComponent<UIFitInParent>("UIFitInParent").Field("margin", &UIFitInParent::margin);
     RegisterComponent<SceneMusic>("SceneMusic").Field("music", &SceneMusic::music);
 
