@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/shipped_levels.h"
 
 #include <filesystem>
 #include <string>
@@ -49,7 +50,8 @@ TEST(Campaign, GoesOnFromTheSaveThroughTheMapAndTheSaveCarriesOver) {
     const std::filesystem::path dir = FreshFolder("stomp_campaign_resume");
     std::filesystem::create_directories(dir);
     SavedState start;
-    start.levelData.resize(2);
+    ASSERT_GE(test_support::ShippedLevels().size(), 2u);
+    start.levelData.resize(test_support::ShippedLevels().size()); // a state file holds every level of the game
     start.levelData[0].unlocked = start.levelData[1].unlocked = true;
     start.levelData[0].starsEarned = {true, true, true, false, false};
     start.levelData[0].enemyStarEarned = true;
