@@ -31,7 +31,7 @@ seed state_file_fuzz "" tests/fuzz/seeds/state_file/*
 seed scene_file_fuzz "" assets/scenes/*.json assets/templates/*.json
 seed animator_controller_fuzz "" assets/animators/*.json
 seed audio_clip_fuzz 00 assets/sounds/*.wav
-seed audio_clip_fuzz 01 assets/sounds/*.ogg
+seed audio_clip_fuzz 01 assets/sounds/*.ogg tests/fuzz/seeds/audio/*.ogg
 seed settings_record_fuzz 00 assets/settings/levels/*.json
 seed settings_record_fuzz 01 assets/settings/monsters/*.json
 seed settings_record_fuzz 02 assets/settings/SaleData.json
