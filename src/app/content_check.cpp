@@ -27,8 +27,10 @@
 #include "monster/player_collider_script.h"
 #include "platform/app/launch_options.h"
 #include "platform/io/files.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
+#include "platform/render/png_image.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/type_registry.h"
@@ -174,6 +176,8 @@ private:
     void CheckSounds();
     void CheckUpgrades();
     void CheckLevels();
+    void CheckLevelRanges(const LevelEntry& entry);
+    void CheckPictureAndSoundFiles();
     void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
 
     friend class NameVisitor;
@@ -563,12 +567,80 @@ void Checker::CheckLevels() {
         const Level* level = asset.get();
         if (!level) continue; // reported where the list names it
         const LevelEntry entry{static_cast<int>(i), asset.name(), level};
+        CheckLevelRanges(entry);
         auto scene = m_scenes.find(level->scene);
         if (level->scene.empty() || scene == m_scenes.end() || !scene->second) {
             Add("settings/" + asset.name(), "field 'scene'", fmt::format("scene '{}' not found in scenes/", level->scene));
             continue;
         }
         CheckLevelScene(entry, *scene->second, manager->enemiesSubtract);
+    }
+}
+
+// Rewards, counts, costs and times a level record may hold: a negative reward takes rads away, a huge
+// one wraps the saved counter, a negative count or time can never be met or ends the level at once.
+void Checker::CheckLevelRanges(const LevelEntry& entry) {
+    constexpr int kMaxAmount = 1'000'000;  // rads, counts and costs
+    constexpr int kMaxLevelSeconds = 24 * 3600;
+    const std::string file = "settings/" + entry.asset;
+    auto range = [&](const std::string& field, int value, int low, int high) {
+        if (value < low || value > high)
+            Add(file, "field '" + field + "'", fmt::format("{} is outside {}..{}", value, low, high));
+    };
+    const Level& level = *entry.level;
+    for (size_t t = 0; t < level.tasks.size(); ++t) {
+        const LevelTask& task = level.tasks[t];
+        const std::string at = fmt::format("tasks[{}].", t);
+        range(at + "count", task.count, 0, kMaxAmount);
+        range(at + "countHM1", task.countHM1, 0, kMaxAmount);
+        range(at + "countHM2", task.countHM2, 0, kMaxAmount);
+        range(at + "reward", task.reward, 0, kMaxAmount);
+        range(at + "rewardHM1", task.rewardHM1, 0, kMaxAmount);
+        range(at + "rewardHM2", task.rewardHM2, 0, kMaxAmount);
+    }
+    range("unlockCost", level.unlockCost, 0, kMaxAmount);
+    range("unlockStarsCost", level.unlockStarsCost, 0, kMaxAmount);
+    range("freeplayCost", level.freeplayCost, 0, kMaxAmount);
+    range("enemiesTaskReward", level.enemiesTaskReward, 0, kMaxAmount);
+    range("enemiesTaskRewardHM1", level.enemiesTaskRewardHM1, 0, kMaxAmount);
+    range("enemiesTaskRewardHM2", level.enemiesTaskRewardHM2, 0, kMaxAmount);
+    range("allTasksReward", level.allTasksReward, 0, kMaxAmount);
+    range("allTasksRewardHM1", level.allTasksRewardHM1, 0, kMaxAmount);
+    range("allTasksRewardHM2", level.allTasksRewardHM2, 0, kMaxAmount);
+    range("levelTime", level.levelTime, 0, kMaxLevelSeconds);
+}
+
+// Every picture and sound file goes through the loader the game uses, so what the game would refuse
+// (a picture over the pixel budget or whose header does not match its data, a clip whose header claims
+// more samples than the file holds) is reported here, named by its file.
+void Checker::CheckPictureAndSoundFiles() {
+    namespace fs = std::filesystem;
+    auto filesIn = [](const std::string& folder, std::initializer_list<std::string_view> extensions) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::directory_iterator it(engine::Assets::PathOf(folder), ec), end; !ec && it != end; it.increment(ec))
+            for (std::string_view extension : extensions)
+                if (it->path().extension() == extension) files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (const char* folder : {"textures", "sprites"}) {
+        for (const fs::path& file : filesIn(folder, {".png"})) {
+            engine::PngImage picture;
+            std::string error;
+            if (!engine::LoadPngFile(file.string(), picture, false, &error))
+                Add(std::string(folder) + "/" + file.filename().string(), "", "picture refused: " + error);
+        }
+    }
+    engine::HeaderClipLoader clips;
+    for (const fs::path& file : filesIn("sounds", {".wav", ".ogg"})) {
+        engine::LogCapture quiet; // the loader's own line; the problem says it
+        if (!clips.Load(file.stem().string(), file.string())) {
+            std::string why = "unusable header";
+            for (const engine::LogLine& line : quiet.lines())
+                if (const size_t at = line.text.find("): "); at != std::string::npos) why = line.text.substr(at + 3);
+            Add("sounds/" + file.filename().string(), "", "clip refused: " + why);
+        }
     }
 }
 
@@ -586,6 +658,7 @@ ContentCheckReport Checker::Run() {
     CheckSounds();
     CheckUpgrades();
     CheckLevels();
+    CheckPictureAndSoundFiles();
     for (const std::string& name : JsonNamesIn("settings")) {
         ++m_report.files;
         if (!m_settingsUsed.count(name)) Add("settings/" + name, "", "no scene, template or settings asset uses it");

@@ -21,8 +21,9 @@ struct PngImage {
 // The header's size; false (with the reason) when the bytes are no PNG or the picture is over the
 // pixel budget.
 bool ReadPngHeader(std::string_view bytes, int& width, int& height, std::string* error = nullptr);
-// Decodes the whole picture; false (with the reason) for anything ReadPngHeader refuses or a body
-// that does not decode. `flipRows`: bottom row first (GL's order).
+// Decodes the whole picture; false (with the reason) for anything ReadPngHeader refuses, a file whose
+// chunks are cut short or fail their checksums, a header that claims more pixels than the compressed
+// data can hold, or a body that does not decode. `flipRows`: bottom row first (GL's order).
 bool DecodePng(std::string_view bytes, PngImage& out, bool flipRows, std::string* error = nullptr);
 // The file at `path`: false when it is missing (error "missing"), too large, or refused.
 bool LoadPngFile(const std::string& path, PngImage& out, bool flipRows, std::string* error = nullptr);
