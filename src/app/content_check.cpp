@@ -1,6 +1,7 @@
 #include "app/content_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
+#include "platform/physics/collider.h"
 #include "platform/render/png_image.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file.h"
@@ -178,6 +180,7 @@ private:
     void CheckLevels();
     void CheckLevelRanges(const LevelEntry& entry);
     void CheckPictureAndSoundFiles();
+    void CheckPlacement(const engine::GameObject& object, const std::string& file, const std::string& path);
     void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
 
     friend class NameVisitor;
@@ -338,6 +341,7 @@ void Checker::WalkObjects(BuiltFile& built) {
         stack.pop_back();
         if (built.templateRoots.count(o)) continue;
         const std::string path = ObjectPath(o, built.holder);
+        CheckPlacement(*o, built.label, path);
         for (const auto& c : o->components()) {
             const engine::TypeInfo* type = engine::TypeRegistry::Of(*c);
             if (!type) continue;
@@ -608,6 +612,41 @@ void Checker::CheckLevelRanges(const LevelEntry& entry) {
     range("allTasksRewardHM1", level.allTasksRewardHM1, 0, kMaxAmount);
     range("allTasksRewardHM2", level.allTasksRewardHM2, 0, kMaxAmount);
     range("levelTime", level.levelTime, 0, kMaxLevelSeconds);
+}
+
+// Where an object stands and how big its colliders are: a level is a few hundred units across, so a
+// position far outside it (3e38), a scale of 0 (nothing can be hit or seen, and the physics divides by
+// it) or a collider of negative or enormous size breaks play.
+void Checker::CheckPlacement(const engine::GameObject& object, const std::string& file, const std::string& path) {
+    constexpr float kMaxPosition = 100000.0f, kMaxScale = 1000.0f, kMaxColliderSize = 10000.0f;
+    auto far = [](const glm::vec3& v, float limit) {
+        return !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || std::abs(v.x) > limit ||
+               std::abs(v.y) > limit || std::abs(v.z) > limit;
+    };
+    const engine::Transform& t = object.transform();
+    if (far(t.localPosition(), kMaxPosition))
+        Add(file, path, fmt::format("position ({}, {}, {}) is outside +-{}", t.localPosition().x, t.localPosition().y,
+                                    t.localPosition().z, kMaxPosition));
+    const glm::vec3 scale = t.localScale();
+    if (far(scale, kMaxScale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+        Add(file, path, fmt::format("scale ({}, {}, {}) has a 0 or is outside +-{}", scale.x, scale.y, scale.z, kMaxScale));
+    auto size = [&](const char* type, const char* field, float value) {
+        if (!std::isfinite(value) || value < 0.0f || value > kMaxColliderSize)
+            Add(file, fmt::format("{} ({}), field '{}'", path, type, field), fmt::format("{} is outside 0..{}", value, kMaxColliderSize));
+    };
+    std::vector<engine::BoxCollider*> boxes;
+    std::vector<engine::SphereCollider*> spheres;
+    std::vector<engine::CapsuleCollider*> capsules;
+    object.GetComponents(boxes);
+    object.GetComponents(spheres);
+    object.GetComponents(capsules);
+    for (const engine::BoxCollider* box : boxes)
+        for (int axis = 0; axis < 3; ++axis) size("BoxCollider", "size", box->size()[axis]);
+    for (const engine::SphereCollider* sphere : spheres) size("SphereCollider", "radius", sphere->radius());
+    for (const engine::CapsuleCollider* capsule : capsules) {
+        size("CapsuleCollider", "radius", capsule->radius());
+        size("CapsuleCollider", "height", capsule->height());
+    }
 }
 
 // Every picture and sound file goes through the loader the game uses, so what the game would refuse
