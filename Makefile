@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps play test test-asan bench build build-asan release fuzz clean screenshots
+.PHONY: deps play test test-asan test-tsan bench build build-asan release fuzz clean screenshots
 
 deps:
 	@scripts/install-deps.sh
@@ -30,6 +30,13 @@ test: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The threaded parts (advert network, analytics writer, sound device, save writer) under ThreadSanitizer
+# (clang, build/tsan): only their tests, named in the tsan test preset.
+test-tsan: deps
+	@[ -f build/tsan/build.ninja ] || cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target platform_tests game_tests
+	ctest --preset tsan -j $(JOBS)
 
 # The docs' screenshots into docs/screenshots (SDL's offscreen driver when there is no display).
 screenshots: build

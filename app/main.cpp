@@ -13,10 +13,13 @@
 #include "app/campaign_run.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
+#include "core/persistent_data_manager.h"
 #include "platform/app/launch_options.h"
 #include "platform/log/log.h"
 
 int main(int argc, char** argv) {
+    // The frame that saves only copies the progress; the writing runs on the save writer's thread.
+    PersistentDataManager::SetThreadedSaves(StateFileWriter::ThreadsAvailable());
     engine::LaunchOptions options = engine::ParseLaunchOptions(argc, argv);
     if (options.error.empty() && !options.showHelp) options.error = engine::CheckLaunchOptionPaths(options);
     if (!options.error.empty()) {
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
     if (!options.headless) return RunDesktop(options).exitCode;
     if (options.autoplay) {
         const AutoplayRunResult result = RunAutoplay(options);
+        if (!result.commandLineError.empty()) {
+            std::fprintf(stderr, "stompville: %s\n", result.commandLineError.c_str());
+            return result.exitCode;
+        }
         engine::Log::Info("Autoplay: " + result.report.Readable());
         std::printf("%s\n", result.report.Json().c_str());
         return result.exitCode;

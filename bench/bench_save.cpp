@@ -4,10 +4,14 @@
 //   - BM_Save/disk: the data folder on the machine's disk, every flush waiting for the device;
 //   - BM_Save/memory: the data folder on a memory file system (/dev/shm), where a flush has nothing
 //     to wait for: the save's own cost without the flushes;
+//   - BM_Save/frame: the game's saves on the writer thread (as the program runs them): the time is
+//     the saving frame's share alone (the copy handed over); each save is then waited for, so every
+//     one still writes, flushes and keeps its backup on the machine's disk;
 //   - BM_SaveText / BM_LoadText: turning the state into its text and reading it back, the parts of
 //     a save that are not file operations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,7 +43,7 @@ std::filesystem::path BenchFolder(const std::filesystem::path& base) {
     return base / ("stomp_bench_save_" + std::to_string(::getpid()));
 }
 
-void RunSaves(benchmark::State& state, const std::filesystem::path& base) {
+void RunSaves(benchmark::State& state, const std::filesystem::path& base, bool threaded = false) {
     engine::Log::SetConsoleEnabled(false);
     std::error_code ec;
     if (!std::filesystem::is_directory(base, ec)) {
@@ -53,6 +57,7 @@ void RunSaves(benchmark::State& state, const std::filesystem::path& base) {
     options.dataDir = dir.string();
     options.scene = "LoadingScene";
     ConfigureGame(options);
+    PersistentDataManager::SetThreadedSaves(threaded);
     {
         engine::World world;
         StartGame(world, options);
@@ -64,14 +69,22 @@ void RunSaves(benchmark::State& state, const std::filesystem::path& base) {
         FillVeteranProgress(*data);
         data->Save(); // the file and its backup exist from here on, as in a game under way
         data->Save();
+        data->WaitForSaves();
         int failed = 0;
         for (auto _ : state) {
             ++data->coinCount; // every save writes a change
+            const auto start = std::chrono::steady_clock::now();
             if (!data->Save()) ++failed;
+            const auto end = std::chrono::steady_clock::now();
+            if (threaded) {
+                state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+                data->WaitForSaves(); // outside the frame: the writer's write, flushes and backup
+            }
         }
-        if (failed > 0) state.SkipWithError("a save failed");
+        if (failed > 0 || data->failedSaves() > 0) state.SkipWithError("a save failed");
         state.counters["fileBytes"] = static_cast<double>(WriteSavedState(*data).size());
     }
+    PersistentDataManager::SetThreadedSaves(false);
     std::filesystem::remove_all(dir, ec);
 }
 
@@ -82,6 +95,10 @@ BENCHMARK(BM_Save_Disk)->Name("BM_Save/disk")->Unit(benchmark::kMicrosecond)->Us
 
 static void BM_Save_Memory(benchmark::State& state) { RunSaves(state, "/dev/shm"); }
 BENCHMARK(BM_Save_Memory)->Name("BM_Save/memory")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+static void BM_Save_Frame(benchmark::State& state) { RunSaves(state, std::filesystem::temp_directory_path(), true); }
+// A fixed count: the timed part is tiny, and every iteration still waits for a whole flushed save.
+BENCHMARK(BM_Save_Frame)->Name("BM_Save/frame")->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
 
 static void BM_SaveText(benchmark::State& state) {
     SavedState saved;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include "platform/io/data_folder.h"
 #include "platform/log/log.h"
 #include "platform/scene/enum_names.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "screens/ingame_end.h"
 
@@ -88,6 +90,7 @@ std::string AutoplayReport::Json() const {
     j["wallSeconds"] = "@wallSeconds@";
     j["peakRssKb"] = peakRssKb;
     j["stateHash"] = stateHash;
+    if (!failure.empty()) j["failure"] = failure;
     j["autopilot"] = {{"rage", autopilot.rageClicks},
                       {"special", autopilot.specialClicks},
                       {"lootboxes", autopilot.lootboxesOpened},
@@ -108,7 +111,8 @@ std::string AutoplayReport::Json() const {
 
 std::string AutoplayReport::Readable() const {
     std::string text = fmt::format("Level {} ({}, seed {}, {}): ", level, mode, seed, monster);
-    if (outcome == "unfinished") text += fmt::format("unfinished after {:.1f} s of game time", simSeconds);
+    if (!failure.empty()) text += "not played: " + failure;
+    else if (outcome == "unfinished") text += fmt::format("unfinished after {:.1f} s of game time", simSeconds);
     else text += fmt::format("{} by {} after {:.1f} s of game time", outcome, endSource, simSeconds);
     text += fmt::format(" ({} frames, {:.2f} s wall, {:.0f}x real time)", frames, wallSeconds,
                         wallSeconds > 0.0 ? simSeconds / wallSeconds : 0.0);
@@ -130,6 +134,18 @@ AutoplaySession::AutoplaySession(const engine::LaunchOptions& options) : m_optio
     m_levelEnded = UIIngameEnd::onShown().Subscribe(
         [this](const UIIngameEnd& window) { NoteLevelEnd(window.source(), window.isWin); });
     m_started = StartGame(*m_world, m_options);
+    if (m_started) {
+        const LevelManager* session = LevelManager::InstanceOrNull();
+        const int count = session ? session->LevelCount() : 0;
+        const Level* level = session ? session->GetLevel(m_options.level - 1) : nullptr;
+        if (m_options.level > count) {
+            m_levelError = fmt::format("option --level: there is no level {} (the game has {})", m_options.level, count);
+            m_over = true;
+        } else if (!level || level->scene.empty() || session->currentLevel != m_options.level - 1) {
+            m_failure = fmt::format("level {} names no scene", m_options.level);
+            m_over = true;
+        }
+    }
     if (engine::InputSystem* input = m_world->GetSystem<engine::InputSystem>()) {
         input->SetBackend(std::make_unique<engine::ScriptedInput>());
         m_input = input->backendAs<engine::ScriptedInput>();
@@ -176,6 +192,17 @@ bool AutoplaySession::Frame() {
     const double now = WallNow();
     m_lastTickSeconds = now - tickStart;
     m_wallSeconds = now - m_wallStart;
+    if (!m_levelStarted) {
+        // A level whose scene is missing or broken never starts: say so now, not after the time limit.
+        const LevelManager* session = LevelManager::InstanceOrNull();
+        const Level* level = session ? session->GetCurrentLevel() : nullptr;
+        const std::string& failed = m_world->sceneManager().lastFailedScene();
+        if (level && !failed.empty() && failed == level->scene) {
+            m_failure = fmt::format("level {}'s scene '{}' could not be loaded", m_options.level, failed);
+            m_over = true;
+            return false;
+        }
+    }
 
     if (!m_levelStarted && InLevel()) {
         m_levelStarted = true;
@@ -242,6 +269,7 @@ AutoplayReport AutoplaySession::Report() const {
         r.simSeconds = m_world->time().gameTime;
     }
     r.seed = m_options.seed;
+    r.failure = m_failure;
     r.wallSeconds = m_wallSeconds;
     r.peakRssKb = PeakRssKb();
     r.stateHash = StateHash(*m_world);
@@ -254,6 +282,11 @@ AutoplayReport AutoplaySession::Report() const {
 AutoplayRunResult RunAutoplay(const engine::LaunchOptions& options) {
     AutoplayRunResult result;
     AutoplaySession session(options);
+    if (!session.levelError().empty()) {
+        result.commandLineError = session.levelError();
+        result.exitCode = 2;
+        return result;
+    }
     while (session.Frame()) {
     }
     // The end of the run is the program quitting normally: the progress is saved.
@@ -261,7 +294,16 @@ AutoplayRunResult RunAutoplay(const engine::LaunchOptions& options) {
     result.report = session.Report();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     const bool saved = data && data->saveRefusal().empty() && data->failedSaves() == 0 && !data->dataFolder().empty();
-    if (!session.started() || !result.report.levelStarted) {
+    if (data) {
+        // The rads the next start will see: what reached the state file, not what memory holds.
+        const int inMemory = data->coinCount;
+        const std::optional<int> onDisk = RadsOnDisk(data->dataFolder());
+        result.report.rads = SaturatingAdd(result.report.rads, int64_t{onDisk.value_or(inMemory - result.report.rads)} - inMemory);
+    }
+    if (!result.report.failure.empty()) {
+        engine::Log::Error("The autopilot's level could not be played: " + result.report.failure);
+        result.exitCode = 1;
+    } else if (!session.started() || !result.report.levelStarted) {
         engine::Log::Error("The autopilot's level never started");
         result.exitCode = 1;
     } else if (!saved) {

@@ -43,6 +43,7 @@ struct AutoplayReport {
     std::string stateHash; // every object's pose and the level's counters at the end, hex
     AutopilotCounters autopilot;
     bool levelStarted = false;
+    std::string failure; // why the level could not be played (its scene missing or broken); "" otherwise
 
     // One line of JSON with the keys above.
     std::string Json() const;
@@ -63,6 +64,8 @@ public:
     // window answered, the free play finished, or the frame or game-time limit reached.
     bool Frame();
     bool started() const { return m_started; }
+    // --level names no level of the game: a command-line error (exit 2), nothing was played.
+    const std::string& levelError() const { return m_levelError; }
     engine::World& world() { return *m_world; }
     // Wall seconds of the last frame's world tick alone (the autopilot's own step excluded).
     double lastTickSeconds() const { return m_lastTickSeconds; }
@@ -84,6 +87,8 @@ private:
     double m_wallSeconds = 0.0;
     double m_lastTickSeconds = 0.0;
     bool m_over = false;
+    std::string m_levelError;
+    std::string m_failure;
     int m_framesAfterAnswer = 0;
     int64_t m_idleFrames = 0; // free play: frames with nothing left to break
 
@@ -108,9 +113,12 @@ AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int
 long PeakRssKb();
 
 // The program's --autoplay without a display: plays to the end, then saves as a quit does.
-// The exit status is 1 when the level never started or the progress could not be saved.
+// The exit status is 1 when the level never started (its scene could not be loaded: the reason is
+// in the report's failure) or the progress could not be saved, 2 when --level names no level (the
+// reason in commandLineError, no report). The report's rads are those that reached the state file.
 struct AutoplayRunResult {
     int exitCode = 0;
+    std::string commandLineError;
     AutoplayReport report;
 };
 AutoplayRunResult RunAutoplay(const engine::LaunchOptions& options);

@@ -8,7 +8,10 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "app/game_setup.h"
 #include "core/level_session.h"
@@ -36,8 +39,8 @@ std::string Fixed3(double value) { return fmt::format("{:.3f}", value); }
 
 } // namespace
 
-std::vector<CampaignStep> SoakPlan(int levelCount, const CampaignSettings& settings) {
-    std::vector<int> levels;
+SoakPlan::SoakPlan(int levelCount, const CampaignSettings& settings) : m_seeds(settings.soakSeeds), m_modes(settings.soakModes) {
+    std::vector<int>& levels = m_levels;
     for (int level : settings.soakLevelIndices) {
         if (level < 0) level += levelCount; // from the end: -1 is the last
         if (level >= 0 && level < levelCount) levels.push_back(level);
@@ -46,11 +49,12 @@ std::vector<CampaignStep> SoakPlan(int levelCount, const CampaignSettings& setti
         const int count = settings.soakLevels > 0 ? std::min(settings.soakLevels, levelCount) : levelCount;
         for (int level = 0; level < count; ++level) levels.push_back(level);
     }
-    std::vector<CampaignStep> plan;
-    for (uint64_t seed : settings.soakSeeds)
-        for (int level : levels)
-            for (LevelModeEnum mode : settings.soakModes) plan.push_back({level, mode, seed});
-    return plan;
+}
+
+CampaignStep SoakPlan::operator[](uint64_t step) const {
+    const uint64_t modes = m_modes.size(), levels = m_levels.size();
+    return {m_levels[static_cast<size_t>((step / modes) % levels)], m_modes[static_cast<size_t>(step % modes)],
+            m_seeds[static_cast<size_t>(step / (modes * levels))]};
 }
 
 // ---- CampaignReport ----
@@ -334,7 +338,7 @@ bool CampaignSession::ChooseNext(MapPlan& plan) {
             Stop(fmt::format("all {} planned levels played", m_plan.size()));
             return false;
         }
-        const CampaignStep& step = m_plan[m_nextStep++];
+        const CampaignStep step = m_plan[m_nextStep++];
         plan = {.level = step.level, .mode = step.mode, .shop = false};
         m_levelSeed = step.seed;
         return true;
@@ -400,6 +404,44 @@ CampaignReport CampaignSession::Report() const {
     return r;
 }
 
+// ---- Temporary data folders ----
+
+bool CampaignFolderLock::Take(const std::string& folder) {
+    Release();
+    m_fd = ::open((folder + "/" + std::string(kCampaignOwnerFile)).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+    Release();
+    return false;
+}
+
+void CampaignFolderLock::Release() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+int RemoveAbandonedCampaignFolders(const std::string& parent) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (!name.starts_with(kCampaignFolderPrefix) || !it->is_directory(typeError) || it->is_symlink(typeError)) continue;
+        // Only a folder whose owner lock nobody holds: its run is gone (a kill leaves the lock free).
+        // A folder without the lock file may be a run between making it and locking it: left alone.
+        const int fd = ::open((it->path() / kCampaignOwnerFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned) {
+            std::error_code removeError;
+            fs::remove_all(it->path(), removeError);
+            if (!removeError) ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 // ---- The program's run ----
 
 CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print,
@@ -408,11 +450,14 @@ CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::f
     CampaignRunResult result;
     engine::LaunchOptions run = options;
     run.headless = true;
-    // A campaign starts from a fresh data folder: a temporary one unless the caller named one.
+    // A campaign starts from a fresh data folder: a temporary one unless the caller named one. Its
+    // owner lock is held for the run; the folders of runs that were killed are removed here.
     std::string temporary;
+    CampaignFolderLock lock;
     if (run.dataDir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "stompville-campaign-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+        RemoveAbandonedCampaignFolders(fs::temp_directory_path().string());
+        std::string pattern = (fs::temp_directory_path() / std::string(kCampaignFolderPrefix).append("XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()) || !lock.Take(pattern)) {
             engine::Log::Error("No temporary data folder could be made for the campaign");
             result.exitCode = 1;
             return result;
@@ -469,5 +514,6 @@ CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::f
         std::error_code ec;
         fs::remove_all(temporary, ec);
     }
+    lock.Release();
     return result;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/autopilot.h"
@@ -86,6 +87,21 @@ struct CampaignReport {
     std::string Readable() const;
 };
 
+// The soak's plan for a level list of `levelCount` levels: for each seed, each level in each mode.
+// Its steps are worked out as they are played, so a long soak never holds a list of them all.
+class SoakPlan {
+public:
+    SoakPlan() = default;
+    SoakPlan(int levelCount, const CampaignSettings& settings);
+    uint64_t size() const { return m_seeds.size() * m_levels.size() * m_modes.size(); }
+    CampaignStep operator[](uint64_t step) const; // step < size()
+
+private:
+    std::vector<uint64_t> m_seeds;
+    std::vector<int> m_levels;
+    std::vector<LevelModeEnum> m_modes;
+};
+
 class CampaignSession {
 public:
     // Configures the game and starts it in its own world from options.dataDir (which the caller
@@ -130,8 +146,8 @@ private:
     std::vector<bool> m_won;
     std::vector<int> m_tries;
     std::vector<int> m_replays; // per locked level: replays played to earn its price
-    std::vector<CampaignStep> m_plan; // soak: the levels to play, in order
-    size_t m_nextStep = 0;            // soak: the plan's next entry
+    SoakPlan m_plan;         // soak: the levels to play, in order
+    uint64_t m_nextStep = 0; // soak: the plan's next entry
 
     // The level being played.
     bool m_inLevel = false;
@@ -163,5 +179,23 @@ struct CampaignRunResult {
 CampaignRunResult RunCampaign(const engine::LaunchOptions& options, const std::function<void(const std::string&)>& print,
                               const std::function<void(CampaignSettings&)>& adjust = {});
 
-// The soak's plan for a level list of `levelCount` levels: for each seed, each level in each mode.
-std::vector<CampaignStep> SoakPlan(int levelCount, const CampaignSettings& settings);
+
+// A campaign without --data-dir plays in a temporary folder "stompville-campaign-XXXXXX" and holds an
+// exclusive lock on its file ".owner" for the run. A run that is killed cannot remove its folder, but
+// the lock dies with it: the next campaign removes every such folder whose lock it can take.
+inline constexpr std::string_view kCampaignFolderPrefix = "stompville-campaign-";
+inline constexpr std::string_view kCampaignOwnerFile = ".owner";
+class CampaignFolderLock {
+public:
+    CampaignFolderLock() = default;
+    ~CampaignFolderLock() { Release(); }
+    CampaignFolderLock(const CampaignFolderLock&) = delete;
+    CampaignFolderLock& operator=(const CampaignFolderLock&) = delete;
+    bool Take(const std::string& folder);
+    void Release();
+
+private:
+    int m_fd = -1;
+};
+// Removes the abandoned campaign folders in `parent`; returns how many.
+int RemoveAbandonedCampaignFolders(const std::string& parent);

@@ -1,6 +1,7 @@
 #include "app/content_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -32,8 +33,11 @@
 #include "monster/player_collider_script.h"
 #include "platform/app/launch_options.h"
 #include "platform/io/files.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
+#include "platform/physics/collider.h"
+#include "platform/render/png_image.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/type_registry.h"
@@ -188,6 +192,9 @@ private:
     void CheckSounds();
     void CheckUpgrades();
     void CheckLevels();
+    void CheckLevelRanges(const LevelEntry& entry);
+    void CheckPictureAndSoundFiles();
+    void CheckPlacement(const engine::GameObject& object, const std::string& file, const std::string& path);
     void CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, int enemiesSubtract);
     void CheckWindowButtonClicks(const BuiltFile& built);
     void CheckPlayedStates(const BuiltFile& built);
@@ -352,6 +359,7 @@ void Checker::WalkObjects(BuiltFile& built) {
         stack.pop_back();
         if (built.templateRoots.count(o)) continue;
         const std::string path = ObjectPath(o, built.holder);
+        CheckPlacement(*o, built.label, path);
         for (const auto& c : o->components()) {
             const engine::TypeInfo* type = engine::TypeRegistry::Of(*c);
             if (!type) continue;
@@ -581,6 +589,7 @@ void Checker::CheckLevels() {
         const Level* level = asset.get();
         if (!level) continue; // reported where the list names it
         const LevelEntry entry{static_cast<int>(i), asset.name(), level};
+        CheckLevelRanges(entry);
         auto scene = m_scenes.find(level->scene);
         if (level->scene.empty() || scene == m_scenes.end() || !scene->second) {
             Add("settings/" + asset.name(), "field 'scene'", fmt::format("scene '{}' not found in scenes/", level->scene));
@@ -718,6 +727,108 @@ void Checker::CheckSwitchedImages(const BuiltFile& built) {
         }
 }
 
+// Rewards, counts, costs and times a level record may hold: a negative reward takes rads away, a huge
+// one wraps the saved counter, a negative count or time can never be met or ends the level at once.
+void Checker::CheckLevelRanges(const LevelEntry& entry) {
+    constexpr int kMaxAmount = 1'000'000;  // rads, counts and costs
+    constexpr int kMaxLevelSeconds = 24 * 3600;
+    const std::string file = "settings/" + entry.asset;
+    auto range = [&](const std::string& field, int value, int low, int high) {
+        if (value < low || value > high)
+            Add(file, "field '" + field + "'", fmt::format("{} is outside {}..{}", value, low, high));
+    };
+    const Level& level = *entry.level;
+    for (size_t t = 0; t < level.tasks.size(); ++t) {
+        const LevelTask& task = level.tasks[t];
+        const std::string at = fmt::format("tasks[{}].", t);
+        range(at + "count", task.count, 0, kMaxAmount);
+        range(at + "countHM1", task.countHM1, 0, kMaxAmount);
+        range(at + "countHM2", task.countHM2, 0, kMaxAmount);
+        range(at + "reward", task.reward, 0, kMaxAmount);
+        range(at + "rewardHM1", task.rewardHM1, 0, kMaxAmount);
+        range(at + "rewardHM2", task.rewardHM2, 0, kMaxAmount);
+    }
+    range("unlockCost", level.unlockCost, 0, kMaxAmount);
+    range("unlockStarsCost", level.unlockStarsCost, 0, kMaxAmount);
+    range("freeplayCost", level.freeplayCost, 0, kMaxAmount);
+    range("enemiesTaskReward", level.enemiesTaskReward, 0, kMaxAmount);
+    range("enemiesTaskRewardHM1", level.enemiesTaskRewardHM1, 0, kMaxAmount);
+    range("enemiesTaskRewardHM2", level.enemiesTaskRewardHM2, 0, kMaxAmount);
+    range("allTasksReward", level.allTasksReward, 0, kMaxAmount);
+    range("allTasksRewardHM1", level.allTasksRewardHM1, 0, kMaxAmount);
+    range("allTasksRewardHM2", level.allTasksRewardHM2, 0, kMaxAmount);
+    range("levelTime", level.levelTime, 0, kMaxLevelSeconds);
+}
+
+// Where an object stands and how big its colliders are: a level is a few hundred units across, so a
+// position far outside it (3e38), a scale of 0 (nothing can be hit or seen, and the physics divides by
+// it) or a collider of negative or enormous size breaks play.
+void Checker::CheckPlacement(const engine::GameObject& object, const std::string& file, const std::string& path) {
+    constexpr float kMaxPosition = 100000.0f, kMaxScale = 1000.0f, kMaxColliderSize = 10000.0f;
+    auto far = [](const glm::vec3& v, float limit) {
+        return !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || std::abs(v.x) > limit ||
+               std::abs(v.y) > limit || std::abs(v.z) > limit;
+    };
+    const engine::Transform& t = object.transform();
+    if (far(t.localPosition(), kMaxPosition))
+        Add(file, path, fmt::format("position ({}, {}, {}) is outside +-{}", t.localPosition().x, t.localPosition().y,
+                                    t.localPosition().z, kMaxPosition));
+    const glm::vec3 scale = t.localScale();
+    if (far(scale, kMaxScale) || scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+        Add(file, path, fmt::format("scale ({}, {}, {}) has a 0 or is outside +-{}", scale.x, scale.y, scale.z, kMaxScale));
+    auto size = [&](const char* type, const char* field, float value) {
+        if (!std::isfinite(value) || value < 0.0f || value > kMaxColliderSize)
+            Add(file, fmt::format("{} ({}), field '{}'", path, type, field), fmt::format("{} is outside 0..{}", value, kMaxColliderSize));
+    };
+    std::vector<engine::BoxCollider*> boxes;
+    std::vector<engine::SphereCollider*> spheres;
+    std::vector<engine::CapsuleCollider*> capsules;
+    object.GetComponents(boxes);
+    object.GetComponents(spheres);
+    object.GetComponents(capsules);
+    for (const engine::BoxCollider* box : boxes)
+        for (int axis = 0; axis < 3; ++axis) size("BoxCollider", "size", box->size()[axis]);
+    for (const engine::SphereCollider* sphere : spheres) size("SphereCollider", "radius", sphere->radius());
+    for (const engine::CapsuleCollider* capsule : capsules) {
+        size("CapsuleCollider", "radius", capsule->radius());
+        size("CapsuleCollider", "height", capsule->height());
+    }
+}
+
+// Every picture and sound file goes through the loader the game uses, so what the game would refuse
+// (a picture over the pixel budget or whose header does not match its data, a clip whose header claims
+// more samples than the file holds) is reported here, named by its file.
+void Checker::CheckPictureAndSoundFiles() {
+    namespace fs = std::filesystem;
+    auto filesIn = [](const std::string& folder, std::initializer_list<std::string_view> extensions) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::directory_iterator it(engine::Assets::PathOf(folder), ec), end; !ec && it != end; it.increment(ec))
+            for (std::string_view extension : extensions)
+                if (it->path().extension() == extension) files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (const char* folder : {"textures", "sprites"}) {
+        for (const fs::path& file : filesIn(folder, {".png"})) {
+            engine::PngImage picture;
+            std::string error;
+            if (!engine::LoadPngFile(file.string(), picture, false, &error))
+                Add(std::string(folder) + "/" + file.filename().string(), "", "picture refused: " + error);
+        }
+    }
+    engine::HeaderClipLoader clips;
+    for (const fs::path& file : filesIn("sounds", {".wav", ".ogg"})) {
+        engine::LogCapture quiet; // the loader's own line; the problem says it
+        if (!clips.Load(file.stem().string(), file.string())) {
+            std::string why = "unusable header";
+            for (const engine::LogLine& line : quiet.lines())
+                if (const size_t at = line.text.find("): "); at != std::string::npos) why = line.text.substr(at + 3);
+            Add("sounds/" + file.filename().string(), "", "clip refused: " + why);
+        }
+    }
+}
+
 ContentCheckReport Checker::Run() {
     // Templates first: the game-wide managers (levels, sounds, upgrades) live in them.
     for (const std::string& name : JsonNamesIn("templates"))
@@ -742,6 +853,7 @@ ContentCheckReport Checker::Run() {
     CheckSounds();
     CheckUpgrades();
     CheckLevels();
+    CheckPictureAndSoundFiles();
     for (const std::string& name : JsonNamesIn("settings")) {
         ++m_report.files;
         if (!m_settingsUsed.count(name)) Add("settings/" + name, "", "no scene, template or settings asset uses it");

@@ -103,7 +103,8 @@ bool AnyEnemySpawnPoint(const engine::World& world) {
     return !world.FindObjectsOfType<IEnemySpawnPoint>(true).empty() || BossManager::ActiveBoss() != nullptr;
 }
 
-// The rads in the state file as it is on disk after the run, or nullopt when there is none to read.
+} // namespace
+
 std::optional<int32_t> RadsOnDisk(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
     std::string text;
@@ -113,7 +114,6 @@ std::optional<int32_t> RadsOnDisk(const std::string& folder) {
     if (!ReadSavedState(text, onDisk)) return std::nullopt;
     return onDisk.coinCount;
 }
-} // namespace
 
 void ConfigureGame(const engine::LaunchOptions& options) {
     using namespace engine;

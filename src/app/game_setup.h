@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/app/launch_options.h"
@@ -27,3 +29,6 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options,
 // ConfigureGame, StartGame, then frames until a level ends or the frame or time limit (whichever
 // comes first) runs out, then the quit save.
 HeadlessResult RunHeadless(const engine::LaunchOptions& options);
+
+// The rads in the folder's state file as it is on disk, or nullopt when there is none to read.
+std::optional<int32_t> RadsOnDisk(const std::string& folder);

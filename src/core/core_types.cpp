@@ -54,7 +54,7 @@ void RegisterCoreTypes() {
     // The saved fields come from the state file, not from scenes.
     RegisterComponent<PersistentDataManager>("PersistentDataManager")
         .Operation("Save", &PersistentDataManager::SaveOperation)
-        .Operation("ResetSavedData", &PersistentDataManager::ResetSavedData)
+        .Operation("ResetSavedData", &PersistentDataManager::ResetSavedDataOperation)
         .Operation("FillInitialData", &PersistentDataManager::FillInitialData);
 
     RegisterComponent<UpgradesManager>("UpgradesManager").Field("upgrades", &UpgradesManager::upgrades);

@@ -62,14 +62,9 @@ void LevelManager::LoadNextLevel() {
         engine::Log::Warning("No more levels, last one is " + std::to_string(currentLevel));
         return;
     }
-    PersistentDataManager* data = PersistentDataManager::Instance();
-    if (!data || currentLevel >= static_cast<int>(data->levelData.size())) return;
-    PersistentLevelData& saved = data->levelData[static_cast<size_t>(currentLevel)];
-    if (!saved.unlocked) {
-        if (Level* level = GetCurrentLevel()) level->unlocked = true; // in memory only
-        saved.unlocked = true;
-        data->Save();
-    }
+    // The level is played, not opened for good: neither its shipped record (which a progress reset
+    // copies) nor the saved unlock (which the map keeps for bought levels) is touched, so on the map
+    // it follows the star rule.
 }
 
 void LevelManager::LoadMenu() { engine::Scenes::LoadScene("MenuMap"); }

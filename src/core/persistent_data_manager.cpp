@@ -14,10 +14,22 @@
 #include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+
+namespace {
+bool g_threadedSaves = false;
+} // namespace
+
+void PersistentDataManager::SetThreadedSaves(bool threaded) { g_threadedSaves = threaded; }
 
 void PersistentDataManager::Awake() {
     if (!ClaimInstance()) return;
+    m_writer = std::make_unique<StateFileWriter>(g_threadedSaves);
+    if (engine::World* world = engine::World::Current()) {
+        world->sceneManager().SetBeforeSceneLoad([this] { WaitForSaves(); });
+        m_hooked = world;
+    }
     m_folder = engine::PersistentDataPath();
     m_fileName = m_folder.empty() ? std::string() : StateFilePath(m_folder);
     Load();
@@ -42,16 +54,35 @@ bool PersistentDataManager::Save() {
     } else if (!m_saveRefusal.empty()) {
         engine::Log::Error(fmt::format("Progress not saved: {}", m_saveRefusal));
     } else {
-        saved = SaveStateFile(m_folder, static_cast<const SavedState&>(*this));
+        if (!m_writer) m_writer = std::make_unique<StateFileWriter>(g_threadedSaves);
+        return m_writer->Save(m_folder, static_cast<const SavedState&>(*this));
     }
-    if (!saved && m_failedSaves < std::numeric_limits<int>::max()) ++m_failedSaves;
+    if (m_failedSaves < std::numeric_limits<int>::max()) ++m_failedSaves;
     return saved;
+}
+
+void PersistentDataManager::WaitForSaves() {
+    if (m_writer) m_writer->Wait();
+}
+
+int PersistentDataManager::failedSaves() const {
+    if (!m_writer) return m_failedSaves;
+    m_writer->Wait();
+    return static_cast<int>(std::min<int64_t>(int64_t{m_failedSaves} + m_writer->failed(), std::numeric_limits<int>::max()));
+}
+
+void PersistentDataManager::OnDestroy() {
+    if (m_writer) m_writer->Wait();
+    if (m_hooked && m_hooked == engine::World::Current()) m_hooked->sceneManager().SetBeforeSceneLoad(nullptr);
+    m_hooked = nullptr;
 }
 
 void PersistentDataManager::Load() {
     if (m_folder.empty()) return;
     // Missing / corrupted messages, the backup and the move-aside are the file policy's.
-    m_load = LoadStateFile(m_folder, static_cast<SavedState&>(*this));
+    WaitForSaves();
+    const LevelManager* session = FindLevelManager();
+    m_load = LoadStateFile(m_folder, static_cast<SavedState&>(*this), session ? session->LevelCount() : -1);
     if (m_load.outcome == LoadOutcome::Unreadable)
         m_saveRefusal = fmt::format("{} cannot be read; fix it and start again", m_load.unreadable);
 }
@@ -65,17 +96,19 @@ bool PersistentDataManager::IsDataSaved() const {
     return engine::FileExists(path) || engine::FileExists(engine::BackupPathFor(path));
 }
 
-void PersistentDataManager::ResetSavedData() {
+bool PersistentDataManager::ResetSavedData() {
+    WaitForSaves(); // a save still being written would bring the files back
     if (!m_folder.empty() && !DeleteStateFile(m_folder)) {
         // The old progress is still on disk and would come back at the next start: keep it in memory
         // too, so the next save writes it rather than a half-reset state.
         engine::Log::Error("Progress not reset: the state file could not be deleted");
-        return;
+        return false;
     }
     // A reset forgets everything, not only what the first-run values name (stars, monster unlocks,
     // the daily calendar, revives, the rating prompt, retention flags ...). FillInitialData then
     // applies the first-run values over these defaults.
     static_cast<SavedState&>(*this) = SavedState{};
+    return true;
 }
 
 void PersistentDataManager::FillInitialData() {
@@ -191,5 +224,8 @@ void PersistentDataManager::SetSpecialAbilityCount(int value) {
 }
 
 void PersistentDataManager::OnApplicationQuit() {
-    if (PersistentDataManager* live = InstanceOrNull()) live->Save();
+    if (PersistentDataManager* live = InstanceOrNull()) {
+        live->Save();
+        live->WaitForSaves();
+    }
 }

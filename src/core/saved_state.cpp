@@ -1,6 +1,11 @@
 #include "core/saved_state.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -128,8 +133,13 @@ bool FromJson(const Json& value, T& target, const std::string& path, std::string
         bool ok = true;
         ForEachField(target, [&](const char* key, auto& member) {
             if (!ok) return;
-            if (const Json* v = engine::FindMember(value, key))
-                ok = FromJson(*v, member, path.empty() ? key : path + "." + key, error);
+            const std::string at = path.empty() ? std::string(key) : path + "." + key;
+            // All or nothing: a missing key would restart that value at its default (0 rads).
+            if (const Json* v = engine::FindMember(value, key)) ok = FromJson(*v, member, at, error);
+            else {
+                error = fmt::format("{}: missing", at);
+                ok = false;
+            }
         });
         return ok;
     } else if constexpr (IsStdArray<T>::value) {
@@ -183,7 +193,7 @@ enum class FileCheck { Missing, Good, Unreadable, Corrupted };
 
 // Reads and validates one state file. `parsed` gets the state only when Good.
 FileCheck CheckStateFile(const std::string& path, const SavedState& base, SavedState& parsed, std::string& text,
-                         std::string& detail) {
+                         std::string& detail, int levelCount = -1) {
     const engine::ReadFileStatus status = engine::ReadWholeFile(path, text, kStateFileMaxBytes, &detail);
     if (status == engine::ReadFileStatus::Missing) return FileCheck::Missing;
     if (status == engine::ReadFileStatus::TooLarge) return FileCheck::Corrupted;
@@ -195,7 +205,7 @@ FileCheck CheckStateFile(const std::string& path, const SavedState& base, SavedS
         return FileCheck::Corrupted;
     }
     parsed = base;
-    return ReadSavedState(text, parsed, &detail) ? FileCheck::Good : FileCheck::Corrupted;
+    return ReadSavedState(text, parsed, &detail, levelCount) ? FileCheck::Good : FileCheck::Corrupted;
 }
 
 void ReportBadFile(FileCheck check, const std::string& path, const std::string& detail) {
@@ -207,7 +217,7 @@ void ReportBadFile(FileCheck check, const std::string& path, const std::string& 
 
 std::string WriteSavedState(const SavedState& state) { return engine::DumpJson(ToJson(state)); }
 
-bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error) {
+bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error, int levelCount) {
     Json root;
     std::string problem;
     if (!engine::ParseJson(text, root, &problem, kStateFileMaxBytes)) {
@@ -217,6 +227,8 @@ bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error
     SavedState copy = inOut;
     if (!root.is_object()) problem = fmt::format("expected an object, found {}", root.type_name());
     else FromJson(root, copy, "", problem);
+    if (problem.empty() && levelCount >= 0 && copy.levelData.size() != static_cast<size_t>(levelCount))
+        problem = fmt::format("levelData: {} levels, the game has {}", copy.levelData.size(), levelCount);
     if (!problem.empty()) {
         if (error) *error = problem;
         return false;
@@ -235,15 +247,18 @@ std::string StateFilePath(const std::string& folder) { return folder + "/" + std
 
 bool StateFileExists(const std::string& folder) { return !folder.empty() && engine::FileExists(StateFilePath(folder)); }
 
-LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
+LoadResult LoadStateFile(const std::string& folder, SavedState& state, int levelCount) {
     LoadResult result;
     if (folder.empty()) return result; // no data folder: already reported by whoever looked it up
     const std::string path = StateFilePath(folder);
     const std::string backupPath = engine::BackupPathFor(path);
+    // Before anything reads or rotates them: a backup that is the live file under a second name
+    // (an older build killed inside a save) becomes a copy of its own.
+    engine::SeparateBackup(path);
 
     SavedState parsed;
     std::string text, detail;
-    const FileCheck primary = CheckStateFile(path, state, parsed, text, detail);
+    const FileCheck primary = CheckStateFile(path, state, parsed, text, detail, levelCount);
     if (primary == FileCheck::Good) {
         state = std::move(parsed);
         result.outcome = LoadOutcome::Loaded;
@@ -261,7 +276,7 @@ LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
         ReportBadFile(primary, path, detail);
         refuseSaves(path, detail);
         std::string backupText;
-        if (CheckStateFile(backupPath, state, parsed, backupText, detail) == FileCheck::Good) {
+        if (CheckStateFile(backupPath, state, parsed, backupText, detail, levelCount) == FileCheck::Good) {
             engine::Log::Warning(fmt::format("Loaded the backup {} for this run", backupPath));
             state = std::move(parsed);
             result.fromBackup = true;
@@ -270,7 +285,7 @@ LoadResult LoadStateFile(const std::string& folder, SavedState& state) {
     }
 
     std::string backupText, backupDetail;
-    const FileCheck backup = CheckStateFile(backupPath, state, parsed, backupText, backupDetail);
+    const FileCheck backup = CheckStateFile(backupPath, state, parsed, backupText, backupDetail, levelCount);
     if (primary == FileCheck::Missing) {
         // No state.json (deleted, or a dangling link) beside a good backup is lost progress, not a
         // first run: a first run's saves would rotate the good backup away.
@@ -362,3 +377,85 @@ bool DeleteStateFile(const std::string& folder) {
     const bool backupGone = engine::RemoveFile(engine::BackupPathFor(path));
     return engine::RemoveFile(path) && backupGone;
 }
+
+// ---- StateFileWriter ----
+
+struct StateFileWriter::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: a save waits, or stop
+    std::condition_variable ended; // Wait(): the writer went idle
+    std::optional<std::pair<std::string, SavedState>> waiting;
+    bool writing = false;
+    bool stop = false;
+    std::atomic<int> failed{0};
+#ifndef STOMP_SYNC_SAVES
+    std::thread thread;
+#endif
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || waiting; });
+            if (!waiting) return; // stop, nothing left
+            auto job = std::move(*waiting);
+            waiting.reset();
+            writing = true;
+            lock.unlock();
+            const bool saved = SaveStateFile(job.first, job.second);
+            lock.lock();
+            writing = false;
+            if (!saved && failed.load() < std::numeric_limits<int>::max()) failed.fetch_add(1);
+            if (!waiting) ended.notify_all();
+        }
+    }
+};
+
+StateFileWriter::StateFileWriter(bool threaded) : m_threaded(threaded), m_shared(std::make_unique<Shared>()) {
+#ifdef STOMP_SYNC_SAVES
+    m_threaded = false; // built without threads
+#else
+    if (m_threaded) m_shared->thread = std::thread([shared = m_shared.get()] { shared->Run(); });
+#endif
+}
+
+StateFileWriter::~StateFileWriter() {
+    if (!m_threaded) return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+    }
+    m_shared->wake.notify_all();
+#ifndef STOMP_SYNC_SAVES
+    m_shared->thread.join(); // the writer finishes what it was handed first
+#endif
+}
+
+bool StateFileWriter::ThreadsAvailable() {
+#ifdef STOMP_SYNC_SAVES
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool StateFileWriter::Save(const std::string& folder, const SavedState& state) {
+    if (!m_threaded) {
+        const bool saved = SaveStateFile(folder, state);
+        if (!saved && m_shared->failed.load() < std::numeric_limits<int>::max()) m_shared->failed.fetch_add(1);
+        return saved;
+    }
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->waiting.emplace(folder, state);
+    }
+    m_shared->wake.notify_one();
+    return true;
+}
+
+void StateFileWriter::Wait() {
+    if (!m_threaded) return;
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->ended.wait(lock, [this] { return !m_shared->writing && !m_shared->waiting; });
+}
+
+int StateFileWriter::failed() const { return m_shared->failed.load(); }

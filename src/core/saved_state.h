@@ -4,11 +4,12 @@
 // SavedState and uses these functions; it may derive from SavedState so the fields read as its own.
 //
 // File text: one JSON object without extra whitespace, keys in the declaration order below.
-// Reading matches keys by name: absent keys keep the current value, unknown keys are ignored,
-// short fixed-size arrays keep their defaults in the missing places. Text is parsed into a copy
+// Reading matches keys by name: every key must be there (a missing one makes the text invalid),
+// unknown keys are ignored, short fixed-size arrays keep their defaults in the missing places. Text is parsed into a copy
 // and applied only when all of it is valid, so a bad file never leaves half-overwritten progress.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,8 +111,9 @@ std::string WriteSavedState(const SavedState& state);
 // Overwrites `inOut` from `text` (see the header comment). False, `inOut` untouched and `error`
 // naming the first problem when the text is not valid JSON of this shape: a syntax error,
 // nesting deeper than 64, more than kStateFileMaxBytes, a value of the wrong JSON type, an
-// integer outside 32 bits (64 for dateInstalled) or a fraction where an integer belongs.
-bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error = nullptr);
+// integer outside 32 bits (64 for dateInstalled), a fraction where an integer belongs, a missing
+// key, or (with levelCount >= 0) a level list of another length than the game's levels.
+bool ReadSavedState(std::string_view text, SavedState& inOut, std::string* error = nullptr, int levelCount = -1);
 
 // The moment in dateInstalled: the ticks of the binary date (bits 0-61).
 engine::DateTime DateInstalledMoment(const SavedState& state);
@@ -149,7 +151,9 @@ struct LoadResult {
 //   "Progress will not be saved until ... can be read"; nothing is moved or written, the backup
 //   (when readable) fills `state` for this run.
 // When the backup is bad too, both are moved aside so the next start is a clean first run.
-LoadResult LoadStateFile(const std::string& folder, SavedState& state);
+// A shared backup (the live file under a second name) is made a copy first. With levelCount >= 0 a
+// file whose level list has another length is corrupted.
+LoadResult LoadStateFile(const std::string& folder, SavedState& state, int levelCount = -1);
 
 // Saves atomically: the previous state.json (when it is a valid state) becomes state.json.bak, a
 // corrupted one is moved aside instead. False (logged, old files kept) on any error, and when
@@ -159,3 +163,34 @@ bool SaveStateFile(const std::string& folder, const SavedState& state);
 // The progress reset: removes state.json and its backup, so the backup cannot bring back
 // the progress later. True when both are gone.
 bool DeleteStateFile(const std::string& folder);
+
+// ---- Saving off the frame ----
+
+// Saves the state file on a thread of its own, so that the frame that saves only copies the state.
+// The writer runs the same SaveStateFile (atomic write, flushes, backup). Saves keep their order: a
+// save handed over while one is in flight is written after it (only the newest waiting copy is kept,
+// since each save is the whole state). Synchronous (each Save writes before it returns) where threads
+// are not wanted: built with STOMP_SYNC_SAVES (a browser build; `threaded` is then ignored), or asked for.
+class StateFileWriter {
+public:
+    explicit StateFileWriter(bool threaded);
+    ~StateFileWriter(); // waits for every save handed over
+    StateFileWriter(const StateFileWriter&) = delete;
+    StateFileWriter& operator=(const StateFileWriter&) = delete;
+
+    // False when built with STOMP_SYNC_SAVES.
+    static bool ThreadsAvailable();
+    bool threaded() const { return m_threaded; }
+
+    // Threaded: hands a copy over and returns true. Synchronous: saves now and returns the result.
+    bool Save(const std::string& folder, const SavedState& state);
+    // Returns when every save handed over has ended (written or failed).
+    void Wait();
+    // Saves that have ended and failed since the writer was made.
+    int failed() const;
+
+private:
+    struct Shared;
+    bool m_threaded;
+    std::unique_ptr<Shared> m_shared;
+};

@@ -177,7 +177,8 @@ void UIMapScreen::AskResetProgress() {
 void UIMapScreen::ResetProgress() {
     PersistentDataManager* data = PersistentDataManager::Instance();
     if (!data) return;
-    data->ResetSavedData();
+    // A reset that could not delete the files changes nothing (the old progress would come back).
+    if (!data->ResetSavedData()) return;
     // The fields in memory go too: the first-run setup fills only what a first run sets, and the
     // next save would otherwise write the old stars, monsters and upgrades back.
     static_cast<SavedState&>(*data) = SavedState{};

@@ -218,3 +218,44 @@ TEST(Autopilot, FightsTheAssaultAfterTheTasksToTheLastEnemy) {
     EXPECT_EQ(line["endSource"], "Timer");
     EXPECT_GT(line["autopilot"]["rage"].get<int>(), 0);
 }
+
+// --autoplay only reports a level it played: a level the game does not have is a command-line error
+// (exit 2, nothing played), one whose scene is missing or broken a failed run (exit 1) with the reason
+// in the result line, at once rather than "unfinished" after the whole time limit on the map.
+TEST(Autopilot, ALevelThatDoesNotExistOrCannotBeLoadedIsNeverReportedAsPlayed) {
+    const std::filesystem::path dir = FreshFolder("stomp_autoplay_missing");
+    const size_t levels = test_support::ShippedLevels().size();
+    ASSERT_GE(levels, 2u);
+    const std::string missing = test_support::RunInChild([&] {
+        const AutoplayRunResult result = RunAutoplay(Autoplay(static_cast<int>(levels) + 1, "normal", 1, dir / "data"));
+        return Json{{"exit", result.exitCode}, {"error", result.commandLineError}}.dump();
+    });
+    const Json line = Json::parse(missing, nullptr, false);
+    EXPECT_EQ(line.value("exit", -1), 2) << missing;
+    EXPECT_EQ(line.value("error", ""), "option --level: there is no level " + std::to_string(levels + 1) +
+                                           " (the game has " + std::to_string(levels) + ")");
+
+    // A copy of the assets in which level 2's scene is broken, then missing.
+    const std::filesystem::path assets = dir / "assets";
+    std::filesystem::copy(STOMP_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const std::string scene = test_support::ShippedLevels()[1].scene;
+    for (const bool broken : {true, false}) {
+        SCOPED_TRACE(broken ? "broken scene" : "missing scene");
+        const std::filesystem::path file = assets / "scenes" / (scene + ".json");
+        if (broken) engine::WriteFileAtomic(file.string(), "{\"objects\": [");
+        else std::filesystem::remove(file);
+        const std::string out = test_support::RunInChild([&] {
+            engine::LaunchOptions options = Autoplay(2, "normal", 1, dir / ("data" + std::to_string(broken)));
+            options.assetsDir = assets.string();
+            const AutoplayRunResult result = RunAutoplay(options);
+            Json report = Json::parse(result.report.Json());
+            report["exit"] = result.exitCode;
+            return report.dump();
+        });
+        const Json report = Json::parse(out, nullptr, false);
+        EXPECT_EQ(report.value("exit", -1), 1) << out;
+        EXPECT_EQ(report.value("failure", ""), "level 2's scene '" + scene + "' could not be loaded") << out;
+        EXPECT_LT(report.value("frames", 1 << 30), 600) << "reported at once, not after the time limit";
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/shipped_levels.h"
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,7 +51,8 @@ TEST(Campaign, GoesOnFromTheSaveThroughTheMapAndTheSaveCarriesOver) {
     const std::filesystem::path dir = FreshFolder("stomp_campaign_resume");
     std::filesystem::create_directories(dir);
     SavedState start;
-    start.levelData.resize(2);
+    ASSERT_GE(test_support::ShippedLevels().size(), 2u);
+    start.levelData.resize(test_support::ShippedLevels().size()); // a state file holds every level of the game
     start.levelData[0].unlocked = start.levelData[1].unlocked = true;
     start.levelData[0].starsEarned = {true, true, true, false, false};
     start.levelData[0].enemyStarEarned = true;
@@ -147,4 +150,51 @@ TEST(Soak, FirstAndLastLevelInEveryModeBackToBackThroughTheMap) {
     EXPECT_EQ(result["lines"], expected.size() + 2); // one per level, the summary and its readable line
     OnDisk(dir);
     std::filesystem::remove_all(dir);
+}
+
+// A campaign killed in its temporary folder leaves it behind; the next campaign removes it, and only
+// it: a folder whose run still holds its lock, or one not locked yet, is left alone.
+TEST(Campaign, TheNextCampaignRemovesTheFoldersOfKilledOnes) {
+    const std::filesystem::path parent = FreshFolder("stomp_campaign_folders");
+    std::filesystem::create_directories(parent);
+    auto runIn = [&](const std::string& name, int* pipeToKeepAlive) {
+        const std::filesystem::path folder = parent / (std::string(kCampaignFolderPrefix) + name);
+        std::filesystem::create_directories(folder);
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            CampaignFolderLock lock;
+            const char ok = lock.Take(folder.string()) ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            if (pipeToKeepAlive) {
+                char byte;
+                if (read(pipeToKeepAlive[0], &byte, 1) < 0) _exit(1);
+            }
+            pause(); // killed
+        }
+        char ok = 0;
+        EXPECT_EQ(read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        close(ready[0]);
+        close(ready[1]);
+        return child;
+    };
+    const pid_t killed = runIn("killed", nullptr);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t running = runIn("running", hold);
+    std::filesystem::create_directories(parent / (std::string(kCampaignFolderPrefix) + "starting"));
+
+    EXPECT_EQ(RemoveAbandonedCampaignFolders(parent.string()), 1);
+    EXPECT_FALSE(std::filesystem::exists(parent / (std::string(kCampaignFolderPrefix) + "killed")));
+    EXPECT_TRUE(std::filesystem::exists(parent / (std::string(kCampaignFolderPrefix) + "running")));
+    EXPECT_TRUE(std::filesystem::exists(parent / (std::string(kCampaignFolderPrefix) + "starting")));
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    close(hold[0]);
+    close(hold[1]);
+    std::filesystem::remove_all(parent);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb/stb_image_write.h>
 #include <unistd.h>
 
 #include "app/game_setup.h"
@@ -30,6 +31,50 @@ const char* const kGameSoundIds[] = {
     "Monster_Footstep0", "Monster_Footstep1", "Monster_FootstepWater0", "Monster_FootstepWater1",
     "Monster_Breath", "Building_Crash0", "Building_Crash1", "Explosion1", "Explosion2", "Explosion3",
     "HalloweenPumpkin"};
+
+// A WAV file's bytes: a 16-bit mono header at 8000 Hz whose data chunk claims `claimed` bytes, followed
+// by `held` bytes of silence.
+std::string Wav(uint32_t claimed, uint32_t held) {
+    std::string out;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { out += static_cast<char>(v & 0xFF); out += static_cast<char>(v >> 8); };
+    out += "RIFF";
+    u32(36 + held);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(claimed);
+    out += std::string(held, '\0');
+    return out;
+}
+
+// A PNG file's bytes: a 2x2 picture, or (width, height given) the same file with its header's size
+// changed and its checksum mended, so only the claim is wrong.
+std::string Png(uint32_t width = 0, uint32_t height = 0) {
+    const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string out;
+    stbi_write_png_to_func([](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size)); },
+                           &out, 2, 2, 4, pixels, 8);
+    if (width == 0) return out;
+    for (int i = 0; i < 4; ++i) {
+        out[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+        out[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+        crc ^= static_cast<unsigned char>(out[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) out[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+    return out;
+}
 
 // A small game's content: a game manager template (one level, every game sound, every upgrade) and
 // one level scene with two cars, a spawn point and a lootbox spot.
@@ -83,14 +128,14 @@ struct Content {
         const auto write = [&](const std::string& relative, const std::string& text) {
             const fs::path path = dir / relative;
             fs::create_directories(path.parent_path());
-            std::ofstream(path) << text;
+            std::ofstream(path, std::ios::binary) << text;
         };
         write("templates/GameManager.json", gameManager.dump(1));
         write("settings/levels/L1.json", level.dump(1));
         write("scenes/L1.json", scene.dump(1));
         write("settings/services.json", "{}");
-        write("sounds/Beep.wav", "not checked here");
-        write("sprites/pic.png", "not checked here");
+        write("sounds/Beep.wav", Wav(800, 800));
+        write("sprites/pic.png", Png());
         for (size_t i = 1; i < engine::EnumCount<UpgradeType>(); ++i) {
             const std::string name(engine::EnumToString(static_cast<UpgradeType>(i)));
             write("settings/upgrades/" + name + ".json", Json{{"type", name}}.dump());
@@ -251,6 +296,22 @@ const BrokenCase kCases[] = {
      "scenes/L1", "Toast (Animator)", "plays state 'Toast_Show', which controller 'pop' does not have"},
     {"switched picture under a switched-off object", [](Content& c) { AddToast(c, false); }, "scenes/L1", "Toast/Holder/Rage (Image)",
      "the code switches this picture (UIToastLabel.rageImage) but 'Holder' is switched off in the file"},
+    {"position far outside the level", [](Content& c) { c.scene["objects"][2]["children"][0]["position"] = {3e38, 0, 0}; }, "scenes/L1", "Props/Car1", "is outside +-100000"},
+    {"scale of 0", [](Content& c) { c.scene["objects"][2]["children"][1]["scale"] = {1, 0, 1}; }, "scenes/L1", "Props/Car2", "has a 0"},
+    {"collider of negative size",
+     [](Content& c) { c.scene["objects"][2]["children"][0]["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"size", {-1, 1, 1}}}}}); },
+     "scenes/L1", "Props/Car1 (BoxCollider), field 'size'", "-1 is outside 0..10000"},
+    {"collider of huge size",
+     [](Content& c) { c.scene["objects"][2]["children"][1]["components"].push_back({{"type", "SphereCollider"}, {"fields", {{"radius", 1e6}}}}); },
+     "scenes/L1", "Props/Car2 (SphereCollider), field 'radius'", "1000000 is outside 0..10000"},
+    {"task reward below 0", [](Content& c) { c.level["tasks"][0]["reward"] = -2147483648LL; }, "settings/levels/L1", "field 'tasks[0].reward'", "-2147483648 is outside 0..1000000"},
+    {"task count below 0", [](Content& c) { c.level["tasks"][0]["countHM1"] = -5; }, "settings/levels/L1", "field 'tasks[0].countHM1'", "-5 is outside 0..1000000"},
+    {"level time below 0", [](Content& c) { c.level["levelTime"] = -10; }, "settings/levels/L1", "field 'levelTime'", "-10 is outside 0..86400"},
+    {"level reward past the counters' room", [](Content& c) { c.level["allTasksRewardHM2"] = 2000000000; }, "settings/levels/L1", "field 'allTasksRewardHM2'", "outside 0..1000000"},
+    {"picture over the pixel budget", [](Content& c) { c.extraFiles.push_back({"textures/huge.png", Png(16384, 16384)}); }, "textures/huge.png", "", "over the budget"},
+    {"picture whose header claims more than its file", [](Content& c) { c.extraFiles.push_back({"sprites/claim.png", Png(4000, 4000)}); }, "sprites/claim.png", "", "claims more pixels than the file holds"},
+    {"picture that is no PNG", [](Content& c) { c.extraFiles.push_back({"sprites/text.png", "hello"}); }, "sprites/text.png", "", "not a PNG file"},
+    {"clip whose header claims more than its file", [](Content& c) { c.extraFiles.push_back({"sounds/Long.wav", Wav(4000000000u, 164)}); }, "sounds/Long.wav", "", "the data chunk claims 4000000000 bytes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ContentCheckCases, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "app/desktop_run.h"
 #include "core/daily_rewards.h"
 #include "hud/level_timer.h"
+#include "platform/io/file_faults.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -103,6 +105,43 @@ protected:
     }
     fs::path dir;
 };
+
+// A screenshot is written the way saves are: a link at the path is replaced, never written through,
+// and a write that fails (a full disk) is a failed run with no half picture left, never "written".
+TEST_F(DesktopRunTest, AScreenshotThatCouldNotBeWrittenIsNotReportedAsWritten) {
+    engine::LaunchOptions o;
+    o.frames = 1;
+    o.windowWidth = 320;
+    o.windowHeight = 180;
+    const fs::path shot = dir / "shot.png";
+    const fs::path notes = dir / "notes.txt";
+    std::ofstream(notes) << "the player's own file";
+    fs::create_symlink(notes, shot);
+    ASSERT_EQ(Run(o), 0);
+    EXPECT_FALSE(fs::is_symlink(shot));
+    EXPECT_EQ(Load(shot).width, 320);
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's own file");
+
+    fs::remove(shot);
+    o.windowWidth = 1280; // a picture far larger than the room left
+    o.windowHeight = 720;
+    o.dataDir = (dir / "data").string();
+    o.screenshot = shot.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Room for the state file, not for the picture.
+        test_faults::FullDiskScope full(6000);
+        const DesktopRunSummary s = RunDesktop(o);
+        _exit(!s.windowOpened ? 7 : s.screenshotWritten ? 0 : s.exitCode == 1 ? 5 : 6);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5) << "a failed screenshot is a failed run (exit 1)";
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(shot.string() + ".tmp"));
+}
 
 TEST_F(DesktopRunTest, LoadingScreenShowsItsBarAndCaption) {
     engine::LaunchOptions o;

@@ -2,6 +2,7 @@
 
 #include "analytics_recorder.h"
 #include "core_fixture.h"
+#include "core/level_loader.h"
 #include "platform/scene/scene_manager.h"
 
 using engine::LogCapture;
@@ -44,15 +45,20 @@ TEST_F(LevelSessionTest, LoadLevelResetsTheSessionReportsAndGoesThroughTheLoadin
     EXPECT_EQ(std::get<std::string>(analytics.events[0].params[5].value), "Swipe");
 }
 
-TEST_F(LevelSessionTest, LoadNextLevelUnlocksTheNextLevelOrReturnsToTheMapAfterTheLast) {
+// NEXT plays the next level without opening it for good: its shipped record and its saved unlock are
+// untouched, so a progress reset starts from the shipped records and the map keeps its star rule.
+TEST_F(LevelSessionTest, LoadNextLevelPlaysTheNextLevelWithoutOpeningItOrReturnsToTheMapAfterTheLast) {
     LevelManager& session = Session();
     ASSERT_FALSE(Data().levelData[1].unlocked);
     session.LoadNextLevel();
     EXPECT_EQ(session.currentLevel, 1);
-    EXPECT_TRUE(Data().levelData[1].unlocked); // even without the stars for it
-    EXPECT_TRUE(session.GetLevel(1)->unlocked);
-    EXPECT_NE(ReadState().find(R"("levelData":[{"unlocked":true,"freeplay":false,"starsEarned":[false,false,false,false,false],"starsEarnedHM1":[false,false,false,false,false],"starsEarnedHM2":[false,false,false,false,false],"enemyStarEarned":false,"enemyStarEarnedHM1":false,"enemyStarEarnedHM2":false},{"unlocked":true)"),
-              std::string::npos);
+    EXPECT_EQ(LevelLoader::levelToLoad(), session.GetLevel(1)->scene);
+    EXPECT_FALSE(Data().levelData[1].unlocked);
+    EXPECT_FALSE(session.GetLevel(1)->unlocked);
+    ASSERT_TRUE(Data().ResetSavedData());
+    Data().FillInitialData();
+    EXPECT_TRUE(Data().levelData[0].unlocked);
+    EXPECT_FALSE(Data().levelData[1].unlocked) << "a reset starts from the shipped records";
 
     session.currentLevel = 2;
     LogCapture cap;

@@ -62,10 +62,23 @@ TEST_F(PersistentDataManagerTest, StartsWithoutASaveRepeatTheFirstRun) {
     }
 }
 
+// A whole state text with `levels` level entries, the first with a 3-entry star list, and one monster.
+std::string StateText(int levels, int coins) {
+    SavedState state;
+    state.coinCount = coins;
+    state.levelData.resize(static_cast<size_t>(levels));
+    for (PersistentLevelData& level : state.levelData) level.unlocked = true;
+    state.levelData[0].starsEarned = {true, false, true, false, false};
+    state.persistentMonsterData = {{true, true}};
+    std::string text = WriteSavedState(state);
+    const std::string stars = R"("starsEarned":[true,false,true,false,false])";
+    text.replace(text.find(stars), stars.size(), R"("starsEarned":[true,false,true])");
+    return text;
+}
+
 TEST_F(PersistentDataManagerTest, SavedArraysFollowTheCatalogue) {
-    // The file has 4 levels (one with a 3-entry star list) and 1 monster; the catalogue has 2 and 2.
-    WriteState(R"({"coinCount":9,"levelData":[{"unlocked":true,"starsEarned":[true,false,true]},{"unlocked":true},)"
-               R"({"unlocked":true},{"unlocked":true}],"persistentMonsterData":[{"unlocked":true,"bought":true}]})");
+    // The file has 2 levels (one with a 3-entry star list) and 1 monster; the catalogue has 2 and 2.
+    WriteState(StateText(2, 9));
     MakeManagers(SimpleContent(2, {{0, 0}, {50, 100}}));
     PersistentDataManager& data = Data();
     EXPECT_EQ(data.coinCount, 9);
@@ -79,9 +92,38 @@ TEST_F(PersistentDataManagerTest, SavedArraysFollowTheCatalogue) {
     EXPECT_NE(text.find(R"("levelData":[{"unlocked":true,"freeplay":false,"starsEarned":[true,false,true,false,false])"),
               std::string::npos)
         << text;
-    size_t entries = 0;
-    for (size_t at = text.find("\"freeplay\""); at != std::string::npos; at = text.find("\"freeplay\"", at + 1)) ++entries;
-    EXPECT_EQ(entries, 2u); // the extra level entries are gone from the file too
+}
+
+// The file is all or nothing: a level list that is not the game's (more or fewer levels, an empty
+// list that would lock level 1) or a missing key is a corrupted file: set aside, the backup loaded,
+// the player told. Never defaults in the places the file lacks.
+TEST_F(PersistentDataManagerTest, AStateFileWithTheWrongLevelsOrAMissingKeyIsCorrupted) {
+    std::string noCoins = StateText(2, 9);
+    noCoins.replace(noCoins.find(R"("coinCount":9,)"), 14, "");
+    std::string noLevels = StateText(2, 9);
+    const size_t from = noLevels.find(R"("levelData":[)") + 13;
+    noLevels.erase(from, noLevels.find(R"(],"gorlaxStats")") - from);
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {{"4 levels", StateText(4, 9)}, {"1 level", StateText(1, 9)},
+                          {"empty level list", noLevels}, {"no coinCount", noCoins}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = std::make_unique<engine::World>();
+        std::filesystem::remove_all(StatePath().parent_path());
+        WriteState(StateText(2, 700));
+        std::filesystem::rename(StatePath(), StatePath().string() + ".bak");
+        WriteState(c.text);
+        LogCapture cap;
+        MakeManagers(SimpleContent(2, {{0, 0}, {50, 100}}));
+        EXPECT_TRUE(cap.Contains("Persistent data corrupted"));
+        EXPECT_EQ(Data().coinCount, 700) << "the backup's rads";
+        ASSERT_EQ(Data().levelData.size(), 2u);
+        EXPECT_TRUE(Data().levelData[0].unlocked);
+        bool setAside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
+            setAside = setAside || entry.path().filename().string().starts_with("state.json.corrupt-");
+        EXPECT_TRUE(setAside);
+    }
 }
 
 TEST_F(PersistentDataManagerTest, CorruptedFileFallsBackToTheBackupNotToFirstRunValues) {
@@ -190,7 +232,12 @@ TEST_F(PersistentDataManagerTest, DuplicatesDestroyThemselvesAndQuitSaves) {
 }
 
 TEST_F(PersistentDataManagerTest, OddSavedValuesGiveNeutralAnswersNotCrashes) {
-    WriteState(R"({"selectedMonster":-4,"controls":7,"gorlaxStats":{"hpLevel":-2}})");
+    SavedState odd;
+    odd.selectedMonster = -4;
+    odd.controls = 7;
+    odd.gorlaxStats.hpLevel = -2;
+    odd.levelData.resize(1);
+    WriteState(WriteSavedState(odd));
     ManagerSetup setup = SimpleContent(1, {{0, 0}});
     WriteAsset("up/HP", R"({"type": "MonsterHP", "masterUpgrade": true, "values": [1, 2], "prices": [10]})");
     setup.upgrades = {"up/HP"};
@@ -294,6 +341,43 @@ TEST_F(PersistentDataManagerTest, AFailedSaveSaysTheProgressWasNotSaved) {
     EXPECT_EQ(Data().failedSaves(), 1);
     EXPECT_TRUE(Data().saveRefusal().empty()); // the next save tries again
     EXPECT_TRUE(Data().Save());
+}
+
+// The program's saves run on the writer thread: Save() hands a copy over and returns, the copy reaches
+// the disk as a synchronous save would, a reset waits for the save in flight (which would otherwise
+// bring the files back), and a write that fails is still logged and counted.
+TEST_F(PersistentDataManagerTest, ThreadedSavesReachTheDiskAndTheirFailuresAreStillReported) {
+    struct ThreadedScope {
+        ThreadedScope() { PersistentDataManager::SetThreadedSaves(true); }
+        ~ThreadedScope() { PersistentDataManager::SetThreadedSaves(false); }
+    } threaded;
+    MakeManagers(SimpleContent(2, {{0, 0}}));
+    Data().coinCount = 77;
+    ASSERT_TRUE(Data().Save());
+    Data().coinCount = 78; // the copy was taken at Save(): later changes are not in it
+    Data().WaitForSaves();
+    SavedState onDisk;
+    std::string text;
+    ASSERT_EQ(engine::ReadWholeFile(StatePath().string(), text), engine::ReadFileStatus::Ok);
+    ASSERT_TRUE(ReadSavedState(text, onDisk, nullptr, 2));
+    EXPECT_EQ(onDisk.coinCount, 77);
+
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Data().Save());
+    Data().ResetSavedData();
+    EXPECT_FALSE(std::filesystem::exists(StatePath()));
+    EXPECT_FALSE(std::filesystem::exists(StatePath().string() + ".bak"));
+
+    LogCapture cap;
+    {
+        test_faults::FullDiskScope full;
+        EXPECT_TRUE(Data().Save()); // handed over; the writer finds the disk full
+        Data().WaitForSaves();
+    }
+    EXPECT_TRUE(cap.Contains("Progress not saved: could not write " + StatePath().string()));
+    EXPECT_EQ(Data().failedSaves(), 1);
+    EXPECT_TRUE(Data().Save());
+    EXPECT_EQ(Data().failedSaves(), 1); // waits for the save in flight, which worked
+    EXPECT_TRUE(std::filesystem::exists(StatePath()));
 }
 
 // The map's progress reset: delete, then first-run values over a default state. Nothing of the old

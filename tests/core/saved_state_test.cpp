@@ -9,6 +9,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,77 +90,129 @@ TEST(SavedState, RoundTrips) {
     EXPECT_EQ(DateInstalledMoment(read), *engine::DateTime::FromUtcParts(2026, 12, 22, 9));
 }
 
-TEST(SavedState, AbsentKeysKeepValuesAndUnknownKeysAreIgnored) {
-    SavedState state = KnownState();
-    const char* text = R"({"rageCount":9,"fromANewerBuild":{"deep":[1,[2]]},"gorlaxStats":{"hpLevel":40,"x":1},)"
-                       R"("dailyReward":{"daysRewarded":6}})";
-    ASSERT_TRUE(ReadSavedState(text, state));
-    SavedState expected = KnownState();
-    expected.rageCount = 9;
-    expected.gorlaxStats.hpLevel = 40;
-    expected.dailyReward.daysRewarded = 6;
-    EXPECT_EQ(state, expected);
+// Replaces the first `from` in `text` by `to`.
+void Replace(std::string& text, std::string_view from, std::string_view to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+}
+
+// kKnownText with the first `from` replaced by `to`.
+std::string Patched(std::string_view from, std::string_view to) {
+    std::string text = kKnownText;
+    Replace(text, from, to);
+    return text;
+}
+
+TEST(SavedState, UnknownKeysAreIgnored) {
+    SavedState state;
+    ASSERT_TRUE(ReadSavedState(Patched(R"("rageCount":2,)", R"("rageCount":2,"fromANewerBuild":{"deep":[1,[2]]},)"), state));
+    EXPECT_EQ(state, KnownState());
+    ASSERT_TRUE(ReadSavedState(Patched(R"("hpLevel":5,)", R"("hpLevel":5,"x":1,)"), state));
+    EXPECT_EQ(state, KnownState());
+}
+
+// The file is all or nothing: a key it lacks would restart that value at its default (0 rads, every
+// level locked), so the whole text is refused and the caller falls back to the backup.
+TEST(SavedState, AMissingKeyRejectsTheWholeText) {
+    struct Case { std::string_view cut; const char* errorPart; };
+    const Case cases[] = {
+        {R"("coinCount":1500,)", "coinCount: missing"},
+        {R"("soundMuted":true,)", "soundMuted: missing"},
+        {R"("hpLevel":5,)", "gorlaxStats.hpLevel: missing"},
+        {R"(,"daysRewarded":2)", "dailyReward.daysRewarded: missing"},
+        {R"("unlocked":true,)", "levelData[0].unlocked: missing"},
+        {R"(,"bought":false)", "persistentMonsterData[1].bought: missing"},
+        {R"(,"rflag":[true,false,false,false])", "rflag: missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        SavedState state = KnownState();
+        state.coinCount = 7;
+        const SavedState before = state;
+        std::string error;
+        EXPECT_FALSE(ReadSavedState(Patched(c.cut, ""), state, &error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_EQ(state, before);
+    }
+}
+
+TEST(SavedState, ALevelListOfAnotherLengthThanTheGamesIsRejected) {
+    SavedState state;
+    std::string error;
+    EXPECT_TRUE(ReadSavedState(kKnownText, state, &error, 2)) << error;
+    for (int levels : {0, 1, 3}) {
+        EXPECT_FALSE(ReadSavedState(kKnownText, state, &error, levels));
+        EXPECT_NE(error.find("levelData: 2 levels, the game has"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(ReadSavedState(Patched(R"("levelData":[)", R"("levelData":[],"x":[)"), state, &error, 2)) << "empty list";
 }
 
 TEST(SavedState, ShortArraysAreRepaired) {
     SavedState state = KnownState();
-    const char* text = R"({"levelData":[{"unlocked":true,"starsEarned":[true,false,true]},)"
-                       R"({"starsEarnedHM1":[true,true,true,true,true,true,true]}],"rflag":[true],)"
-                       R"("persistentMonsterData":[{"bought":true}]})";
+    std::string text = Patched(R"("starsEarned":[true,false,true,false,false])", R"("starsEarned":[true,false])");
+    Replace(text, R"("rflag":[true,false,false,false])", R"("rflag":[true])");
+    Replace(text, R"("starsEarnedHM1":[false,false,false,false,false])", R"("starsEarnedHM1":[true,true,true,true,true,true,true])");
     ASSERT_TRUE(ReadSavedState(text, state));
     ASSERT_EQ(state.levelData.size(), 2u);
-    // Level entries are rebuilt from the file, so keys they lack take the record's defaults.
-    PersistentLevelData first;
-    first.unlocked = true;
-    first.starsEarned = {true, false, true, false, false};
-    EXPECT_EQ(state.levelData[0], first);
-    PersistentLevelData second;
-    second.starsEarnedHM1 = {true, true, true, true, true};
-    EXPECT_EQ(state.levelData[1], second);
-    EXPECT_EQ(state.rflag, (std::array<bool, 4>{true, false, false, false}));
-    ASSERT_EQ(state.persistentMonsterData.size(), 1u);
-    EXPECT_EQ(state.persistentMonsterData[0], (PersistentMonsterData{false, true}));
+    // Extra entries are dropped; a short top-level array keeps the values it had past its end.
+    // Level entries are rebuilt from the file, so their short arrays take the record's defaults.
+    SavedState expected = KnownState();
+    expected.levelData[0].starsEarned = {true, false, false, false, false};
+    expected.levelData[0].starsEarnedHM1 = {true, true, true, true, true};
+    EXPECT_EQ(state, expected);
+    state.rflag = {false, true, true, true};
+    ASSERT_TRUE(ReadSavedState(text, state));
+    EXPECT_EQ(state.rflag, (std::array<bool, 4>{true, true, true, true}));
 }
 
 TEST(SavedState, BadValuesRejectTheWholeText) {
-    const std::string deep = R"({"coinCount":5,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string deep = Patched(R"("coinCount":1500,)", R"("coinCount":5,"x":)" + std::string(100000, '[') +
+                                                                 std::string(100000, ']') + ",");
     struct Case { std::string text; const char* errorPart; };
     const Case cases[] = {
-        {R"({"coinCount":"12"})", "coinCount"},
-        {R"({"coinCount":3000000000})", "coinCount"},
-        {R"({"coinCount":1.5})", "coinCount"},
-        {R"({"coinCount":null})", "coinCount"},
-        {R"({"soundMuted":1})", "soundMuted"},
-        {R"({"levelData":{}})", "levelData"},
-        {R"({"levelData":[5]})", "levelData[0]"},
-        {R"({"levelData":[{},{"starsEarned":[true,1]}]})", "levelData[1].starsEarned[1]"},
-        {R"({"gorlaxStats":[]})", "gorlaxStats"},
-        {R"({"gorlaxStats":{"hpLevel":-2147483649}})", "gorlaxStats.hpLevel"},
-        {R"({"dailyReward":{"lastRewardClaimedTime":5}})", "dailyReward.lastRewardClaimedTime"},
-        {R"({"rflag":"true"})", "rflag"},
-        {R"({"dateInstalled":18446744073709551615})", "dateInstalled"},
-        {R"({"coinCount":77,"rageCount":"x"})", "rageCount"}, // half valid: nothing applied
+        {Patched(R"("coinCount":1500)", R"("coinCount":"12")"), "coinCount"},
+        {Patched(R"("coinCount":1500)", R"("coinCount":3000000000)"), "coinCount"},
+        {Patched(R"("coinCount":1500)", R"("coinCount":1.5)"), "coinCount"},
+        {Patched(R"("coinCount":1500)", R"("coinCount":null)"), "coinCount"},
+        {Patched(R"("soundMuted":true)", R"("soundMuted":1)"), "soundMuted"},
+        {R"({"levelData":{}})", "coinCount: missing"},
+        {Patched(R"("levelData":[{)", R"("levelData":[5,{)"), "levelData[0]"},
+        {Patched(R"("starsEarned":[false,false,false,false,false])", R"("starsEarned":[false,1])"),
+         "levelData[1].starsEarned[1]"},
+        {Patched(R"("hpLevel":5)", R"("hpLevel":-2147483649)"), "gorlaxStats.hpLevel"},
+        {Patched(R"("lastRewardClaimedTime":"2026-12-22T10:00:00.0000000+01:00")", R"("lastRewardClaimedTime":5)"),
+         "dailyReward.lastRewardClaimedTime"},
+        {Patched(R"("rflag":[true,false,false,false])", R"("rflag":"true")"), "rflag"},
+        {Patched(R"("dateInstalled":5251021286427387904)", R"("dateInstalled":18446744073709551615)"), "dateInstalled"},
+        {Patched(R"("rageCount":2)", R"("rageCount":"x")"), "rageCount"}, // half valid: nothing applied
         {deep, "deeper"},
         {"[]", "object"},
         {"5", "object"},
         {"not json", "parse"},
-        {"{\"dailyReward\":{\"lastRewardClaimedTime\":\"\xff\"}}", "UTF-8"},
+        {Patched(R"("lastRewardClaimedTime":"2026)", "\"lastRewardClaimedTime\":\"\xff"), "UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
         SavedState state = KnownState();
+        state.coinCount = 7;
+        const SavedState before = state;
         std::string error;
         EXPECT_FALSE(ReadSavedState(c.text, state, &error));
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
-        EXPECT_EQ(state, KnownState());
+        EXPECT_EQ(state, before);
     }
 }
 
 TEST(SavedState, OddButWellTypedValuesAreKeptForTheirOwners) {
     // The monster selector resets a bad selectedMonster; the controls screen reports a bad scheme.
     SavedState state;
-    ASSERT_TRUE(ReadSavedState(R"({"selectedMonster":-1,"controls":7,"coinCount":-5,)"
-                               R"("dateInstalled":-8584036768854775808,"reviveCount":2.0})", state));
+    std::string text = Patched(R"("selectedMonster":1)", R"("selectedMonster":-1)");
+    Replace(text, R"("controls":1)", R"("controls":7)");
+    Replace(text, R"("coinCount":1500)", R"("coinCount":-5)");
+    Replace(text, R"("reviveCount":2)", R"("reviveCount":2.0)");
+    Replace(text, R"("dateInstalled":5251021286427387904)", R"("dateInstalled":-8584036768854775808)");
+    ASSERT_TRUE(ReadSavedState(text, state));
     EXPECT_EQ(state.selectedMonster, -1);
     EXPECT_EQ(state.controls, 7);
     EXPECT_EQ(state.coinCount, -5);
@@ -169,6 +222,12 @@ TEST(SavedState, OddButWellTypedValuesAreKeptForTheirOwners) {
 }
 
 namespace {
+
+bool SameInode(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_ino == second.st_ino &&
+           first.st_dev == second.st_dev;
+}
 
 class StateFileTest : public ::testing::Test {
 protected:
@@ -238,6 +297,7 @@ TEST_F(StateFileTest, BadFileIsSetAsideAndTheBackupLoaded) {
         {"syntax", "{\"coinCount\":12", "Persistent data corrupted"},
         {"wrong type", R"({"coinCount":"12"})", "Persistent data corrupted"},
         {"empty", "", "Persistent data corrupted"},
+        {"missing key", Patched(R"("coinCount":1500,)", ""), "Persistent data corrupted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,15 +389,19 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
     int last = 0;
     const auto start = std::chrono::steady_clock::now();
     int kills = 0;
+    // Half the kills land on a child that saves itself, half on one whose saves run on the writer thread.
     while (kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        const bool threaded = kills % 2 == 1;
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipeFds[0]);
+            StateFileWriter writer(threaded);
             for (int n = last + 1;; ++n) {
-                SaveStateFile(folder, generation(n));
+                writer.Save(folder, generation(n));
+                writer.Wait();
                 if (write(pipeFds[1], "s", 1) != 1) _exit(1);
             }
         }
@@ -368,9 +432,86 @@ TEST_F(StateFileTest, KilledWhileSavingNeverCorruptsTheState) {
         ASSERT_FALSE(cap.Contains("Persistent data corrupted"));
         const int n = generationOf(loaded);
         ASSERT_GE(n, last) << "after kill " << kills; // the old state or a newer one, never a mix
+        ASSERT_FALSE(SameInode(path, engine::BackupPathFor(path))) << "after kill " << kills;
         last = n;
     }
     EXPECT_GE(kills, 10);
     EXPECT_GT(last, 0); // the child did get saves through
     RecordProperty("kills", kills);
+}
+
+namespace {
+int g_stepsLeft = 0;
+void StopAtStep(const char*) {
+    if (--g_stepsLeft == 0) raise(SIGKILL);
+}
+} // namespace
+
+// The process killed before each step of a save in turn (the first save, and one that keeps a
+// backup): state.json loads as the old or the new state, and the backup is never the live file
+// under a second name (one truncation would then empty both).
+TEST_F(StateFileTest, AKillBeforeAnyStepOfASaveLeavesALoadableStateAndABackupOfItsOwn) {
+    for (const bool withBackup : {false, true}) {
+        int steps = 0;
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE(testing::Message() << (withBackup ? "rotating save" : "first save") << ", killed at step " << stopAt);
+            DeleteStateFile(folder);
+            if (withBackup) {
+                ASSERT_TRUE(SaveStateFile(folder, WithCoins(1)));
+                ASSERT_TRUE(SaveStateFile(folder, WithCoins(2)));
+            }
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                g_stepsLeft = stopAt;
+                engine::SetSaveStepHook(StopAtStep);
+                _exit(SaveStateFile(folder, WithCoins(3)) ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            const bool killed = WIFSIGNALED(status);
+            if (!killed) {
+                ASSERT_EQ(WEXITSTATUS(status), 0);
+            }
+
+            EXPECT_FALSE(SameInode(path, engine::BackupPathFor(path)));
+            LogCapture cap;
+            SavedState loaded;
+            const LoadOutcome outcome = LoadStateFile(folder, loaded).outcome;
+            EXPECT_FALSE(cap.Contains("Persistent data corrupted"));
+            if (!withBackup && outcome == LoadOutcome::NoFile) {
+                EXPECT_TRUE(killed);
+            } else {
+                ASSERT_EQ(outcome, LoadOutcome::Loaded);
+                EXPECT_TRUE(loaded == WithCoins(withBackup ? 2 : 3) || loaded == WithCoins(3)) << loaded.coinCount;
+            }
+            if (engine::FileExists(engine::BackupPathFor(path))) {
+                SavedState backup;
+                EXPECT_TRUE(ReadSavedState(ReadRaw(engine::BackupPathFor(path)), backup));
+            }
+            if (!killed) {
+                steps = stopAt - 1;
+                break;
+            }
+        }
+        EXPECT_GE(steps, withBackup ? 10 : 6) << "every step of the save was stopped at once";
+    }
+}
+
+// A backup left as the live file under a second name (an older build killed between the renames
+// of a save) is made a copy of its own at the next start, before anything else.
+TEST_F(StateFileTest, ASharedBackupIsSeparatedAtStartUp) {
+    ASSERT_TRUE(SaveStateFile(folder, WithCoins(5)));
+    const std::string backup = engine::BackupPathFor(path);
+    ASSERT_EQ(link(path.c_str(), backup.c_str()), 0);
+    ASSERT_TRUE(SameInode(path, backup));
+    LogCapture cap;
+    SavedState loaded;
+    EXPECT_EQ(LoadStateFile(folder, loaded).outcome, LoadOutcome::Loaded);
+    EXPECT_FALSE(SameInode(path, backup));
+    EXPECT_EQ(ReadRaw(backup), WriteSavedState(WithCoins(5)));
+    // A later truncation of the live file leaves the backup whole.
+    WriteRaw(path, "");
+    EXPECT_EQ(LoadStateFile(folder, loaded).outcome, LoadOutcome::LoadedBackup);
+    EXPECT_EQ(loaded, WithCoins(5));
 }

@@ -46,4 +46,20 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// Writes the input as the asset file `relative` of a scratch assets folder (made the assets folder
+// once) and returns its path: the loaders then read it the way they read shipped content.
+inline std::string WriteAsset(const std::string& relative, const uint8_t* data, size_t size) {
+    const std::filesystem::path path = ScratchFolder() / "assets" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    if (std::FILE* file = std::fopen(path.string().c_str(), "wb")) {
+        if (size > 0 && std::fwrite(data, 1, size, file) != size) Fail("the scratch asset could not be written");
+        std::fclose(file);
+    } else {
+        Fail("the scratch asset could not be made", path.string());
+    }
+    return path.string();
+}
+
+inline std::string ScratchAssets() { return (ScratchFolder() / "assets").string(); }
+
 } // namespace fuzz

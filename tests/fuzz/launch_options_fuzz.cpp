@@ -1,5 +1,5 @@
 // Launch options: the input is the argument list, split at NUL bytes. A refused command line gives
-// one short line naming the problem and never repeats the ad key; an accepted one, written back as
+// one short line naming the problem that does not depend on the ad key; an accepted one, written back as
 // options, parses to the same options.
 #include <cstdint>
 #include <string>
@@ -59,16 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LaunchOptions o = Parse(args);
     if (!o.error.empty()) {
         fuzz::Check(o.error.find('\n') == std::string::npos && o.error.size() <= 160, "an error is not one short line", o.error);
-        // An ad key given before the mistake is never repeated (unless the faulty argument itself holds it).
-        for (const std::string& a : args) {
-            if (!a.starts_with("--ad-app-key=") || a.size() < 21) continue;
-            const std::string key = a.substr(13);
-            bool elsewhere = false;
-            for (const std::string& other : args) elsewhere = elsewhere || (&other != &a && other.find(key) != std::string::npos);
-            bool plain = true;
-            for (char c : key) plain = plain && c > 0x20 && c < 0x7f && c != '?';
-            if (plain && !elsewhere)
-                fuzz::Check(o.error.find(key) == std::string::npos, "the ad key is repeated in an error", o.error);
+        // The ad key never shows in an error: the same line with another key of the same length gives
+        // the same error. (Looking for the key's text in the error would fire whenever the key happens
+        // to be a word of the message, such as "--autoplay".)
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (!args[i].starts_with("--ad-app-key=") || args[i].size() == 13) continue;
+            std::vector<std::string> other = args;
+            for (size_t c = 13; c < other[i].size(); ++c) other[i][c] = other[i][c] == 'x' ? 'y' : 'x';
+            const LaunchOptions changed = Parse(other);
+            fuzz::Check(changed.error == o.error, "the ad key changes the error", o.error + " | " + changed.error);
         }
         return 0;
     }

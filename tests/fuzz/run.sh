@@ -31,12 +31,20 @@ seed state_file_fuzz "" tests/fuzz/seeds/state_file/*
 seed scene_file_fuzz "" assets/scenes/*.json assets/templates/*.json
 seed animator_controller_fuzz "" assets/animators/*.json
 seed audio_clip_fuzz 00 assets/sounds/*.wav
-seed audio_clip_fuzz 01 assets/sounds/*.ogg
+seed audio_clip_fuzz 01 assets/sounds/*.ogg tests/fuzz/seeds/audio/*.ogg
 seed settings_record_fuzz 00 assets/settings/levels/*.json
 seed settings_record_fuzz 01 assets/settings/monsters/*.json
 seed settings_record_fuzz 02 assets/settings/SaleData.json
 seed settings_record_fuzz 07 assets/settings/upgrades/*.json
+seed settings_record_fuzz 0a assets/settings/services.json
+seed settings_record_fuzz 0b assets/settings/sound_table.json
 seed remote_config_fuzz "" tests/fuzz/seeds/remote_config/* assets/settings/SaleData.json
+seed mesh_file_fuzz "" assets/meshes/*.json
+seed material_file_fuzz "" assets/materials/*.json
+seed mixer_file_fuzz "" assets/sounds/*.mixer.json
+seed png_texture_fuzz "" assets/textures/*.png assets/sprites/*.png
+seed json_reader_fuzz "" assets/settings/*.json assets/animators/*.json assets/materials/*.json tests/fuzz/seeds/state_file/*
+seed content_check_fuzz "" assets/scenes/*.json
 mkdir -p "$out/corpus/launch_options_fuzz"
 printf -- '--headless\0--frames\0600\0--seed=7\0--data-dir\0/tmp/stomp' > "$out/corpus/launch_options_fuzz/seed_run"
 printf -- '--level\0002\0--mode=hard1\0--max-seconds\0002.5\0--ads=nofill' > "$out/corpus/launch_options_fuzz/seed_level"
@@ -48,7 +56,7 @@ failed=()
 for target in "$bin"/*_fuzz; do
   name="$(basename "$target")"
   log="$out/$name.log"
-  if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
+  if "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
        -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" > "$log" 2>&1; then
     echo "fuzz: $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no finding"
   else

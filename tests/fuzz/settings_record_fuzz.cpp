@@ -14,7 +14,8 @@
 namespace {
 
 const char* const kRecords[] = {"Level", "MonsterSettings", "SaleData", "CameraSettings", "MovementSettings",
-                                "BossDifficultySettings", "BossSettings", "Upgrade", "LevelTask", "Sound"};
+                                "BossDifficultySettings", "BossSettings", "Upgrade", "LevelTask", "Sound",
+                                "ServicesSettings", "SoundTable"};
 
 struct ReadOutcome {
     std::string text;

@@ -331,3 +331,22 @@ TEST_F(MapScreenTest, ProgressResetsOnlyAfterTheConfirmation) {
     EXPECT_EQ(map->starsText->text, "0");
     EXPECT_TRUE(LockShown(1));
 }
+
+// A reset whose files cannot be deleted changes nothing: the old progress would come back at the next
+// start, so memory keeps it too, and the log does not say the progress was reset.
+TEST_F(MapScreenTest, AFailedProgressResetChangesNothing) {
+    WriteLevels({0, 3});
+    MakeMap();
+    Frame();
+    Data().coinCount = 5000;
+    ASSERT_TRUE(Data().Save());
+    // A folder where the backup would be: it cannot be deleted as a file.
+    std::filesystem::create_directories(Data().fileName() + ".bak/kept");
+    engine::LogCapture cap;
+    map->ResetProgress();
+    EXPECT_TRUE(cap.Contains("Progress not reset: the state file could not be deleted"));
+    EXPECT_FALSE(cap.Contains("Progress reset"));
+    EXPECT_EQ(Data().coinCount, 5000);
+    EXPECT_TRUE(Data().IsDataSaved());
+    std::filesystem::remove_all(Data().fileName() + ".bak");
+}

@@ -29,7 +29,10 @@ TEST_F(SoundManagerTest, StartGivesEverySoundItsOwnQuietSource) {
 }
 
 TEST_F(SoundManagerTest, FirstFrameAppliesSavedMuteAndStartsLoopingMusicOnce) {
-    WriteState(R"({"soundMuted": true})");
+    SavedState muted;
+    muted.soundMuted = true;
+    muted.levelData.resize(1);
+    WriteState(WriteSavedState(muted));
     SoundManager* sound = MakeGame(SimpleContent(1, {{0, 0}}), GameSounds());
     Frame(3);
     EXPECT_FLOAT_EQ(MasterVol(), -80.0f);

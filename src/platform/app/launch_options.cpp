@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -76,18 +77,32 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             else target = true;
         };
 
+        // A whole number in [low, high]; the bound is named so that a huge count is refused up front
+        // instead of exhausting memory or time later.
+        auto count = [&](auto& target, int64_t low, int64_t high) {
+            if (!takeValue()) return;
+            int64_t parsed = 0;
+            if (ParseNumber(value, parsed) && parsed >= low && parsed <= high) target = static_cast<std::remove_reference_t<decltype(target)>>(parsed);
+            else bad(fmt::format("a whole number, {} to {}", low, high));
+        };
+        auto seconds = [&](double& target, double low, bool lowIncluded) {
+            if (!takeValue()) return;
+            double parsed = 0;
+            if (ParseNumber(value, parsed) && std::isfinite(parsed) && (lowIncluded ? parsed >= low : parsed > low) &&
+                parsed <= kMaxSecondsOption)
+                target = parsed;
+            else if (lowIncluded) bad(fmt::format("seconds, {} to {:.0f}", low, kMaxSecondsOption));
+            else bad(fmt::format("seconds, more than {}, at most {:.0f}", low, kMaxSecondsOption));
+        };
+
         if (arg == "--headless") flag(o.headless);
         else if (arg == "--help" || arg == "-h") flag(o.showHelp);
         else if (arg == "--frames") {
-            if (takeValue() && (!ParseNumber(value, o.frames) || o.frames < 0)) bad("a whole number, 0 or more");
+            count(o.frames, 0, kMaxFramesOption);
         } else if (arg == "--seed") {
             if (takeValue() && !ParseNumber(value, o.seed)) bad("a whole number, 0 or more");
         } else if (arg == "--max-seconds") {
-            double s = 0;
-            if (takeValue()) {
-                if (ParseNumber(value, s) && s > 0 && std::isfinite(s)) o.maxSeconds = s;
-                else bad("seconds, more than 0");
-            }
+            seconds(o.maxSeconds, 0, false);
         } else if (arg == "--data-dir") {
             if (takeValue()) o.dataDir = value;
         } else if (arg == "--assets") {
@@ -95,18 +110,14 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
         } else if (arg == "--scene") {
             if (takeValue()) o.scene = value;
         } else if (arg == "--level") {
-            if (takeValue() && (!ParseNumber(value, o.level) || o.level < 1)) bad("a level number, 1 or more");
+            count(o.level, 1, kMaxLevelOption);
         } else if (arg == "--mode") {
             if (takeValue()) {
                 if (OneOf(value, {"normal", "hard1", "hard2", "free"})) o.mode = value;
                 else bad("normal, hard1, hard2 or free");
             }
         } else if (arg == "--level-seconds") {
-            double s = 0;
-            if (takeValue()) {
-                if (ParseNumber(value, s) && s >= 1 && std::isfinite(s)) o.levelSeconds = s;
-                else bad("seconds, 1 or more");
-            }
+            seconds(o.levelSeconds, 1, true);
         } else if (arg == "--remote-config") {
             if (takeValue()) o.remoteConfig = value;
         } else if (arg == "--ad-app-key") {
@@ -117,14 +128,22 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
                 else bad("fill, nofill, fail or skip");
             }
         } else if (arg == "--window") {
-            if (takeValue() && !ParseWindowSize(std::string(value), o.windowWidth, o.windowHeight))
-                bad("WIDTHxHEIGHT in pixels");
+            int w = 0, h = 0;
+            if (takeValue()) {
+                // The window's pixels are read back whole for a screenshot: at most an 8K picture.
+                if (ParseWindowSize(std::string(value), w, h) && int64_t{w} * h <= kMaxWindowPixels) {
+                    o.windowWidth = w;
+                    o.windowHeight = h;
+                } else {
+                    bad(fmt::format("WIDTHxHEIGHT in pixels, at most {} pixels in all", kMaxWindowPixels));
+                }
+            }
         } else if (arg == "--fullscreen") {
             flag(o.fullscreen);
         } else if (arg == "--screenshot") {
             if (takeValue()) o.screenshot = value;
         } else if (arg == "--bench-frames") {
-            if (takeValue() && (!ParseNumber(value, o.benchFrames) || o.benchFrames < 1)) bad("a whole number, 1 or more");
+            count(o.benchFrames, 1, kMaxBenchFramesOption);
         } else if (arg == "--player-hints") {
             flag(o.playerHints);
         } else if (arg == "--autoplay") {
@@ -146,11 +165,11 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
         } else if (arg == "--soak") {
             flag(o.soak);
         } else if (arg == "--attempts") {
-            if (takeValue() && (!ParseNumber(value, o.attempts) || o.attempts < 1)) bad("a whole number, 1 or more");
+            count(o.attempts, 1, kMaxAttemptsOption);
         } else if (arg == "--soak-seeds") {
-            if (takeValue() && (!ParseNumber(value, o.soakSeeds) || o.soakSeeds < 1)) bad("a whole number, 1 or more");
+            count(o.soakSeeds, 1, kMaxSoakSeedsOption);
         } else if (arg == "--soak-levels") {
-            if (takeValue() && (!ParseNumber(value, o.soakLevels) || o.soakLevels < 1)) bad("a whole number, 1 or more");
+            count(o.soakLevels, 1, kMaxLevelOption);
         } else if (arg.starts_with("-")) {
             // Only the name: a mistyped option may carry a secret as its value.
             fail(fmt::format("unknown option {}", Shown(arg)));

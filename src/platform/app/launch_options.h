@@ -6,6 +6,15 @@
 
 namespace engine {
 
+// The largest values the counts take; above them the command line is an error naming the option.
+inline constexpr int64_t kMaxFramesOption = 100'000'000;       // about 19 days at 60 frames a second
+inline constexpr int64_t kMaxBenchFramesOption = 1'000'000;    // every frame's time is kept
+inline constexpr double kMaxSecondsOption = 1'000'000.0;       // --max-seconds, --level-seconds
+inline constexpr int64_t kMaxLevelOption = 1000;               // --level, --soak-levels (a level past the game's is refused at run time)
+inline constexpr int64_t kMaxAttemptsOption = 1000;
+inline constexpr int64_t kMaxSoakSeedsOption = 100'000;
+inline constexpr int64_t kMaxWindowPixels = 7680 * 4320;       // 8K; one side at most 16384
+
 struct LaunchOptions {
     bool headless = false;
     int64_t frames = -1;          // headless: frames to run (-1: no frame limit; maxSeconds still applies)

@@ -2,6 +2,7 @@
 
 #include "platform/scene/world.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,9 @@ AudioClipPtr LoadWav(const std::string& name, const std::string& path, std::ifst
         why = "not a RIFF/WAVE file";
         return nullptr;
     }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileBytes = in.tellg();
     std::streamoff pos = 12;
     uint32_t byteRate = 0, dataBytes = 0;
     int channels = 0, rate = 0;
@@ -65,6 +69,13 @@ AudioClipPtr LoadWav(const std::string& name, const std::string& path, std::ifst
             byteRate = U32(f + 8);
             haveFmt = true;
         } else if (std::memcmp(ch, "data", 4) == 0) {
+            // The samples the header claims must be in the file: a header saying 4 GB in a file of
+            // 200 bytes would make a clip of hours.
+            if (pos + 8 + static_cast<std::streamoff>(size) > fileBytes) {
+                why = fmt::format("the data chunk claims {} bytes, the file holds {}", size,
+                                  std::max<std::streamoff>(0, fileBytes - pos - 8));
+                return nullptr;
+            }
             dataBytes = size;
             haveData = true;
         }

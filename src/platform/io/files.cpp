@@ -1,6 +1,7 @@
 #include "platform/io/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <vector>
 #include <filesystem>
@@ -19,6 +20,13 @@ namespace engine {
 namespace {
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::atomic<SaveStepHook> g_stepHook{nullptr};
+
+// Every step of a save that changes the disk is announced first (a kill test stops the process there).
+void Step(const char* name) {
+    if (SaveStepHook hook = g_stepHook.load(std::memory_order_relaxed)) hook(name);
+}
 
 std::string FolderOf(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -46,6 +54,7 @@ bool WriteAll(int fd, std::string_view contents) {
     const char* data = contents.data();
     size_t left = contents.size();
     while (left > 0) {
+        Step("write");
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
@@ -60,6 +69,7 @@ bool WriteAll(int fd, std::string_view contents) {
 // A new, empty file of our own at `path`: whatever was there (a stale temp file, a planted link)
 // is removed first and never written through; a name planted again in between fails the create.
 int CreateFresh(const std::string& path) {
+    Step("create");
     if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM) return -1;
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
@@ -85,12 +95,20 @@ const char* WriteFlushed(const std::string& path, std::string_view contents) {
     FileDescriptor fd(CreateFresh(path));
     if (fd.get() < 0) return "create";
     if (!WriteAll(fd.get(), contents)) return "write";
+    Step("flush");
     if (::fsync(fd.get()) != 0) return "flush";
+    Step("close");
     if (!fd.Close()) return "close";
     return nullptr;
 }
 
+bool Rename(const std::string& from, const std::string& to) {
+    Step("rename");
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool FlushFolder(const std::string& path) {
+    Step("flush folder");
     FileDescriptor fd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
@@ -99,42 +117,22 @@ void LogFailure(std::string_view what, const std::string& path, std::string_view
     Log::Error(fmt::format("{} failed: {} ({}: {})", what, path, step, ErrnoText(error)));
 }
 
-// Hard link `from` to `to`, or a flushed copy where the file system has no links.
-bool LinkOrCopy(const std::string& from, const std::string& to, std::string_view what) {
-    if (::link(from.c_str(), to.c_str()) == 0) return true;
-    const int linkError = errno;
-    if (linkError != EPERM && linkError != EXDEV && linkError != EMLINK && linkError != ENOTSUP &&
-        linkError != EOPNOTSUPP && linkError != ENOSYS) {
-        LogFailure(what, from, "link", linkError);
-        return false;
-    }
-    std::string contents;
-    if (ReadWholeFile(from, contents) != ReadFileStatus::Ok) return false;
-    // O_EXCL keeps the no-overwrite promise of link().
-    FileDescriptor fd(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    const char* step = nullptr;
-    if (fd.get() < 0) step = "create";
-    else if (!WriteAll(fd.get(), contents)) step = "write";
-    else if (::fsync(fd.get()) != 0) step = "flush";
-    else if (!fd.Close()) step = "close";
-    if (!step) return true;
-    const int error = errno;
-    if (std::string_view(step) != "create") ::unlink(to.c_str());
-    LogFailure(what, from, step, error);
-    return false;
-}
-
+// The backup is a copy of its own, never a second name of the live file: a link would let one
+// truncation (or a kill between the renames of a save) take both.
 bool KeepBackupUnflushed(const std::string& path) {
     const std::string backup = BackupPathFor(path);
     const std::string staging = backup + ".tmp";
-    ::unlink(staging.c_str());
-    if (!LinkOrCopy(path, staging, "Backup")) return false;
-    const bool renamed = ::rename(staging.c_str(), backup.c_str()) == 0;
-    const int error = errno;
-    // Also after a rename that did nothing: when the backup already was this very file, rename
-    // leaves the staging name in place.
-    ::unlink(staging.c_str());
-    if (!renamed) {
+    std::string contents;
+    if (ReadWholeFile(path, contents) != ReadFileStatus::Ok) return false;
+    if (const char* step = WriteFlushed(staging, contents)) {
+        const int error = errno;
+        ::unlink(staging.c_str());
+        LogFailure("Backup", path, step, error);
+        return false;
+    }
+    if (!Rename(staging, backup)) {
+        const int error = errno;
+        ::unlink(staging.c_str());
         LogFailure("Backup", path, "rename", error);
         return false;
     }
@@ -145,25 +143,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {}, second {};
     return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
-}
-
-// A backup that is the live file under a second name protects nothing (one truncation loses
-// both): make it a copy of its own, or, when even that cannot be written, remove the name.
-void SeparateBackup(const std::string& path) {
-    const std::string backup = BackupPathFor(path);
-    const std::string staging = backup + ".tmp";
-    if (!SameFile(path, backup)) return;
-    std::string contents;
-    bool copied = false;
-    if (ReadWholeFile(path, contents) == ReadFileStatus::Ok) {
-        FileDescriptor fd(CreateFresh(staging));
-        copied = fd.get() >= 0 && WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0 && fd.Close() &&
-                 ::rename(staging.c_str(), backup.c_str()) == 0;
-    }
-    ::unlink(staging.c_str());
-    if (copied) return;
-    Log::Warning(fmt::format("Backup {} was the live file itself and could not be copied; removed it", backup));
-    ::unlink(backup.c_str());
 }
 
 // Aside names: PATH.<reason>-<16-character stamp>[-n]. Sorted oldest first.
@@ -300,6 +279,24 @@ std::string SetAside(const std::string& path, std::string_view reason, bool keep
 
 } // namespace
 
+void SetSaveStepHook(SaveStepHook hook) { g_stepHook.store(hook, std::memory_order_relaxed); }
+
+void SeparateBackup(const std::string& path) {
+    const std::string backup = BackupPathFor(path);
+    const std::string staging = backup + ".tmp";
+    if (!SameFile(path, backup)) return;
+    std::string contents;
+    bool copied = ReadWholeFile(path, contents) == ReadFileStatus::Ok && !WriteFlushed(staging, contents) &&
+                  Rename(staging, backup) && FlushFolder(path);
+    ::unlink(staging.c_str());
+    if (copied) {
+        Log::Warning(fmt::format("Backup {} was the live file under a second name; made it a copy", backup));
+        return;
+    }
+    Log::Warning(fmt::format("Backup {} was the live file itself and could not be copied; removed it", backup));
+    ::unlink(backup.c_str());
+}
+
 ReadFileStatus ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, std::string* error) {
     auto fail = [&](ReadFileStatus status, std::string reason) {
         if (status != ReadFileStatus::Missing) Log::Warning(fmt::format("Could not read {}: {}", path, reason));
@@ -358,7 +355,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view contents) {
         LogFailure("Save", path, step, error);
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!Rename(temp, path)) {
         const int error = errno;
         ::unlink(temp.c_str());
         LogFailure("Save", path, "rename", error);
@@ -397,7 +394,7 @@ bool SaveFileAtomic(const std::string& path, std::string_view contents) {
         // The previous backup is still there; the new state matters more than a newer backup.
         Log::Warning(fmt::format("Saving {} without refreshing its backup", path));
     }
-    if (!step && ::rename(temp.c_str(), path.c_str()) != 0) step = "rename";
+    if (!step && !Rename(temp, path)) step = "rename";
     if (step) {
         const int error = errno;
         ::unlink(temp.c_str());

@@ -31,8 +31,17 @@ bool WriteFileAtomic(const std::string& path, std::string_view contents);
 // PATH.bak for PATH.
 std::string BackupPathFor(const std::string& path);
 // Makes PATH.bak a complete copy of the current PATH without ever leaving a partial PATH.bak:
-// hard link (or, where links are unsupported, a flushed copy) to PATH.bak.tmp, then rename.
+// a flushed copy to PATH.bak.tmp, then rename. The backup is never a hard link of PATH.
 bool KeepBackup(const std::string& path);
+// When PATH.bak is PATH under a second name (left by an older build killed inside a save), makes it a
+// copy of its own, or removes the name when no copy can be written. Run at start-up before anything
+// else touches the files.
+void SeparateBackup(const std::string& path);
+
+// Test seam: called with the step's name ("create", "write", "flush", "close", "rename",
+// "flush folder") before every step of a save that changes the disk. nullptr: none.
+using SaveStepHook = void (*)(const char* step);
+void SetSaveStepHook(SaveStepHook hook);
 // WriteFileAtomic that keeps the previous PATH as PATH.bak. The new text is written and flushed
 // first, so a failed save leaves PATH and PATH.bak as they were; when the save has ended (either
 // way) PATH.bak is never PATH under a second name and no PATH.bak.tmp is left. The caller decides

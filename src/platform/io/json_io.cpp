@@ -14,9 +14,42 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Thrown from inside the parse callback to stop at once: a discarded subtree would still be
-// walked to its end, and a 100000-deep file should cost no more than 64 levels.
-struct DepthExceeded {};
+// The plain document builder with a nesting limit: it stops at the first container past the limit,
+// so a 100000-deep file costs no more than 64 levels. (The parser's callback form would do the
+// limit too, but it looks through the whole enclosing container for a discarded value at every
+// object's end: quadratic in the length of a long object list.)
+class DepthLimitedBuilder {
+public:
+    DepthLimitedBuilder(Json& out, int maxDepth) : m_dom(out, /*allow_exceptions=*/true), m_maxDepth(maxDepth) {}
+    bool depthExceeded() const { return m_exceeded; }
+
+    bool null() { return m_dom.null(); }
+    bool boolean(bool v) { return m_dom.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return m_dom.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return m_dom.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return m_dom.number_float(v, s); }
+    bool string(Json::string_t& v) { return m_dom.string(v); }
+    bool binary(Json::binary_t& v) { return m_dom.binary(v); }
+    bool key(Json::string_t& v) { return m_dom.key(v); }
+    bool start_object(std::size_t n) { return Open() && m_dom.start_object(n); }
+    bool start_array(std::size_t n) { return Open() && m_dom.start_array(n); }
+    bool end_object() { --m_depth; return m_dom.end_object(); }
+    bool end_array() { --m_depth; return m_dom.end_array(); }
+    template <class Exception> bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return m_dom.parse_error(at, token, e);
+    }
+
+private:
+    bool Open() {
+        if (++m_depth <= m_maxDepth) return true;
+        m_exceeded = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    int m_maxDepth;
+    int m_depth = 0;
+    bool m_exceeded = false;
+};
 
 } // namespace
 
@@ -26,19 +59,18 @@ JsonParseResult ParseJsonText(std::string_view text, Json& out, size_t maxBytes,
         result.error = fmt::format("JSON text too large: {} bytes (limit {})", text.size(), maxBytes);
         return result;
     }
-    // The callback sees the number of open containers around the one that starts.
-    auto limitDepth = [maxDepth](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth + 1 > maxDepth)
-            throw DepthExceeded{};
-        return true;
-    };
     try {
-        Json parsed = Json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/true);
-        out = std::move(parsed);
-        result.ok = true;
-    } catch (const DepthExceeded&) {
-        result.error = fmt::format("JSON nested deeper than {} levels", maxDepth);
+        Json parsed;
+        DepthLimitedBuilder builder(parsed, maxDepth);
+        const bool complete = Json::sax_parse(text.begin(), text.end(), &builder);
+        if (builder.depthExceeded()) {
+            result.error = fmt::format("JSON nested deeper than {} levels", maxDepth);
+        } else if (!complete) {
+            result.error = "JSON parse failed";
+        } else {
+            out = std::move(parsed);
+            result.ok = true;
+        }
     } catch (const Json::exception& e) {
         // The parser quotes the bytes it last read; keep them out of the log (the text may hold a secret).
         result.error = e.what();

@@ -30,14 +30,17 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 Scene& SceneManager::GetActiveScene() { return m_world.activeScene(); }
 
 bool SceneManager::LoadNow(const std::string& name) {
+    if (m_beforeLoad) m_beforeLoad();
     m_world.ClearActiveScene(name, -1);
     CreationBatch batch(m_world);
+    m_lastFailed.clear();
     if (auto it = m_builders.find(name); it != m_builders.end()) {
         it->second(m_world);
         return true;
     }
     if (m_fallback && m_fallback(m_world, name)) return true;
     Log::Error("Scene '" + name + "' couldn't be loaded");
+    m_lastFailed = name;
     return false;
 }
 

@@ -48,6 +48,10 @@ public:
     // Builds the named scene now. Only for start-up and tests, outside a frame: called from a component's
     // callback it would free that component while the frame still runs it. Game code uses LoadScene.
     bool LoadNow(const std::string& name);
+    // Runs before every scene is built (the saved state's writer finishes the save in flight there).
+    void SetBeforeSceneLoad(std::function<void()> hook) { m_beforeLoad = std::move(hook); }
+    // The scene whose last load failed (missing or broken); "" after a load that worked.
+    const std::string& lastFailedScene() const { return m_lastFailed; }
 
 private:
     World& m_world;
@@ -56,6 +60,8 @@ private:
     std::string m_pending;
     std::shared_ptr<AsyncOperation> m_async;
     std::string m_asyncScene;
+    std::function<void()> m_beforeLoad;
+    std::string m_lastFailed;
 };
 
 // On the current world.

@@ -68,11 +68,11 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--ad-appkey=SECRET"}, "unknown option --ad-appkey"}, // the value (maybe a secret) is not repeated
         {{"SECRET2"}, "unexpected argument without an option"},
         {{"--mode", "junk"}, "bad value 'junk' for --mode (normal, hard1, hard2 or free)"},
-        {{"--level=0"}, "bad value '0' for --level (a level number, 1 or more)"},
-        {{"--frames=-3"}, "bad value '-3' for --frames (a whole number, 0 or more)"},
+        {{"--level=0"}, "bad value '0' for --level (a whole number, 1 to 1000)"},
+        {{"--frames=-3"}, "bad value '-3' for --frames (a whole number, 0 to 100000000)"},
         {{"--seed", "x"}, "bad value 'x' for --seed (a whole number, 0 or more)"},
-        {{"--max-seconds", "inf"}, "bad value 'inf' for --max-seconds (seconds, more than 0)"},
-        {{"--level-seconds", "0.5"}, "bad value '0.5' for --level-seconds (seconds, 1 or more)"},
+        {{"--max-seconds", "inf"}, "bad value 'inf' for --max-seconds (seconds, more than 0, at most 1000000)"},
+        {{"--level-seconds", "0.5"}, "bad value '0.5' for --level-seconds (seconds, 1 to 1000000)"},
         {{"--ads", "maybe"}, "bad value 'maybe' for --ads (fill, nofill, fail or skip)"},
         {{"--data-dir="}, "option --data-dir needs a value"},
         {{"--data-dir"}, "option --data-dir needs a value"},
@@ -90,8 +90,18 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--autoplay", "--campaign", "--level", "2"}, "option --level does not go with --campaign"},
         {{"--autoplay", "--attempts", "2"}, "option --attempts needs --campaign"},
         {{"--autoplay", "--campaign", "--soak-seeds", "2"}, "option --soak-seeds needs --soak"},
-        {{"--autoplay", "--campaign", "--attempts=0"}, "bad value '0' for --attempts (a whole number, 1 or more)"},
-        {{"--autoplay", "--soak", "--soak-levels", "x"}, "bad value 'x' for --soak-levels (a whole number, 1 or more)"},
+        {{"--autoplay", "--campaign", "--attempts=0"}, "bad value '0' for --attempts (a whole number, 1 to 1000)"},
+        {{"--autoplay", "--soak", "--soak-levels", "x"}, "bad value 'x' for --soak-levels (a whole number, 1 to 1000)"},
+        // Counts too large to plan, keep or convert are refused up front, naming the option.
+        {{"--autoplay", "--soak", "--soak-seeds", "2147483647"},
+         "bad value '2147483647' for --soak-seeds (a whole number, 1 to 100000)"},
+        {{"--bench-frames", "9223372036854775807"},
+         "bad value '9223372036854775807' for --bench-frames (a whole number, 1 to 1000000)"},
+        {{"--frames", "100000001"}, "bad value '100000001' for --frames (a whole number, 0 to 100000000)"},
+        {{"--max-seconds", "1e300"}, "bad value '1e300' for --max-seconds (seconds, more than 0, at most 1000000)"},
+        {{"--level-seconds", "1e300"}, "bad value '1e300' for --level-seconds (seconds, 1 to 1000000)"},
+        {{"--window", "16384x16384"}, "bad value '16384x16384' for --window (WIDTHxHEIGHT in pixels, at most 33177600 pixels in all)"},
+        {{"--level", "1001"}, "bad value '1001' for --level (a whole number, 1 to 1000)"},
         {{"--mode", "a\nvery long value that goes on and on and on and on"},
          "bad value 'a?very long value that goes on and on an...' for --mode (normal, hard1, hard2 or free)"},
     };
@@ -103,7 +113,7 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         EXPECT_TRUE(o.dataDir.empty());
     }
     // The first mistake is the one reported.
-    EXPECT_EQ(Parse({"--frames", "x", "--bogus"}).error, "bad value 'x' for --frames (a whole number, 0 or more)");
+    EXPECT_EQ(Parse({"--frames", "x", "--bogus"}).error, "bad value 'x' for --frames (a whole number, 0 to 100000000)");
 }
 
 TEST(LaunchOptions, AssetsMustNameAFolderWithSomethingInIt) {

@@ -16,6 +16,7 @@
 
 #include "platform/fx/particle_system.h"
 #include "platform/fx/trail_renderer.h"
+#include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_texture_cache.h"
@@ -1015,7 +1016,14 @@ std::vector<unsigned char> ReadFramebufferRgba(int width, int height) {
 
 bool WriteFramebufferPng(const std::string& path, int width, int height) {
     const std::vector<unsigned char> pixels = ReadFramebufferRgba(width, height);
-    const bool ok = !pixels.empty() && stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+    // Encoded in memory, then written the way saves are: a fresh file (a link at the path is
+    // replaced, never written through), every write, the flush and the close checked, then a rename.
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    const bool encoded = !pixels.empty() && stbi_write_png_to_func(append, &png, width, height, 4, pixels.data(), width * 4) != 0;
+    const bool ok = encoded && !png.empty() && WriteFileAtomic(path, png);
     if (!ok) Log::Error(fmt::format("Screenshot: could not write '{}'", path));
     return ok;
 }

@@ -2,9 +2,9 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
-#include <stb/stb_image.h>
 
 #include "platform/log/log.h"
+#include "platform/render/png_image.h"
 #include "platform/render/material.h"
 #include "platform/scene/assets.h"
 
@@ -49,14 +49,16 @@ unsigned GlTextureCache::Get(std::string_view name) {
     if (!IsSafeRenderAssetName(name)) {
         Log::Warning(fmt::format("Texture '{}': not a plain asset name; drawn untextured", name));
     } else {
-        stbi_set_flip_vertically_on_load(1);
         for (const char* folder : {"textures/", "sprites/"}) {
-            const std::string path = Assets::PathOf(std::string(folder) + std::string(name) + ".png");
-            int w = 0, h = 0, channels = 0;
-            unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-            if (!pixels) continue;
-            id = Upload(w, h, pixels);
-            stbi_image_free(pixels);
+            const std::string relative = std::string(folder) + std::string(name) + ".png";
+            PngImage picture;
+            std::string error;
+            if (!LoadPngFile(Assets::PathOf(relative), picture, /*flipRows=*/true, &error)) {
+                // One line for a picture that is there but refused (over the pixel budget, broken).
+                if (error != "missing") Log::Warning(fmt::format("Texture '{}': {} refused: {}", name, relative, error));
+                continue;
+            }
+            id = Upload(picture.width, picture.height, picture.rgba.data());
             break;
         }
         if (!id) Log::Warning(fmt::format("Texture '{}': no readable textures/{}.png or sprites/{}.png; drawn untextured", name, name, name));
