@@ -91,11 +91,7 @@ void LevelManager::CalculateEnemies() {
         for (IEnemySpawnPoint* point : root->GetComponentsInChildren<IEnemySpawnPoint>()) {
             const auto* component = dynamic_cast<const engine::Component*>(point);
             if (!component || !component->isActiveAndEnabled()) continue;
-            const SpawnPointFlags flags = point->spawnPointFlags();
-            const bool takesPart = (flags.activeNormal && mode == LevelModeEnum::normal) ||
-                                   (flags.activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
-            const bool timeOfDay = dayTime == DayNightTime::Night ? flags.activeNight : flags.activeDay;
-            if (takesPart && timeOfDay) ++LevelDataClass::enemiesCount();
+            if (point->spawnPointFlags().TakesPart(mode, dayTime)) ++LevelDataClass::enemiesCount();
         }
     }
     LevelDataClass::enemiesCount() -= enemiesSubtract;
