@@ -48,6 +48,7 @@ HILL_OUT = 14.0        # from the edge to the foot of the hills, where the roads
 WORLD_BEYOND = 300.0   # how far the ground and the sea run on past the city
 WATER_DEPTH = -0.8     # where a monster stands in the water, away from the shore
 PARKED_DEPTH = -4.0    # parked cars wait out of sight below the ground, past their tunnel
+GROUND_LAYER = 9       # the ground's collider: debris and loot land on it, the monsters do not stand on it
 MOVEMENT_TYPES = ("Centered", "LeftSided", "RightSided")
 
 
@@ -191,14 +192,15 @@ class City:
         # The ground runs on far past the edge, so the city stands in a countryside, not a void.
         cols, rows = self.layout["blocks"]
         size = max(cols, rows) * self.pitch + 2 * WORLD_BEYOND
-        return T.obj(self.ids, "Ground", tag="Terrain", components=[
+        return T.obj(self.ids, "Ground", tag="Terrain", layer=GROUND_LAYER, components=[
             T.comp(self.ids, "TerrainCollider", {"size": [size, size]}),
         ], children=[T.shape(self.ids, "Grass", "Plane", "CityGrass", [0, -0.01, 0], [size / 10, 1, size / 10])])
 
     def play_area(self):
         x0, z0, x1, z1 = self.play_rect()
         return T.obj(self.ids, "PlayArea", [(x0 + x1) / 2, 0, (z0 + z1) / 2], components=[
-            T.comp(self.ids, "PlayArea", {"size": T.r3([x1 - x0, z1 - z0])[:2], "margin": 1.0})])
+            T.comp(self.ids, "PlayArea", {"size": T.r3([x1 - x0, z1 - z0])[:2], "margin": 1.0,
+                                          "walkerLayer": T.TRAFFIC_LAYER, "groundLayer": GROUND_LAYER})])
 
     def outward(self, i, j):
         """The directions out of the city at crossing (i, j) of the grid's rim."""

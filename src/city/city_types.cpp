@@ -51,7 +51,9 @@ void RegisterCityTypes() {
     RegisterComponent<PlayArea>("PlayArea")
         .Field("size", &PlayArea::size)
         .Field("margin", &PlayArea::margin)
-        .Field("wadeSpeed", &PlayArea::wadeSpeed);
+        .Field("wadeSpeed", &PlayArea::wadeSpeed)
+        .Field("walkerLayer", &PlayArea::walkerLayer)
+        .Field("groundLayer", &PlayArea::groundLayer);
     RegisterComponent<WaterArea>("WaterArea")
         .Field("size", &WaterArea::size)
         .Field("depth", &WaterArea::depth)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "city/city_seams.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
@@ -27,6 +28,10 @@ float WaterArea::BedHeight(float x, float z) const {
 }
 
 // --- PlayArea ---
+
+void PlayArea::Awake() {
+    if (groundLayer >= 0 && walkerLayer >= 0) engine::Physics::IgnoreLayerCollision(walkerLayer, groundLayer);
+}
 
 void PlayArea::Start() {
     m_water.clear();

@@ -34,6 +34,11 @@ public:
     glm::vec2 size{100.0f, 100.0f}; // world units along x and z, centred on the object
     float margin = 1.0f;            // how far inside the edge a monster's centre stays
     float wadeSpeed = 1.5f;         // units per second a monster goes down into or up out of the water
+    // The monsters stand where this area says, not on the ground's collider: bodies on walkerLayer
+    // do not touch colliders on groundLayer (none when negative), so the ground never lifts a monster
+    // out of the water it wades in.
+    int walkerLayer = 8;
+    int groundLayer = -1;
 
     // `position` moved inside the rectangle (less the margin); its height is kept.
     glm::vec3 Keep(const glm::vec3& position) const;
@@ -42,6 +47,7 @@ public:
     float GroundHeight(float x, float z) const;
 
 protected:
+    void Awake() override;
     void Start() override;
     void LateUpdate() override;
 

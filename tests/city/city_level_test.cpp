@@ -1,6 +1,6 @@
 // The shipped levels in the whole game, as a player meets them: cars come and go at the controller's
-// speeds and react to the monster, the monster cannot leave the city, and a boss level's arena
-// closes round both monsters.
+// speeds and react to the monster, the monster cannot leave the city, it wades in the city's water,
+// and a boss level's arena closes round both monsters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,6 +197,49 @@ TEST(CityLevel, ACarAheadOfTheMonsterStopsAndOneBehindSpeedsOff) {
         monster->transform().SetPosition({0.0f, monster->transform().position().y, 0.0f});
         run.RunFor(1.0);
     }
+}
+
+// Where the city has water the monster wades: its feet go below the water footsteps' line.
+TEST(CityLevel, TheMonsterWadesInTheCitysWater) {
+    int tried = 0;
+    for (int level : LevelNumbers()) {
+        ShippedLevelRun run(level, "free");
+        ASSERT_TRUE(run.loaded);
+        const std::vector<WaterArea*> water = run.world.FindObjectsOfType<WaterArea>();
+        const std::vector<PlayArea*> areas = run.world.FindObjectsOfType<PlayArea>();
+        if (water.empty()) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        ++tried;
+        ASSERT_EQ(areas.size(), 1u);
+        engine::GameObject* monster = run.Monster();
+        ASSERT_NE(monster, nullptr);
+        // A point of the water inside the play area, well in from the shore.
+        const PlayArea& area = *areas.front();
+        glm::vec3 spot(0.0f);
+        bool found = false;
+        for (float x = -200.0f; x <= 200.0f && !found; x += 2.0f)
+            for (float z = -200.0f; z <= 200.0f && !found; z += 2.0f) {
+                const glm::vec3 p(x, 0.0f, z);
+                if (area.Contains(p) && area.GroundHeight(x, z) < -0.7f) {
+                    spot = p;
+                    found = true;
+                }
+            }
+        ASSERT_TRUE(found);
+        // Held on the spot (it would walk on), its height left to the ground under it.
+        for (double t = 0.0; t < 2.0; t += kFrame) {
+            monster->transform().SetPosition({spot.x, monster->transform().position().y, spot.z});
+            run.world.Tick(kFrame);
+        }
+        EXPECT_LT(monster->transform().position().y, SoundManager::kWaterHeight);
+        // Back on land it stands on the ground again.
+        for (double t = 0.0; t < 2.0; t += kFrame) {
+            monster->transform().SetPosition({0.0f, monster->transform().position().y, 0.0f});
+            run.world.Tick(kFrame);
+        }
+        EXPECT_NEAR(monster->transform().position().y, 0.0f, 1e-3f);
+    }
+    EXPECT_GT(tried, 0);
 }
 
 class BossLevel : public ::testing::TestWithParam<int> {};
