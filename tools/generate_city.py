@@ -148,6 +148,8 @@ class City:
     def __init__(self, layout, first_id):
         self.layout = layout
         self.rng = random.Random(layout["seed"])
+        # The countryside draws from its own stream, so the city's props stay where they were.
+        self.scenery_rng = random.Random(layout["seed"] * 31 + 7)
         self.ids = T.Ids(first_id)
         cols, rows = layout["blocks"]
         self.pitch = layout["blockSize"] + layout["street"]
@@ -275,17 +277,17 @@ class City:
             span = a1 - a0
             count = max(2, int(round(span / 40)))
             for k in range(count):
-                mid = a0 + span * (k + 0.5) / count + self.rng.uniform(-4, 4)
+                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-4, 4)
                 length = span / count * 1.5
-                height = self.rng.uniform(9, 14)
+                height = self.scenery_rng.uniform(9, 14)
                 pos = [mid, 0, hill_at] if along_x else [hill_at, 0, mid]
                 size = [length, height * 2, 26] if along_x else [26, height * 2, length]
                 children.append(T.shape(self.ids, f"Hill_{side}_{k}", "Sphere", "CityHill", pos, size))
             far_at = at + outward * (HILL_OUT + 70)
             for k in range(count):
-                mid = a0 + span * (k + 0.5) / count + self.rng.uniform(-10, 10)
+                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-10, 10)
                 length = span / count * 2.2
-                height = self.rng.uniform(22, 34)
+                height = self.scenery_rng.uniform(22, 34)
                 pos = [mid, 0, far_at] if along_x else [far_at, 0, mid]
                 size = [length, height * 2, 60] if along_x else [60, height * 2, length]
                 children.append(T.shape(self.ids, f"FarHill_{side}_{k}", "Sphere", "CityHillFar", pos, size))
@@ -501,8 +503,10 @@ class City:
         walls.append(T.obj(self.ids, "ArenaFloor", components=[
             T.comp(self.ids, "PlayArea", {"size": [2 * half - 1, 2 * half - 1], "margin": 1.0})]))
         wall_group = T.obj(self.ids, "ArenaWalls", active=False, children=walls)
-        # Where the boss waits for the player.
-        boss_spot = T.obj(self.ids, "BossSpot", [0, 0, bs / 4])
+        # Health boxes in two corners for the fight inside.
+        corner = bs / 2 - 2
+        health = [self.instance("PropHealthBox", [x, 0, z]) for x, z in ((-corner, -corner), (corner, corner))]
+        self.counts["HpBox"] = self.counts.get("HpBox", 0) + len(health)
         gate = T.obj(self.ids, "ArenaGate", [0, 0, -half - 2], children=[
             T.shape(self.ids, "GateSign", "Cube", "CityCraneYellow", [0, 3, 0], [4, 0.6, 0.3])])
         trigger = T.obj(self.ids, "ArenaTrigger", [0, 2, 0], components=[
@@ -513,7 +517,7 @@ class City:
         # Free play has no boss fight to close in.
         wall_group_holder = T.obj(self.ids, "ArenaClosure", components=[T.comp(self.ids, "FreeModeHider")],
                                   children=[trigger])
-        return self.group("Arena", [wall_group, gate, wall_group_holder, boss_spot], position=[cx, 0, cz])
+        return self.group("Arena", [wall_group, gate, wall_group_holder] + health, position=[cx, 0, cz])
 
     def traffic(self, blocked):
         """The road graph: a crossing point at every corner of the blocks and one in the tunnel of each
@@ -577,22 +581,20 @@ class City:
                      children=[T.obj(self.ids, "Crossings", children=points), pool])
 
     def spots(self, land, blocked):
-        """Reserved spots: enemy spots on the verge outside the rim streets, beside the roads out (off
-        every lane, one spot each, spread round the city), lootbox spots, the monster's start."""
+        """Reserved spots: enemy spots on the rim's crossings, one per point (cars stop behind an
+        enemy there and wait), lootbox spots, the monster's start."""
         cols, rows = self.layout["blocks"]
-        street = self.layout["street"]
-        candidates = []
-        for (i, j), (di, dj) in self.exits(blocked):
-            x, z = self.crossing(i, j)
-            out, side = street / 2 + EDGE_VERGE / 2, street / 2 + 3.0
-            candidates.append([x + di * out + dj * side, 0, z + dj * out + di * side])
+        border = [(i, j) for j in range(rows + 1) for i in range(cols + 1) if i in (0, cols) or j in (0, rows)]
         wanted = self.layout["enemySpawns"]
-        if wanted > len(candidates):
-            raise LayoutError(f"{self.layout['scene']}: {wanted} enemy spots but only {len(candidates)} roads out")
-        first = self.layout["seed"] % max(1, len(candidates))
-        enemy = []
+        if wanted > len(border):
+            raise LayoutError(f"{self.layout['scene']}: {wanted} enemy spots but only {len(border)} rim crossings")
+        taken, enemy = set(), []
         for k in range(wanted):
-            x, _, z = candidates[(first + k * len(candidates) // max(1, wanted)) % len(candidates)]
+            at = (k * 7 + self.layout["seed"]) % len(border)
+            while at in taken:
+                at = (at + 1) % len(border)
+            taken.add(at)
+            x, z = self.crossing(*border[at])
             enemy.append(T.obj(self.ids, f"EnemySpot{k}", [x, 0, z]))
         loot = []
         for k in range(self.layout["lootboxSpots"]):

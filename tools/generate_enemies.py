@@ -8,8 +8,7 @@
 Spawn points go under the scene's root object "EnemySpawnPoints" (made when missing; only its
 children are rewritten), one per enemy spot the city generator reserved (City/CitySpots/
 EnemySpawnSpots), each facing the city's monster start. A boss level gets one "BossManager" root
-(an instance of the BossManager template) in its arena (City/Arena/BossSpot), or on its first enemy
-spot when the city has no arena. Run it again after
+(an instance of the BossManager template) on its first enemy spot. Run it again after
 generate_city.py or a merge: the rest of each scene is kept as it is, and the same input always gives
 the same file. A line per scene on stdout; problems on stderr with exit status 2. --check changes
 nothing and exits 1 when a file would change.
@@ -190,9 +189,7 @@ def place(scene_name, assets):
         holder["children"] = points
     summary = f"{scene_name}: spawn points {len(points)}"
     if plan.get("boss"):
-        # The boss waits in its arena (the city's BossSpot), else on the first enemy spot.
-        _, arena_spot = find_path(objects, ["City", "Arena", "BossSpot"])
-        p = arena_spot if arena_spot is not None else spots[0]
+        p = spots[0]
         boss = {"template": "BossManager", "id": ids(), "name": "BossManager", "position": T.r3(p)}
         if abs(yaw_towards_start(p)) > 1e-9:
             boss["rotation"] = T.r3([0, yaw_towards_start(p), 0])

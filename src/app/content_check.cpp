@@ -654,7 +654,7 @@ void Checker::CheckWater(const BuiltFile& scene) {
             return bed->Covers(at.x, at.z) && bed->depth < SoundManager::kWaterHeight;
         });
         if (!wadeable)
-            Add(scene.label, ObjectPath(renderer->gameObject(), scene.holder) + " (Renderer)",
+            Add(scene.label, fmt::format("{} ({})", ObjectPath(renderer->gameObject(), scene.holder), engine::TypeRegistry::NameOf(*renderer)),
                 fmt::format("water the monster cannot stand in: no WaterArea below {} under it", SoundManager::kWaterHeight));
     }
 }

@@ -277,15 +277,33 @@ void ArenaWallsTrigger::BringInOthers(const engine::GameObject& player) {
     }
 }
 
+void ArenaWallsTrigger::TryToClose() {
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    if (session && !session->IsLevelTasksDone(LevelTaskType::Boss)) return;
+    for (const auto& ref : m_inside) {
+        engine::GameObject* object = ref.get();
+        ICityMonster* monster = MonsterOf(object);
+        if (!monster || !object->activeInHierarchy() || !monster->IsHumanPlayer()) continue;
+        m_closed = true;
+        BringInOthers(*object);
+        DoTrigger();
+        return;
+    }
+}
+
+// The tasks may be done while the player stands in the arena already.
+void ArenaWallsTrigger::Update() {
+    if (!m_closed && !m_inside.empty()) TryToClose();
+}
+
 void ArenaWallsTrigger::OnTriggerEnter(engine::Collider* other) {
     engine::GameObject* object = ContactObject(other);
     ICityMonster* monster = MonsterOf(object);
     if (!monster) return;
     std::erase_if(m_inside, [object](const engine::Ref<engine::GameObject>& in) { return !in.get() || in.get() == object; });
     m_inside.emplace_back(object);
-    if (!monster->IsHumanPlayer()) return;
-    BringInOthers(*object);
-    DoTrigger();
+    if (monster->IsHumanPlayer() && m_closed) DoTrigger();
+    else TryToClose();
 }
 
 void ArenaWallsTrigger::OnTriggerExit(engine::Collider* other) {

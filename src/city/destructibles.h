@@ -121,11 +121,12 @@ private:
     float m_age = 0.0f;
 };
 
-// A trigger volume that closes an arena when the player's monster walks in: it switches its lists
-// (the walls on, the gate off) and brings every other monster body that is not in the volume (the
-// boss) in with it, `bringInDistance` from the volume's centre on the side away from the player,
-// facing the player. Another monster walking in alone closes nothing: the boss must never shut the
-// player out. The walls carry a PlayArea of their own, so once they stand both fight inside.
+// A trigger volume that closes an arena when the player's monster is in it and the level's other
+// tasks are done (the showdown comes after the city): it switches its lists (the walls on, the gate
+// off) and brings every other monster body that is not in the volume (the boss) in with it,
+// `bringInDistance` from the volume's centre on the side away from the player, facing the player.
+// Another monster walking in alone closes nothing: the boss must never shut the player out. The
+// walls carry a PlayArea of their own, so once they stand both fight inside.
 class ArenaWallsTrigger : public engine::Behaviour {
 public:
     std::vector<engine::Ref<engine::GameObject>> toEnable;
@@ -134,13 +135,18 @@ public:
 
     void DoTrigger();
 
+    bool closed() const { return m_closed; }
+
 protected:
+    void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
 private:
+    void TryToClose();
     void BringInOthers(const engine::GameObject& player);
     std::vector<engine::Ref<engine::GameObject>> m_inside; // monster bodies in the volume now
+    bool m_closed = false;
 };
 
 // The object a contact came from: the body's object when the collider belongs to one.

@@ -45,8 +45,8 @@ glm::vec3 PlayArea::Keep(const glm::vec3& position) const {
 }
 
 bool PlayArea::Contains(const glm::vec3& position) const {
-    const glm::vec3 kept = Keep(position);
-    return kept.x == position.x && kept.z == position.z;
+    const glm::vec3 c = transform().position();
+    return std::abs(position.x - c.x) <= size.x * 0.5f && std::abs(position.z - c.z) <= size.y * 0.5f;
 }
 
 float PlayArea::GroundHeight(float x, float z) const {

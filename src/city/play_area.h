@@ -42,6 +42,7 @@ public:
 
     // `position` moved inside the rectangle (less the margin); its height is kept.
     glm::vec3 Keep(const glm::vec3& position) const;
+    // Whether `position` lies within the rectangle (its margin included).
     bool Contains(const glm::vec3& position) const;
     // The ground's height at (x, z): the lowest water bed there, else the area's own height.
     float GroundHeight(float x, float z) const;

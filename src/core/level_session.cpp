@@ -108,13 +108,13 @@ void LevelManager::OnCrashed(LevelTaskType type) {
     onLevelStatsChanged().Raise(stats, type);
 }
 
-bool LevelManager::IsLevelTasksDone() const {
+bool LevelManager::IsLevelTasksDone(LevelTaskType except) const {
     const LevelModeEnum mode = LevelDataClass::levelMode();
     if (mode == LevelModeEnum::free) return true;
     const Level* level = GetCurrentLevel();
     if (!level) return true;
     for (const LevelTask& task : level->tasks) {
-        if (task.type == LevelTaskType::None) continue;
+        if (task.type == LevelTaskType::None || task.type == except) continue;
         const int counter = GetStat(task.type);
         if (mode == LevelModeEnum::normal && counter < task.count) return false;
         if (mode == LevelModeEnum::hard1 && counter < task.countHM1) return false;

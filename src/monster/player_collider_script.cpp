@@ -217,9 +217,7 @@ void PlayerColliderScript::HandleRageCollision(IMonsterBuildingTarget* building)
 }
 
 void PlayerColliderScript::HandlePlayerCollision(PlayerColliderScript* other) {
-    // The other monster's root is the object its body sits on: the scene root above it may be the
-    // boss manager, which stays where the boss started.
-    if (!other || !IsObjectInFront(other->transform())) return;
+    if (!other || !IsObjectInFront(*other->transform().root())) return;
     float damage = hitAmount;
     const bool strong = m_RageTime > 0.0f || m_FirebreathTime > 0.0f;
     if (strong) {

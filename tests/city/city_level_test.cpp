@@ -244,8 +244,9 @@ TEST(CityLevel, TheMonsterWadesInTheCitysWater) {
 
 class BossLevel : public ::testing::TestWithParam<int> {};
 
-// The boss walking into its arena alone closes nothing; the player walking in closes the walls, the
-// boss is brought in with them, and both stay inside while they fight.
+// The boss walking into its arena alone closes nothing, nor does the player before the city's tasks
+// are done; the player walking in after them closes the walls, the boss is brought in with them, and
+// both stay inside while they fight.
 TEST_P(BossLevel, TheArenaClosesRoundBothMonstersWhenThePlayerWalksIn) {
     ShippedLevelRun run(GetParam(), "normal");
     ASSERT_TRUE(run.loaded);
@@ -265,11 +266,31 @@ TEST_P(BossLevel, TheArenaClosesRoundBothMonstersWhenThePlayerWalksIn) {
     run.RunFor(1.0);
     EXPECT_FALSE(walls->activeSelf());
 
-    // The boss leaves; the player walks in from the arena's edge.
+    // The boss leaves; the player walks in from the arena's edge, first before the tasks are done.
     boss->transform().SetPosition({centre.x + 60.0f, boss->transform().position().y, centre.z});
     run.RunFor(1.0);
-    monster->transform().SetPosition({centre.x, monster->transform().position().y, centre.z - 3.0f});
+    auto walkIn = [&] {
+        monster->transform().SetPosition({centre.x + 40.0f, monster->transform().position().y, centre.z - 40.0f});
+        run.RunFor(0.5);
+        monster->transform().SetPosition({centre.x, monster->transform().position().y, centre.z - 3.0f});
+        run.RunFor(0.5);
+    };
+    walkIn();
+    EXPECT_FALSE(walls->activeSelf()) << "closed before the city's tasks were done";
+    // The city's tasks: buildings and props broken until every task but the boss's is done.
+    LevelManager* session = LevelManager::Instance();
+    ASSERT_NE(session, nullptr);
+    for (BuildingController* b : run.world.FindObjectsOfType<BuildingController>()) {
+        if (session->IsLevelTasksDone(LevelTaskType::Boss)) break;
+        while (b->IsAlive()) b->HandleUpdate(1.0f, glm::vec3(1, 0, 0));
+    }
+    for (UtilityController* p : run.world.FindObjectsOfType<UtilityController>()) {
+        if (session->IsLevelTasksDone(LevelTaskType::Boss)) break;
+        if (p->objectType != LevelTaskType::HpBox) p->HandleUpdate(glm::vec3(1, 0, 0));
+    }
     run.RunFor(0.5);
+    ASSERT_TRUE(session->IsLevelTasksDone(LevelTaskType::Boss));
+    walkIn();
     EXPECT_TRUE(walls->activeSelf());
     PlayArea* arena = walls->GetComponentInChildren<PlayArea>(true);
     ASSERT_NE(arena, nullptr);
