@@ -32,6 +32,12 @@ MATERIALS = {
     "CityDebris": ([0.50, 0.48, 0.45, 1], False),
     "CityArenaWall": ([0.35, 0.32, 0.40, 1], False),
     "CityContainer": ([0.70, 0.30, 0.20, 1], False),
+    # The countryside round the city.
+    "CityHedge": ([0.16, 0.36, 0.14, 1], False),
+    "CityHill": ([0.30, 0.50, 0.24, 1], False),
+    "CityHillFar": ([0.36, 0.50, 0.38, 1], False),
+    "CityTunnel": ([0.04, 0.04, 0.05, 1], False),
+    "CityBuoy": ([0.95, 0.45, 0.10, 1], False),
 }
 
 
@@ -263,8 +269,9 @@ def headlights(ids):
         shape(ids, "HeadlightR", "Cube", "CityWindowLight", [0.35, 0.5, 1.1], [0.2, 0.12, 0.05])])
 
 
-# Cars on the traffic layer: their drivers' look-ahead sees only other cars, so debris on the road
-# never stops a car for good.
+# The traffic layer: what a car's look-ahead sees and stops behind: cars, enemy vehicles and the
+# monsters' bodies (their templates put them on it). Debris on the road is not on it, so it never
+# stops a car.
 TRAFFIC_LAYER = 8
 PALETTE = [[0.80, 0.15, 0.12, 1], [0.15, 0.35, 0.75, 1], [0.95, 0.80, 0.15, 1], [0.90, 0.90, 0.90, 1],
            [0.15, 0.15, 0.15, 1], [0.20, 0.60, 0.30, 1]]

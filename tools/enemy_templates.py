@@ -176,7 +176,9 @@ def enemy_template(name):
         turret_ids.update(turret=turret["id"], barrel=barrel["id"], muzzle=muzzle["id"], flash=flash["id"])
         return parts + [turret]
 
-    doc = T.prop_template(name, "Enemies", intact, size, "EnemyArmourDark", pieces=3, kill_timer=2.0)
+    # On the traffic layer: a car that comes up behind an enemy vehicle stops, it does not drive through.
+    doc = T.prop_template(name, "Enemies", intact, size, "EnemyArmourDark", pieces=3, kill_timer=2.0,
+                          layer=T.TRAFFIC_LAYER)
     root = doc["objects"][0]
     # A destroyed enemy goes up: a flash, a fireball and black smoke with the dust of its pieces.
     fx = next(c for c in root["children"] if c["name"] == "Dust")

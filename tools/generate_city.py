@@ -43,6 +43,12 @@ PROP_TEMPLATES = {
     "Helicopters": "PropHelicopter", "None": "PropContainer",
 }
 ON_WATER = {"Boats"}
+EDGE_VERGE = 10.0      # grass between the outer streets and the play area's edge
+HILL_OUT = 14.0        # from the edge to the foot of the hills, where the roads out enter their tunnels
+WORLD_BEYOND = 300.0   # how far the ground and the sea run on past the city
+WATER_DEPTH = -0.8     # where a monster stands in the water, away from the shore
+PARKED_DEPTH = -4.0    # parked cars wait out of sight below the ground, past their tunnel
+GROUND_LAYER = 9       # the ground's collider: debris and loot land on it, the monsters do not stand on it
 MOVEMENT_TYPES = ("Centered", "LeftSided", "RightSided")
 
 
@@ -142,6 +148,8 @@ class City:
     def __init__(self, layout, first_id):
         self.layout = layout
         self.rng = random.Random(layout["seed"])
+        # The countryside draws from its own stream, so the city's props stay where they were.
+        self.scenery_rng = random.Random(layout["seed"] * 31 + 7)
         self.ids = T.Ids(first_id)
         cols, rows = layout["blocks"]
         self.pitch = layout["blockSize"] + layout["street"]
@@ -171,28 +179,155 @@ class City:
 
     # --- the parts of the city ---
 
-    def ground(self):
+    # --- the play area: the streets, a verge round them and the edge the monsters stop at ---
+
+    def edge_out(self):
+        """How far the play area's edge lies beyond the outer crossings."""
+        return self.layout["street"] / 2 + EDGE_VERGE
+
+    def play_rect(self):
         cols, rows = self.layout["blocks"]
-        size = max(cols, rows) * self.pitch + 80
-        return T.obj(self.ids, "Ground", tag="Terrain", components=[
+        out = self.edge_out()
+        return (self.x0 - out, self.z0 - out, self.x0 + cols * self.pitch + out, self.z0 + rows * self.pitch + out)
+
+    def ground(self):
+        # The ground runs on far past the edge, so the city stands in a countryside, not a void.
+        cols, rows = self.layout["blocks"]
+        size = max(cols, rows) * self.pitch + 2 * WORLD_BEYOND
+        return T.obj(self.ids, "Ground", tag="Terrain", layer=GROUND_LAYER, components=[
             T.comp(self.ids, "TerrainCollider", {"size": [size, size]}),
         ], children=[T.shape(self.ids, "Grass", "Plane", "CityGrass", [0, -0.01, 0], [size / 10, 1, size / 10])])
 
-    def roads(self):
+    def play_area(self):
+        x0, z0, x1, z1 = self.play_rect()
+        return T.obj(self.ids, "PlayArea", [(x0 + x1) / 2, 0, (z0 + z1) / 2], components=[
+            T.comp(self.ids, "PlayArea", {"size": T.r3([x1 - x0, z1 - z0])[:2], "margin": 1.0,
+                                          "walkerLayer": T.TRAFFIC_LAYER, "groundLayer": GROUND_LAYER})])
+
+    def outward(self, i, j):
+        """The directions out of the city at crossing (i, j) of the grid's rim."""
+        cols, rows = self.layout["blocks"]
+        dirs = []
+        if j == 0:
+            dirs.append((0, -1))
+        if j == rows:
+            dirs.append((0, 1))
+        if i == 0:
+            dirs.append((-1, 0))
+        if i == cols:
+            dirs.append((1, 0))
+        return dirs
+
+    def exits(self, blocked):
+        """Every road out of the city: (crossing, direction), for rim crossings that carry traffic."""
+        cols, rows = self.layout["blocks"]
+        out = []
+        for j in range(rows + 1):
+            for i in range(cols + 1):
+                if (i, j) not in blocked:
+                    out += [((i, j), d) for d in self.outward(i, j)]
+        return out
+
+    def countryside(self, blocked):
+        """What stands beyond the edge: a hedge along it (open where a road leaves), hills with a tunnel
+        for every road out, and farther hills; on the water side the open sea and a row of buoys."""
+        x0, z0, x1, z1 = self.play_rect()
+        street = self.layout["street"]
+        water = self.layout["water"]
+        roads = self.exits(blocked)
+        children = []
+
+        def gaps_on(side):
+            along = []
+            for (i, j), (di, dj) in roads:
+                x, z = self.crossing(i, j)
+                if {"south": (0, -1), "north": (0, 1), "west": (-1, 0), "east": (1, 0)}[side] == (di, dj):
+                    along.append(x if dj else z)
+            return sorted(along)
+
+        sides = {"south": (x0, x1, z0, True), "north": (x0, x1, z1, True),
+                 "west": (z0, z1, x0, False), "east": (z0, z1, x1, False)}
+        for side, (a0, a1, at, along_x) in sides.items():
+            outward = 1 if side in ("north", "east") else -1
+            if side == water:
+                # The sea: buoys mark how far a monster may wade.
+                k = 0
+                a = a0 + 6
+                while a < a1 - 3:
+                    pos = [a, 0.15, at] if along_x else [at, 0.15, a]
+                    children.append(T.shape(self.ids, f"Buoy_{side}_{k}", "Sphere", "CityBuoy", pos, [0.9, 0.9, 0.9]))
+                    a += 14
+                    k += 1
+                continue
+            # The hedge, open where a road leaves.
+            cuts = [(g - street / 2 - 0.5, g + street / 2 + 0.5) for g in gaps_on(side)]
+            start = a0
+            pieces = []
+            for c0, c1 in cuts + [(a1, a1)]:
+                if c0 - start > 0.5:
+                    pieces.append((start, c0))
+                start = c1
+            for k, (p0, p1) in enumerate(pieces):
+                mid, length = (p0 + p1) / 2, p1 - p0
+                pos = [mid, 0.7, at + outward * 0.8] if along_x else [at + outward * 0.8, 0.7, mid]
+                size = [length, 1.4, 1.2] if along_x else [1.2, 1.4, length]
+                children.append(T.shape(self.ids, f"Hedge_{side}_{k}", "Cube", "CityHedge", pos, size))
+            # Hills a little way out, a tunnel mouth where each road meets them; bigger hills behind.
+            hill_at = at + outward * (HILL_OUT + 13)
+            span = a1 - a0
+            count = max(2, int(round(span / 40)))
+            for k in range(count):
+                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-4, 4)
+                length = span / count * 1.5
+                height = self.scenery_rng.uniform(9, 14)
+                pos = [mid, 0, hill_at] if along_x else [hill_at, 0, mid]
+                size = [length, height * 2, 26] if along_x else [26, height * 2, length]
+                children.append(T.shape(self.ids, f"Hill_{side}_{k}", "Sphere", "CityHill", pos, size))
+            far_at = at + outward * (HILL_OUT + 70)
+            for k in range(count):
+                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-10, 10)
+                length = span / count * 2.2
+                height = self.scenery_rng.uniform(22, 34)
+                pos = [mid, 0, far_at] if along_x else [far_at, 0, mid]
+                size = [length, height * 2, 60] if along_x else [60, height * 2, length]
+                children.append(T.shape(self.ids, f"FarHill_{side}_{k}", "Sphere", "CityHillFar", pos, size))
+            for k, g in enumerate(gaps_on(side)):
+                mouth = at + outward * HILL_OUT
+                pos = [g, 1.6, mouth] if along_x else [mouth, 1.6, g]
+                size = [street + 1.5, 3.2, 3.0] if along_x else [3.0, 3.2, street + 1.5]
+                children.append(T.shape(self.ids, f"Tunnel_{side}_{k}", "Cube", "CityTunnel", pos, size))
+                lintel = [g, 3.6, mouth - outward * 1.6] if along_x else [mouth - outward * 1.6, 3.6, g]
+                lsize = [street + 3, 0.8, 0.6] if along_x else [0.6, 0.8, street + 3]
+                children.append(T.shape(self.ids, f"Portal_{side}_{k}", "Cube", "CityConcrete", lintel, lsize))
+        if water:
+            children.append(self.sea())
+        return self.group("Countryside", children)
+
+    def roads(self, blocked):
+        """The streets, none under the water, and the roads out of town to their tunnels."""
         cols, rows = self.layout["blocks"]
         street, span = self.layout["street"], self.pitch
         children = []
         for j in range(rows + 1):
             for i in range(cols + 1):
+                if (i, j) in blocked:
+                    continue
                 x, z = self.crossing(i, j)
                 children.append(T.shape(self.ids, f"Crossing_{i}_{j}", "Cube", "CityCrossing", [x, 0.01, z],
                                         [street, 0.02, street]))
-                if i < cols:
+                if i < cols and (i + 1, j) not in blocked:
                     children.append(T.shape(self.ids, f"RoadX_{i}_{j}", "Cube", "CityRoad", [x + span / 2, 0.01, z],
                                             [span - street, 0.02, street]))
-                if j < rows:
+                if j < rows and (i, j + 1) not in blocked:
                     children.append(T.shape(self.ids, f"RoadZ_{i}_{j}", "Cube", "CityRoad", [x, 0.01, z + span / 2],
                                             [street, 0.02, span - street]))
+        reach = self.edge_out() + HILL_OUT - street / 2
+        for k, ((i, j), (di, dj)) in enumerate(self.exits(blocked)):
+            x, z = self.crossing(i, j)
+            mid = street / 2 + reach / 2
+            pos = [x + di * mid, 0.01, z + dj * mid]
+            size = [reach, 0.02, street] if di else [street, 0.02, reach]
+            children.append(T.shape(self.ids, f"RoadOut_{k}", "Cube", "CityRoad", pos, size))
         return self.group("Roads", children)
 
     def water_cells(self):
@@ -209,22 +344,67 @@ class City:
             return {(cols - 1, r) for r in range(rows)}
         return set()
 
+    def water_rect(self, cells):
+        """The water strip over its blocks, from the inner edge of its blocks out to the rim's line."""
+        side = self.layout["water"]
+        cols, rows = self.layout["blocks"]
+        x0, z0 = self.crossing(0, 0)
+        x1, z1 = self.crossing(cols, rows)
+        if side == "south":
+            return (x0, z0, x1, z0 + self.pitch - self.layout["street"] / 2)
+        if side == "north":
+            return (x0, z1 - self.pitch + self.layout["street"] / 2, x1, z1)
+        if side == "west":
+            return (x0, z0, x0 + self.pitch - self.layout["street"] / 2, z1)
+        return (x1 - self.pitch + self.layout["street"] / 2, z0, x1, z1)
+
     def water(self, cells):
+        """The water strip and its bed: the monster wades in it. The bed slopes down from the shore;
+        the area runs on under the sea beyond the rim, so only the shore is shallow."""
         if not cells:
             return None
-        children = []
-        bs = self.layout["blockSize"]
-        for (c, r) in sorted(cells):
-            x, z = self.block_centre(c, r)
-            children.append(T.obj(self.ids, f"Water_{c}_{r}", [x, 0.02, z], [bs / 10, 1, bs / 10], components=[
-                T.comp(self.ids, "MeshFilter", {"mesh": "Plane"}),
-                T.comp(self.ids, "MeshRenderer", {"materials": ["CityWater"]}),
-                T.comp(self.ids, "UVScroller", {"scrollSpeed": 0.08}),
-            ]))
-        # One reflecting pane per level keeps the extra drawing small.
-        first = children[0]
-        first["components"].append(T.comp(self.ids, "MirrorReflection", {"m_TextureSize": 256}))
-        return self.group("Water", children)
+        side = self.layout["water"]
+        wx0, wz0, wx1, wz1 = self.water_rect(cells)
+        # The strip reaches past the play area sideways and out to sea, so only the shore slopes.
+        far = self.edge_out() + 40
+        if side in ("south", "north"):
+            wx0, wx1 = wx0 - far, wx1 + far
+            wz0, wz1 = (wz0 - far, wz1) if side == "south" else (wz0, wz1 + far)
+        else:
+            wz0, wz1 = wz0 - far, wz1 + far
+            wx0, wx1 = (wx0 - far, wx1) if side == "west" else (wx0, wx1 + far)
+        cx, cz, sx, sz = (wx0 + wx1) / 2, (wz0 + wz1) / 2, wx1 - wx0, wz1 - wz0
+        pane = T.obj(self.ids, "WaterSurface", [cx, 0.02, cz], [sx / 10, 1, sz / 10], components=[
+            T.comp(self.ids, "MeshFilter", {"mesh": "Plane"}),
+            T.comp(self.ids, "MeshRenderer", {"materials": ["CityWater"]}),
+            T.comp(self.ids, "UVScroller", {"scrollSpeed": 0.08}),
+            # One reflecting pane per level keeps the extra drawing small.
+            T.comp(self.ids, "MirrorReflection", {"m_TextureSize": 256}),
+        ])
+        bed = T.obj(self.ids, "WaterBed", [cx, 0, cz], components=[
+            T.comp(self.ids, "WaterArea", {"size": T.r3([sx, sz, 0])[:2], "depth": WATER_DEPTH, "shore": 4.0})])
+        return self.group("Water", [pane, bed])
+
+    def sea(self):
+        """The open sea past the strip, out to the horizon."""
+        side = self.layout["water"]
+        wx0, wz0, wx1, wz1 = self.water_rect(self.water_cells())
+        far = self.edge_out() + 40
+        big = 2 * WORLD_BEYOND + max(self.layout["blocks"]) * self.pitch
+        if side == "south":
+            c, sz = [0, 0.0, wz0 - far - WORLD_BEYOND / 2], [big, WORLD_BEYOND]
+        elif side == "north":
+            c, sz = [0, 0.0, wz1 + far + WORLD_BEYOND / 2], [big, WORLD_BEYOND]
+        elif side == "west":
+            c, sz = [wx0 - far - WORLD_BEYOND / 2, 0.0, 0], [WORLD_BEYOND, big]
+        else:
+            c, sz = [wx1 + far + WORLD_BEYOND / 2, 0.0, 0], [WORLD_BEYOND, big]
+        # Past the strip's own pane, and a little lower so the two never fight over a pixel.
+        c[1] = 0.01
+        return T.obj(self.ids, "Sea", c, [sz[0] / 10, 1, sz[1] / 10], components=[
+            T.comp(self.ids, "MeshFilter", {"mesh": "Plane"}),
+            T.comp(self.ids, "MeshRenderer", {"materials": ["CityWater"]}),
+            T.comp(self.ids, "WaterArea", {"size": T.r3(sz + [0])[:2], "depth": WATER_DEPTH, "shore": 0.0})])
 
     def buildings_in_block(self, c, r):
         bs = self.layout["blockSize"]
@@ -319,19 +499,30 @@ class City:
         for name, pos, size in (("WallN", [0, 2, half], [2 * half, 4, 1]), ("WallS", [0, 2, -half], [2 * half, 4, 1]),
                                 ("WallE", [half, 2, 0], [1, 4, 2 * half]), ("WallW", [-half, 2, 0], [1, 4, 2 * half])):
             walls.append(T.shape(self.ids, name, "Cube", "CityArenaWall", pos, size, collider="box"))
+        # While the walls stand they are the play area: nobody leaves the fight.
+        walls.append(T.obj(self.ids, "ArenaFloor", components=[
+            T.comp(self.ids, "PlayArea", {"size": [2 * half - 1, 2 * half - 1], "margin": 1.0})]))
         wall_group = T.obj(self.ids, "ArenaWalls", active=False, children=walls)
+        # Health boxes in two corners for the fight inside.
+        corner = bs / 2 - 2
+        health = [self.instance("PropHealthBox", [x, 0, z]) for x, z in ((-corner, -corner), (corner, corner))]
+        self.counts["HpBox"] = self.counts.get("HpBox", 0) + len(health)
         gate = T.obj(self.ids, "ArenaGate", [0, 0, -half - 2], children=[
             T.shape(self.ids, "GateSign", "Cube", "CityCraneYellow", [0, 3, 0], [4, 0.6, 0.3])])
         trigger = T.obj(self.ids, "ArenaTrigger", [0, 2, 0], components=[
-            T.comp(self.ids, "BoxCollider", {"isTrigger": True, "size": T.r3([bs * 0.6, 4, bs * 0.6])}),
-            T.comp(self.ids, "ArenaWallsTrigger", {"toEnable": [wall_group["id"]], "toDisable": [gate["id"]]}),
+            T.comp(self.ids, "BoxCollider", {"isTrigger": True, "size": T.r3([bs, 4, bs])}),
+            T.comp(self.ids, "ArenaWallsTrigger", {"toEnable": [wall_group["id"]], "toDisable": [gate["id"]],
+                                                   "bringInDistance": round(bs / 4, 2)}),
         ])
         # Free play has no boss fight to close in.
         wall_group_holder = T.obj(self.ids, "ArenaClosure", components=[T.comp(self.ids, "FreeModeHider")],
                                   children=[trigger])
-        return self.group("Arena", [wall_group, gate, wall_group_holder], position=[cx, 0, cz])
+        return self.group("Arena", [wall_group, gate, wall_group_holder] + health, position=[cx, 0, cz])
 
     def traffic(self, blocked):
+        """The road graph: a crossing point at every corner of the blocks and one in the tunnel of each
+        road out of town, where cars come into the city and leave it. Parked cars wait below ground
+        past their own tunnel, one tunnel each, so no two start on one spot."""
         cols, rows = self.layout["blocks"]
         settings = self.layout["traffic"]
         street = self.layout["street"]
@@ -339,15 +530,12 @@ class City:
         for j in range(rows + 1):
             for i in range(cols + 1):
                 x, z = self.crossing(i, j)
-                border = i in (0, cols) or j in (0, rows)
                 index[(i, j)] = len(points)
                 points.append(T.obj(self.ids, f"Cross_{i}_{j}", [x, 0, z],
-                                    components=[T.comp(self.ids, "CrossPoint",
-                                                       {"spawnPoint": border, "lines": []})]))
+                                    components=[T.comp(self.ids, "CrossPoint", {"lines": []})]))
 
-        def link(a, b):
-            if a in index and b in index:
-                points[index[a]]["components"][0]["fields"]["lines"].append(points[index[b]]["components"][0]["id"])
+        def line(a, b):
+            points[a]["components"][0]["fields"]["lines"].append(points[b]["components"][0]["id"])
 
         for j in range(rows + 1):
             for i in range(cols + 1):
@@ -355,17 +543,30 @@ class City:
                     n = (i + di, j + dj)
                     # Streets along water are kept: the water fills the blocks, not the streets.
                     if n in index and (i, j) not in blocked and n not in blocked:
-                        link((i, j), n)
+                        line(index[(i, j)], index[n])
+        gates = []
+        out = self.edge_out() + HILL_OUT + 4.0
+        for k, ((i, j), (di, dj)) in enumerate(self.exits(blocked)):
+            x, z = self.crossing(i, j)
+            gate = len(points)
+            points.append(T.obj(self.ids, f"Gate_{k}", [x + di * out, 0, z + dj * out],
+                                components=[T.comp(self.ids, "CrossPoint", {
+                                    "lines": [], "spawnPoint": True, "despawnPoint": True})]))
+            line(gate, index[(i, j)])
+            line(index[(i, j)], gate)
+            gates.append((gate, (di, dj)))
         for p in points:
             fields = p["components"][0]["fields"]
             if not fields["lines"]:
                 del fields["lines"]
+        if settings["cars"] > len(gates):
+            raise LayoutError(f"{self.layout['scene']}: {settings['cars']} cars but only {len(gates)} roads out "
+                              "of town to park them by")
         pool_children = []
-        road_spots = [k for k in index if k not in blocked]
-        for k in range(settings["cars"]):
-            i, j = self.rng.choice(sorted(road_spots))
-            x, z = self.crossing(i, j)
-            pool_children.append(self.instance("TrafficCar", [x, 0, z], 0.0, name=f"TrafficCar{k}"))
+        for k, (gate, (di, dj)) in enumerate(self.rng.sample(gates, settings["cars"])):
+            gx, _, gz = points[gate]["position"]
+            pool_children.append(self.instance("TrafficCar", [gx + di * 12, PARKED_DEPTH, gz + dj * 12], 0.0,
+                                               name=f"TrafficCar{k}"))
         self.counts["Cars"] = self.counts.get("Cars", 0) + settings["cars"]
         pool = T.obj(self.ids, "CarPool", children=pool_children)
         controller = T.comp(self.ids, "TrafficController", {
@@ -373,16 +574,27 @@ class City:
             "crossroadsCurveSize": 5, "crossroadsWidth": round(min(street * 0.8, 10.0), 2),
             "crossroadsRouteOffset": round(street * 0.05, 2), "carPool": pool["id"], "spawnInterval": 2.0,
             "minSpeed": 2.0, "maxSpeed": 4.0})
-        return T.obj(self.ids, "Traffic", components=[controller], children=[T.obj(self.ids, "Crossings",
-                                                                                  children=points), pool])
+        # Cars ahead of the monster stop, cars it comes up behind speed off.
+        sensor = T.comp(self.ids, "MonsterProximitySensor", {"radius": 9.0, "offset": 3.0, "sector": 0.0,
+                                                              "showInEditor": False})
+        return T.obj(self.ids, "Traffic", components=[controller, sensor],
+                     children=[T.obj(self.ids, "Crossings", children=points), pool])
 
-    def spots(self, land):
+    def spots(self, land, blocked):
+        """Reserved spots: enemy spots on the rim's crossings, one per point (cars stop behind an
+        enemy there and wait), lootbox spots, the monster's start."""
         cols, rows = self.layout["blocks"]
-        enemy = []
         border = [(i, j) for j in range(rows + 1) for i in range(cols + 1) if i in (0, cols) or j in (0, rows)]
-        for k in range(self.layout["enemySpawns"]):
-            i, j = border[(k * 7 + self.layout["seed"]) % len(border)]
-            x, z = self.crossing(i, j)
+        wanted = self.layout["enemySpawns"]
+        if wanted > len(border):
+            raise LayoutError(f"{self.layout['scene']}: {wanted} enemy spots but only {len(border)} rim crossings")
+        taken, enemy = set(), []
+        for k in range(wanted):
+            at = (k * 7 + self.layout["seed"]) % len(border)
+            while at in taken:
+                at = (at + 1) % len(border)
+            taken.add(at)
+            x, z = self.crossing(*border[at])
             enemy.append(T.obj(self.ids, f"EnemySpot{k}", [x, 0, z]))
         loot = []
         for k in range(self.layout["lootboxSpots"]):
@@ -415,9 +627,10 @@ class City:
             blocked = {(0, j) for j in range(rows + 1)}
         elif side == "east":
             blocked = {(cols, j) for j in range(rows + 1)}
-        parts = [self.ground(), self.roads(), self.water(water_cells), self.group("Buildings", buildings),
+        parts = [self.ground(), self.play_area(), self.roads(blocked), self.water(water_cells),
+                 self.countryside(blocked), self.group("Buildings", buildings),
                  self.props(land, water_cells), self.park(self.layout["park"]), self.arena(self.layout["arena"]),
-                 self.traffic(blocked), self.spots(land)]
+                 self.traffic(blocked), self.spots(land, blocked)]
         return T.obj(self.ids, "City", children=[p for p in parts if p is not None])
 
 

@@ -21,7 +21,10 @@
 #include "core/level_session.h"
 #include "core/monster_records.h"
 #include "core/upgrades.h"
+#include "city/ai_driver.h"
 #include "city/destructibles.h"
+#include "city/play_area.h"
+#include "city/traffic.h"
 #include "enemies/boss_manager.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
@@ -29,12 +32,15 @@
 #include "platform/anim/animator.h"
 #include "platform/ui/graphic.h"
 #include "enemies/enemy_spawn_point.h"
+#include "look/water_splash.h"
 #include "loot/lootbox_spawner.h"
+#include "monster/monster_selector.h"
 #include "monster/player_collider_script.h"
 #include "platform/app/launch_options.h"
 #include "platform/io/files.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/io/json_io.h"
+#include "platform/render/renderer.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/png_image.h"
@@ -65,6 +71,25 @@ struct CodeLoadedAsset {
     const char* type;
 };
 constexpr std::array<CodeLoadedAsset, 1> kCodeLoadedAssets = {{{kServicesSettingsAsset, "ServicesSettings"}}};
+
+// Component types no scene or template places, each with its reason.
+struct RunTimeType {
+    const char* type;
+    const char* reason;
+};
+constexpr std::array<RunTimeType, 10> kRunTimeTypes = {{
+    {"Skybox", "the level's dressing adds it to the camera at run time"},
+    {"AudioSource", "the sound manager adds one per sound at run time"},
+    {"LevelLoader", "the loading scene is built in code"},
+    {"Slider", "an engine widget this game's screens do not use"},
+    {"ToggleGroup", "an engine widget this game's screens do not use"},
+    // Not placed yet on this branch; their placement is other work of the same round.
+    {"MultipleObjectsEnabler", "the map's cheat panel, placed with the hidden cheat button"},
+    {"CheatModeEnabler", "the map's hidden cheat button"},
+    {"Gradient2", "an interface widget not placed yet"},
+    {"ShowADBanner", "the banner trigger, not placed yet"},
+    {"AICollider", "the boss's building sensor; its list steers nothing"},
+}};
 
 } // namespace
 
@@ -200,6 +225,10 @@ private:
     void CheckPlayedStates(const BuiltFile& built);
     void CheckPlayedState(const BuiltFile& built, const engine::GameObject* object, const PlayedState& played);
     void CheckSwitchedImages(const BuiltFile& built);
+    void CheckPlacedTypes();
+    void CheckTraffic(const BuiltFile& scene);
+    void CheckSpawnSpots(const BuiltFile& scene);
+    void CheckWater(const BuiltFile& scene);
 
     friend class NameVisitor;
 
@@ -478,10 +507,7 @@ void Checker::CheckUpgrades() {
 int EnemiesInMode(const std::vector<EnemySpawnPoint*>& points, LevelModeEnum mode, DayNightTime time, int subtract) {
     int count = 0;
     for (const EnemySpawnPoint* p : points) {
-        const bool takesPart = (p->activeNormal && mode == LevelModeEnum::normal) ||
-                               (p->activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
-        const bool timeMatches = time == DayNightTime::Night ? p->activeNight : p->activeDay;
-        if (takesPart && timeMatches) ++count;
+        if (p->spawnPointFlags().TakesPart(mode, time)) ++count;
     }
     return std::max(0, count - subtract);
 }
@@ -572,6 +598,93 @@ void Checker::CheckLevelScene(const LevelEntry& entry, const BuiltFile& scene, i
     }
 }
 
+// Every registered component type is placed by some scene or template, or named in kRunTimeTypes.
+void Checker::CheckPlacedTypes() {
+    std::set<std::string_view> placed;
+    for (const auto& built : m_built) {
+        std::vector<const engine::GameObject*> stack{built->holder};
+        while (!stack.empty()) {
+            const engine::GameObject* o = stack.back();
+            stack.pop_back();
+            for (const auto& c : o->components()) placed.insert(engine::TypeRegistry::NameOf(*c));
+            for (const engine::GameObject* child : o->transform().children()) stack.push_back(child);
+        }
+    }
+    for (const RunTimeType& t : kRunTimeTypes) placed.insert(t.type);
+    // A base placed through a type derived from it counts as placed.
+    std::set<std::string_view> withBases;
+    for (std::string_view name : placed)
+        for (const engine::TypeInfo* t = engine::TypeRegistry::Find(name); t; t = t->base) withBases.insert(t->name);
+    for (const engine::TypeInfo* type : engine::TypeRegistry::All())
+        if (type->createComponent && !withBases.count(type->name))
+            Add("scenes", "", fmt::format("component type {} is in no scene or template", type->name));
+}
+
+// A level's traffic: cars that leave the city somewhere, a proximity sensor over them, one start each.
+void Checker::CheckTraffic(const BuiltFile& scene) {
+    for (const TrafficController* traffic : ActiveComponentsBelow<TrafficController>(scene.holder)) {
+        const engine::GameObject* pool = traffic->carPool.get();
+        const std::vector<AIDriver*> cars = pool ? pool->GetComponentsInChildren<AIDriver>(true) : std::vector<AIDriver*>{};
+        if (cars.empty()) continue;
+        const std::string where = ObjectPath(traffic->gameObject(), scene.holder) + " (TrafficController)";
+        const std::vector<CrossPoint*> points = traffic->gameObject()->GetComponentsInChildren<CrossPoint>(true);
+        if (std::none_of(points.begin(), points.end(), [](const CrossPoint* p) { return p->despawnPoint; }))
+            Add(scene.label, where, "traffic with no leaving point (no CrossPoint with despawnPoint): the cars never change");
+        std::map<const CrossPoint*, const AIDriver*> starts;
+        for (const AIDriver* car : cars) {
+            if (!car->gameObject()->GetComponentInParent<MonsterProximitySensor>())
+                Add(scene.label, ObjectPath(car->gameObject(), scene.holder) + " (AIDriver)",
+                    "no MonsterProximitySensor above the car: it never stops or flees for the monster");
+            const CrossPoint* nearest = nullptr;
+            float best = 0.0f;
+            for (const CrossPoint* p : points) {
+                const glm::vec3 d = p->transform().position() - car->transform().position();
+                if (!nearest || glm::dot(d, d) < best) { nearest = p; best = glm::dot(d, d); }
+            }
+            if (!nearest) continue;
+            auto [it, fresh] = starts.emplace(nearest, car);
+            if (!fresh)
+                Add(scene.label, ObjectPath(car->gameObject(), scene.holder) + " (AIDriver)",
+                    fmt::format("starts at crossing {} like {}: the two drive as one", nearest->gameObject()->name(),
+                                it->second->gameObject()->name()));
+        }
+    }
+}
+
+// Two enemy spawn points on one spot make their enemies spawn inside each other.
+void Checker::CheckSpawnSpots(const BuiltFile& scene) {
+    const std::vector<EnemySpawnPoint*> points = ActiveComponentsBelow<EnemySpawnPoint>(scene.holder);
+    for (size_t i = 0; i < points.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            glm::vec3 d = points[i]->transform().position() - points[j]->transform().position();
+            d.y = 0.0f;
+            if (glm::dot(d, d) < 1.0f)
+                Add(scene.label, ObjectPath(points[i]->gameObject(), scene.holder) + " (EnemySpawnPoint)",
+                    fmt::format("on the spot of {}", points[j]->gameObject()->name()));
+        }
+}
+
+// Water (a renderer with a material the monsters splash in) that a monster cannot stand in: no
+// WaterArea under it whose bed lies below the water footsteps' line.
+void Checker::CheckWater(const BuiltFile& scene) {
+    std::set<std::string> waterMaterials;
+    for (const auto& built : m_built)
+        for (const WaterSplash* splash : built->holder->GetComponentsInChildren<WaterSplash>(true))
+            if (!splash->waterMaterial.empty()) waterMaterials.insert(splash->waterMaterial);
+    const std::vector<WaterArea*> beds = ActiveComponentsBelow<WaterArea>(scene.holder);
+    for (const engine::Renderer* renderer : ActiveComponentsBelow<engine::Renderer>(scene.holder)) {
+        const engine::Material* material = renderer->sharedMaterial();
+        if (!material || !waterMaterials.count(material->name())) continue;
+        const glm::vec3 at = renderer->transform().position();
+        const bool wadeable = std::any_of(beds.begin(), beds.end(), [&](const WaterArea* bed) {
+            return bed->Covers(at.x, at.z) && bed->depth < SoundManager::kWaterHeight;
+        });
+        if (!wadeable)
+            Add(scene.label, fmt::format("{} ({})", ObjectPath(renderer->gameObject(), scene.holder), engine::TypeRegistry::NameOf(*renderer)),
+                fmt::format("water the monster cannot stand in: no WaterArea below {} under it", SoundManager::kWaterHeight));
+    }
+}
+
 void Checker::CheckLevels() {
     const LevelManager* manager = nullptr;
     for (const auto& built : m_built) {
@@ -596,6 +709,9 @@ void Checker::CheckLevels() {
             continue;
         }
         CheckLevelScene(entry, *scene->second, manager->enemiesSubtract);
+        CheckTraffic(*scene->second);
+        CheckSpawnSpots(*scene->second);
+        CheckWater(*scene->second);
     }
 }
 
@@ -854,6 +970,8 @@ ContentCheckReport Checker::Run() {
     CheckUpgrades();
     CheckLevels();
     CheckPictureAndSoundFiles();
+    // Only the whole game's content (it has the map) places every type.
+    if (m_scenes.count("MenuMap")) CheckPlacedTypes();
     for (const std::string& name : JsonNamesIn("settings")) {
         ++m_report.files;
         if (!m_settingsUsed.count(name)) Add("settings/" + name, "", "no scene, template or settings asset uses it");

@@ -1,5 +1,7 @@
 #include "city/ai_driver.h"
 
+#include "city/city_seams.h"
+#include "city/destructibles.h"
 #include "city/traffic.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
@@ -9,6 +11,14 @@
 
 namespace {
 std::string NameOf(const CrossPoint* point) { return point ? point->gameObject()->name() : std::string("none"); }
+
+// A road user that will clear the way: another car, a monster body, or a prop that is broken in the
+// end (an enemy vehicle). A car blocked by one waits or backs off and tries again; anything else it
+// sees (a wall) stops it for good.
+bool MovesOrGoes(const engine::GameObject& blocker) {
+    return blocker.GetComponentInParent<AIDriver>() || blocker.GetComponentInParent<ICityMonster>() ||
+           blocker.GetComponentInParent<UtilityController>();
+}
 } // namespace
 
 void AIDriver::Start() {
@@ -100,7 +110,7 @@ void AIDriver::CheckObstacles(float dt) {
         TrafficController* traffic = controller.get();
         if (m_stuckTime > 1.0f && traffic && traffic->tryToResolveJams) {
             engine::GameObject* blocker = hit->collider->gameObject();
-            if (!blocker->GetComponentInParent<AIDriver>()) {
+            if (!MovesOrGoes(*blocker)) {
                 m_stuckState = StuckState::Stop;
                 engine::Log::Info(gameObject()->name() + " stopped by " + blocker->name());
             } else {

@@ -1,8 +1,9 @@
 #pragma once
 // AIDriver: drives its car along the road network's cached paths, one crossing at a time, choosing a
 // random next crossing at each. It looks ahead ten times a second, slows for what is in front, stops
-// close to it, and frees itself from a jam with another car by waiting or backing off for up to a
-// second; blocked by anything else for over a second it stops for good. The monster's proximity
+// close to it, and frees itself from a jam with a road user that will clear the way (another car, a
+// monster, an enemy vehicle) by waiting or backing off for up to a second; blocked by anything else
+// for over a second it stops for good. The monster's proximity
 // sensor writes speedModifier (1 normal, 0 stop, 2 flee). A wrecked car's prop disables the driver.
 #include "city/city_targets.h"
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "city/ai_driver.h"
 #include "city/ambient_effects.h"
 #include "city/destructibles.h"
+#include "city/play_area.h"
 #include "city/scene_dressing.h"
 #include "city/traffic.h"
 #include "platform/render/render_codecs.h"
@@ -45,7 +46,18 @@ void RegisterCityTypes() {
     RegisterComponent<ArenaWallsTrigger>("ArenaWallsTrigger")
         .Field("toEnable", &ArenaWallsTrigger::toEnable)
         .Field("toDisable", &ArenaWallsTrigger::toDisable)
+        .Field("bringInDistance", &ArenaWallsTrigger::bringInDistance)
         .Operation("DoTrigger", &ArenaWallsTrigger::DoTrigger);
+    RegisterComponent<PlayArea>("PlayArea")
+        .Field("size", &PlayArea::size)
+        .Field("margin", &PlayArea::margin)
+        .Field("wadeSpeed", &PlayArea::wadeSpeed)
+        .Field("walkerLayer", &PlayArea::walkerLayer)
+        .Field("groundLayer", &PlayArea::groundLayer);
+    RegisterComponent<WaterArea>("WaterArea")
+        .Field("size", &WaterArea::size)
+        .Field("depth", &WaterArea::depth)
+        .Field("shore", &WaterArea::shore);
 
     RegisterComponent<CrossPoint>("CrossPoint")
         .Field("lines", &CrossPoint::lines)

@@ -215,7 +215,7 @@ void UtilityController::HandleUpdate(const glm::vec3& gVector) {
     UpdateState();
     for (engine::Rigidbody* piece : pieces)
         piece->AddForce(glm::vec3(gVector.x, 1.0f, gVector.z) * engine::Random::Range(50.0f, 100.0f));
-    if (LevelManager* session = LevelManager::Instance()) session->OnCrashed(objectType);
+    if (LevelManager* session = countsForTasks ? LevelManager::Instance() : nullptr) session->OnCrashed(objectType);
     SpawnBonuses();
     if (auto* driver = gameObject()->GetComponentInParent<AIDriver>()) driver->SetEnabled(false);
     if (isDisappearing) engine::Destroy(gameObject(), killTimer);
@@ -258,32 +258,60 @@ void ArenaWallsTrigger::DoTrigger() {
 }
 
 namespace {
-engine::GameObject* MonsterBody(engine::Collider* collider) {
-    engine::GameObject* object = ContactObject(collider);
-    return object && object->CompareTag("Gorlax") && object->GetComponent<ICityMonster>() ? object : nullptr;
+ICityMonster* MonsterOf(engine::GameObject* object) {
+    return object && object->CompareTag("Gorlax") ? object->GetComponent<ICityMonster>() : nullptr;
 }
 } // namespace
 
-bool ArenaWallsTrigger::EveryMonsterInside() const {
+void ArenaWallsTrigger::BringInOthers(const engine::GameObject& player) {
+    const glm::vec3 centre = transform().position();
+    glm::vec3 away = centre - player.transform().position();
+    away.y = 0.0f;
+    away = glm::dot(away, away) > 1e-6f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, 1.0f);
     for (engine::GameObject* monster : gameObject()->world().FindGameObjectsWithTag("Gorlax")) {
-        if (!monster->activeInHierarchy() || !monster->GetComponent<ICityMonster>()) continue;
+        if (monster == &player || !monster->activeInHierarchy() || !MonsterOf(monster)) continue;
         const bool inside = std::any_of(m_inside.begin(), m_inside.end(),
                                         [monster](const engine::Ref<engine::GameObject>& in) { return in.get() == monster; });
-        if (!inside) return false;
+        if (inside) continue;
+        glm::vec3 spot = centre + away * bringInDistance;
+        spot.y = monster->transform().position().y;
+        monster->transform().SetPosition(spot);
+        monster->transform().LookAt({player.transform().position().x, spot.y, player.transform().position().z});
+        m_inside.emplace_back(monster);
     }
-    return true;
+}
+
+void ArenaWallsTrigger::TryToClose() {
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    if (session && !session->IsLevelTasksDone(LevelTaskType::Boss)) return;
+    for (const auto& ref : m_inside) {
+        engine::GameObject* object = ref.get();
+        ICityMonster* monster = MonsterOf(object);
+        if (!monster || !object->activeInHierarchy() || !monster->IsHumanPlayer()) continue;
+        m_closed = true;
+        BringInOthers(*object);
+        DoTrigger();
+        return;
+    }
+}
+
+// The tasks may be done while the player stands in the arena already.
+void ArenaWallsTrigger::Update() {
+    if (!m_closed && !m_inside.empty()) TryToClose();
 }
 
 void ArenaWallsTrigger::OnTriggerEnter(engine::Collider* other) {
-    engine::GameObject* object = MonsterBody(other);
-    if (!object) return;
+    engine::GameObject* object = ContactObject(other);
+    ICityMonster* monster = MonsterOf(object);
+    if (!monster) return;
     std::erase_if(m_inside, [object](const engine::Ref<engine::GameObject>& in) { return !in.get() || in.get() == object; });
     m_inside.emplace_back(object);
-    if (EveryMonsterInside()) DoTrigger();
+    if (monster->IsHumanPlayer() && m_closed) DoTrigger();
+    else TryToClose();
 }
 
 void ArenaWallsTrigger::OnTriggerExit(engine::Collider* other) {
-    engine::GameObject* object = MonsterBody(other);
-    if (!object) return;
+    engine::GameObject* object = ContactObject(other);
+    if (!MonsterOf(object)) return;
     std::erase_if(m_inside, [object](const engine::Ref<engine::GameObject>& in) { return !in.get() || in.get() == object; });
 }

@@ -75,6 +75,9 @@ public:
     float killTimer = 2.0f;
     bool isDisappearing = true;
     int scoreValue = 10;
+    // Whether breaking it counts for the level's tasks. A spawn point's stand-in for an enemy that
+    // was already counted stays an enemy in every other way (drops, aim, sounds) but counts no more.
+    bool countsForTasks = true;
 
     // Breaks the prop, pushed from gVector. Ignored before the prop's first frame and once broken.
     void HandleUpdate(const glm::vec3& gVector);
@@ -118,24 +121,32 @@ private:
     float m_age = 0.0f;
 };
 
-// A trigger volume that closes an arena when a monster body walks in.
-// Closes an arena once every monster of the level (the player's, and the boss on a boss level) is in
-// the trigger volume, then again on every monster body's entry. Closing on the first one alone could
-// shut the boss in and the player out, and such a level could not be won.
+// A trigger volume that closes an arena when the player's monster is in it and the level's other
+// tasks are done (the showdown comes after the city): it switches its lists (the walls on, the gate
+// off) and brings every other monster body that is not in the volume (the boss) in with it,
+// `bringInDistance` from the volume's centre on the side away from the player, facing the player.
+// Another monster walking in alone closes nothing: the boss must never shut the player out. The
+// walls carry a PlayArea of their own, so once they stand both fight inside.
 class ArenaWallsTrigger : public engine::Behaviour {
 public:
     std::vector<engine::Ref<engine::GameObject>> toEnable;
     std::vector<engine::Ref<engine::GameObject>> toDisable;
+    float bringInDistance = 6.0f;
 
     void DoTrigger();
 
+    bool closed() const { return m_closed; }
+
 protected:
+    void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
 private:
-    bool EveryMonsterInside() const;
+    void TryToClose();
+    void BringInOthers(const engine::GameObject& player);
     std::vector<engine::Ref<engine::GameObject>> m_inside; // monster bodies in the volume now
+    bool m_closed = false;
 };
 
 // The object a contact came from: the body's object when the collider belongs to one.

@@ -81,6 +81,8 @@ void TrafficController::Init() {
             m_poolCars.emplace_back(driver);
             driver->SetEnabled(true);
             driver->Despawn();
+            // A pooled car's first drive (from its nearest crossing, at its start) is a spawn too.
+            driver->moveSpeed = RandomSpeed();
         }
         for (const auto& p : m_points)
             if (p && p->spawnPoint) m_spawnPoints.push_back(p);
@@ -229,5 +231,7 @@ void TrafficController::SpawnCar() {
     CrossPoint* point = m_spawnPoints[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(m_spawnPoints.size())))].get();
     if (!point) return;
     parked->Spawn(point);
-    parked->moveSpeed = engine::Random::Range(minSpeed, std::max(minSpeed, maxSpeed));
+    parked->moveSpeed = RandomSpeed();
 }
+
+float TrafficController::RandomSpeed() const { return engine::Random::Range(minSpeed, std::max(minSpeed, maxSpeed)); }

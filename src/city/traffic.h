@@ -4,7 +4,8 @@
 // derives every crossing's lane entry and exit spots and, per way through a crossing, a path (a
 // quadratic curve through the crossing, then the straight road to the next crossing's entry). Paths
 // are built on first use and cached per crossing; every car shares them. The controller also keeps a
-// fixed pool of cars and puts a parked one back on the road at a spawn point at a fixed interval.
+// fixed pool of cars and puts a parked one back on the road at a spawn point at a fixed interval;
+// every drive of a pooled car, the first from its start too, gets a speed from the controller's range.
 //
 // Crossings are assumed square and aligned with the world axes: the four sides are +x, -z, -x, +z.
 #include <array>
@@ -89,6 +90,7 @@ protected:
 
 private:
     void PrepareCrossroadsData();
+    float RandomSpeed() const;
 
     float timeSinceLastSpawn = 0.0f;
     std::vector<engine::Ref<CrossPoint>> m_points;

@@ -13,6 +13,8 @@
 //   upgrade screen
 #include <string>
 
+#include "core/game_enums.h"
+
 // The level's clock: seconds left (0 or less once it has run out).
 class ILevelClock {
 public:
@@ -26,6 +28,15 @@ struct SpawnPointFlags {
     bool activeNight = true;
     bool activeNormal = true;
     bool activeHM1 = true;
+
+    // Whether the point takes part in a level played in `mode` at `dayTime`: hard mode 2 takes every
+    // point, normal and hard mode 1 those switched on for them, free play none. The one rule the
+    // level session, the spawn points and the content check go by.
+    bool TakesPart(LevelModeEnum mode, DayNightTime dayTime) const {
+        const bool inMode = (activeNormal && mode == LevelModeEnum::normal) ||
+                            (activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
+        return inMode && (dayTime == DayNightTime::Night ? activeNight : activeDay);
+    }
 };
 
 class IEnemySpawnPoint {

@@ -86,11 +86,7 @@ void LevelManager::CalculateEnemies() {
         for (IEnemySpawnPoint* point : root->GetComponentsInChildren<IEnemySpawnPoint>()) {
             const auto* component = dynamic_cast<const engine::Component*>(point);
             if (!component || !component->isActiveAndEnabled()) continue;
-            const SpawnPointFlags flags = point->spawnPointFlags();
-            const bool takesPart = (flags.activeNormal && mode == LevelModeEnum::normal) ||
-                                   (flags.activeHM1 && mode == LevelModeEnum::hard1) || mode == LevelModeEnum::hard2;
-            const bool timeOfDay = dayTime == DayNightTime::Night ? flags.activeNight : flags.activeDay;
-            if (takesPart && timeOfDay) ++LevelDataClass::enemiesCount();
+            if (point->spawnPointFlags().TakesPart(mode, dayTime)) ++LevelDataClass::enemiesCount();
         }
     }
     LevelDataClass::enemiesCount() -= enemiesSubtract;
@@ -107,13 +103,13 @@ void LevelManager::OnCrashed(LevelTaskType type) {
     onLevelStatsChanged().Raise(stats, type);
 }
 
-bool LevelManager::IsLevelTasksDone() const {
+bool LevelManager::IsLevelTasksDone(LevelTaskType except) const {
     const LevelModeEnum mode = LevelDataClass::levelMode();
     if (mode == LevelModeEnum::free) return true;
     const Level* level = GetCurrentLevel();
     if (!level) return true;
     for (const LevelTask& task : level->tasks) {
-        if (task.type == LevelTaskType::None) continue;
+        if (task.type == LevelTaskType::None || task.type == except) continue;
         const int counter = GetStat(task.type);
         if (mode == LevelModeEnum::normal && counter < task.count) return false;
         if (mode == LevelModeEnum::hard1 && counter < task.countHM1) return false;

@@ -67,7 +67,9 @@ public:
     void ResetRadCollected();
     void CalculateEnemies();
     void OnCrashed(LevelTaskType type);
-    bool IsLevelTasksDone() const;
+    bool IsLevelTasksDone() const { return IsLevelTasksDone(LevelTaskType::None); }
+    // The same, leaving the tasks of type `except` out (the arena asks it with the boss's task).
+    bool IsLevelTasksDone(LevelTaskType except) const;
     bool IsStarEarned(int taskIdx) const;
     void SetStarEarned(int taskIdx, bool value);
     bool IsEnemyStarEarned() const { return IsStarEarned(EnemyTaskIdx); }

@@ -94,13 +94,7 @@ bool EnemySpawnPoint::AssaultBegun() const { return m_spawnTimer <= 0.0f || (NoT
 
 bool EnemySpawnPoint::isOkToSpawn() const {
     const Level* level = CurrentLevel();
-    const DayNightTime dayTime = level ? level->dayTime : DayNightTime::Day;
-    if (dayTime == DayNightTime::Day && !activeDay) return false;
-    if (dayTime == DayNightTime::Night && !activeNight) return false;
-    const LevelModeEnum mode = LevelDataClass::levelMode();
-    if (mode == LevelModeEnum::normal && !activeNormal) return false;
-    if (mode == LevelModeEnum::hard1 && !activeHM1) return false;
-    return mode != LevelModeEnum::free;
+    return spawnPointFlags().TakesPart(LevelDataClass::levelMode(), level ? level->dayTime : DayNightTime::Day);
 }
 
 engine::TemplateRef EnemySpawnPoint::GetTemplateToSpawn() const {
@@ -146,9 +140,10 @@ void EnemySpawnPoint::SpawnEnemy() {
     if (!enemy) engine::Log::Warning("No Enemy component on " + enemyObject->name());
     m_spawnedEnemy = engine::Ref<Enemy>(enemy);
     if (m_respawned) {
-        // The point counts once for the level's enemies: its first enemy's death was that count.
+        // The point counts once for the level's enemies: its first enemy's death was that count. The
+        // stand-in stays an enemy (its drops, the laser's aim, its sounds), it just is not counted.
         for (UtilityController* prop : enemyObject->GetComponentsInChildren<UtilityController>(true))
-            if (prop->objectType == LevelTaskType::Enemies) prop->objectType = LevelTaskType::None;
+            prop->countsForTasks = false;
     }
     if (enemy) enemy->EnemyInit();
 }

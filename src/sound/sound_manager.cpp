@@ -21,7 +21,6 @@ namespace {
 constexpr float kMutedDb = -80.0f;
 constexpr float kUnmutedDb = 0.0f;
 constexpr float kMuteRefreshSeconds = 0.5f;
-constexpr float kWaterHeight = -0.2f;
 
 // The clip and channel a record names. A sound without a usable channel goes to the master group, so
 // the mute switch reaches every sound.
@@ -201,7 +200,7 @@ void SoundManager::ToggleMuteFromAnotherThread() { toggledMuteFromAnotherThread.
 void SoundManager::PlayFootstepSound(int foot) {
     float height = 0.0f;
     const IPlayerMonsterLocation* monster = kPlayerMonster.Find();
-    const bool inWater = monster && monster->PlayerMonsterHeight(height) && height < kWaterHeight;
+    const bool inWater = monster && monster->PlayerMonsterHeight(height) && height < SoundManager::kWaterHeight;
     if (inWater) Play(foot != 0 ? "Monster_FootstepWater1" : "Monster_FootstepWater0");
     else Play(foot != 0 ? "Monster_Footstep1" : "Monster_Footstep0");
 }

@@ -49,6 +49,8 @@ struct BoundSound {
 class SoundManager : public engine::Behaviour, public ClassInstance<SoundManager> {
 public:
     static constexpr const char* kInstanceName = "SoundManager";
+    // The player's monster stands in water (and its footsteps splash) below this height.
+    static constexpr float kWaterHeight = -0.2f;
     std::shared_ptr<engine::AudioMixer> masterMixer;   // exposes "MasterVol" (dB)
     engine::Asset<SoundTable> soundTable;               // held for tools; playing uses `sounds`
     std::vector<Sound> sounds;                          // the game-wide sounds

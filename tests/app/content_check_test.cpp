@@ -225,6 +225,28 @@ void AddToast(Content& c, bool holderOn) {
                         {"children", {{{"id", 44}, {"name", "Rage"}, {"components", {{{"type", "Image"}, {"id", 45}}}}}}}}}}});
 }
 
+// A level's traffic: two crossings (the far one a leaving point), a pool of cars at the given spots
+// and the proximity sensor over them.
+Json& AddTraffic(Content& c, std::vector<std::vector<float>> cars = {{1, 0, 0}}) {
+    Json pool = Json::array();
+    int id = 60;
+    for (const auto& at : cars) {
+        pool.push_back({{"id", id}, {"name", "TCar" + std::to_string(id)}, {"position", at},
+                        {"components", {{{"type", "AIDriver"}, {"id", id + 1}}}}});
+        id += 2;
+    }
+    c.scene["objects"].push_back(
+        {{"id", 40},
+         {"name", "Traffic"},
+         {"components", {{{"type", "TrafficController"}, {"id", 41}, {"fields", {{"carPool", 44}}}},
+                         {{"type", "MonsterProximitySensor"}, {"id", 42}}}},
+         {"children", {{{"id", 43}, {"name", "Near"}, {"components", {{{"type", "CrossPoint"}, {"id", 47}}}}},
+                       {{"id", 48}, {"name", "Far"}, {"position", {30, 0, 0}},
+                        {"components", {{{"type", "CrossPoint"}, {"id", 49}, {"fields", {{"despawnPoint", true}}}}}}},
+                       {{"id", 44}, {"name", "Pool"}, {"children", pool}}}}});
+    return c.scene["objects"].back();
+}
+
 const BrokenCase kCases[] = {
     {"unknown field", [](Content& c) { Car1(c)["fields"]["colour"] = 3; }, "scenes/L1", "", "object 'Car1', field 'colour': unknown field"},
     {"unknown field in a record", [](Content& c) { c.level["tasks"][0]["colour"] = 3; }, "settings/levels/L1", "", "field 'colour': unknown field"},
@@ -312,6 +334,33 @@ const BrokenCase kCases[] = {
     {"picture whose header claims more than its file", [](Content& c) { c.extraFiles.push_back({"sprites/claim.png", Png(4000, 4000)}); }, "sprites/claim.png", "", "claims more pixels than the file holds"},
     {"picture that is no PNG", [](Content& c) { c.extraFiles.push_back({"sprites/text.png", "hello"}); }, "sprites/text.png", "", "not a PNG file"},
     {"clip whose header claims more than its file", [](Content& c) { c.extraFiles.push_back({"sounds/Long.wav", Wav(4000000000u, 164)}); }, "sounds/Long.wav", "", "the data chunk claims 4000000000 bytes"},
+    {"traffic without a leaving point", [](Content& c) { AddTraffic(c)["children"][1]["components"][0].erase("fields"); },
+     "scenes/L1", "Traffic (TrafficController)", "traffic with no leaving point"},
+    {"traffic without a proximity sensor", [](Content& c) { AddTraffic(c)["components"].erase(1); },
+     "scenes/L1", "Traffic/Pool/TCar60 (AIDriver)", "no MonsterProximitySensor above the car"},
+    {"two cars starting on one crossing", [](Content& c) { AddTraffic(c, {{1, 0, 0}, {-2, 0, 1}}); },
+     "scenes/L1", "Traffic/Pool/TCar62 (AIDriver)", "starts at crossing Near like TCar60"},
+    {"two spawn points on one spot",
+     [](Content& c) {
+         c.scene["objects"][1]["children"].push_back(
+             {{"id", 13}, {"name", "Spawn1"}, {"position", {0.5, 0, 0.3}}, {"components", {{{"type", "EnemySpawnPoint"}, {"id", 14}}}}});
+     },
+     "scenes/L1", "EnemySpawnPoints/Spawn1 (EnemySpawnPoint)", "on the spot of Spawn0"},
+    {"water without a bed to wade in",
+     [](Content& c) {
+         c.extraFiles.push_back({"materials/Pond.json", R"({"shader": "Standard"})"});
+         c.extraFiles.push_back({"templates/Wader.json",
+                                 Json{{"format_version", 1},
+                                      {"objects", {{{"name", "Wader"}, {"components", {{{"type", "WaterSplash"}, {"fields", {{"waterMaterial", "Pond"}}}}}}}}}}.dump()});
+         c.scene["objects"].push_back({{"id", 50}, {"name", "Lake"},
+                                       {"components", {{{"type", "MeshRenderer"}, {"id", 51}, {"fields", {{"materials", {"Pond"}}}}}}}});
+         // A bed too shallow for the monster to stand in.
+         c.scene["objects"].push_back({{"id", 52}, {"name", "Bed"},
+                                       {"components", {{{"type", "WaterArea"}, {"id", 53}, {"fields", {{"depth", -0.1}}}}}}});
+     },
+     "scenes/L1", "Lake (MeshRenderer)", "water the monster cannot stand in"},
+    {"component type no scene places", [](Content& c) { c.extraFiles.push_back({"scenes/MenuMap.json", R"({"format_version": 1, "objects": []})"}); },
+     "scenes", "", "component type MonsterProximitySensor is in no scene or template"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ContentCheckCases, ::testing::ValuesIn(kCases), [](const auto& info) {

@@ -30,7 +30,8 @@ public:
 
 class FakeCityMonster : public engine::Behaviour, public ICityMonster {
 public:
-    bool IsHumanPlayer() override { return true; }
+    bool human = true;
+    bool IsHumanPlayer() override { return human; }
 };
 
 struct CityTestBuilding {

@@ -289,18 +289,22 @@ TEST_F(DestructiblesTest, ArenaWallsCloseForMonsterBodiesOnly) {
 
 // With a boss in the level the arena waits for both monsters: the boss walking in first (or the
 // player walking in and out again) must not shut one in and the other out.
-TEST_F(DestructiblesTest, ArenaWallsWaitForEveryMonsterToBeInside) {
+// The boss walking in alone closes nothing; the player walking in closes the arena and the boss,
+// outside, is brought in with it.
+TEST_F(DestructiblesTest, ArenaClosesOnThePlayersEntryAndBringsTheBossIn) {
     MakeCityGame();
     engine::GameObject* arena = world->CreateGameObject("Arena");
     auto* box = arena->AddComponent<engine::BoxCollider>();
     box->SetSize(glm::vec3(4.0f));
     box->SetIsTrigger(true);
     auto* trigger = arena->AddComponent<ArenaWallsTrigger>();
+    trigger->bringInDistance = 1.0f;
     engine::GameObject* wall = world->CreateGameObject("Wall");
     wall->SetActive(false);
     trigger->toEnable = {wall};
     engine::GameObject* player = MakeMonster({10, 0, 0});
     engine::GameObject* boss = MakeMonster({-10, 0, 0});
+    boss->GetComponent<FakeCityMonster>()->human = false;
     Frame();
     boss->transform().SetPosition(glm::vec3(0.5f, 0, 0));
     Frame(2);
@@ -309,10 +313,8 @@ TEST_F(DestructiblesTest, ArenaWallsWaitForEveryMonsterToBeInside) {
     Frame(2);
     player->transform().SetPosition(glm::vec3(0.5f, 0, 0));
     Frame(2);
-    EXPECT_FALSE(wall->activeSelf()) << "closed with the player alone inside, the boss having left";
-    boss->transform().SetPosition(glm::vec3(-0.5f, 0, 0));
-    Frame(2);
-    EXPECT_TRUE(wall->activeSelf()) << "both inside: the arena closes";
+    EXPECT_TRUE(wall->activeSelf()) << "the player walked in: the arena closes";
+    EXPECT_LT(glm::length(boss->transform().position()), 2.0f) << "the boss is brought in";
 }
 
 } // namespace

@@ -191,6 +191,12 @@ TEST_F(TrafficTest, DriversFollowPathsThroughCrossingsEvenInLongFrames) {
     EXPECT_NE(car->from(), before);
 }
 
+// A monster body as the city sees it.
+class StandInMonster : public engine::Behaviour, public ICityMonster {
+public:
+    bool IsHumanPlayer() override { return true; }
+};
+
 class DriverDistanceTest : public TrafficTest {
 protected:
     AIDriver* car = nullptr;
@@ -208,14 +214,23 @@ protected:
         Frame();
         car->transform().SetPosition(glm::vec3(0, 0, 0));
     }
-    void PlaceWall(float x, bool asCar = false) {
+    // What stands in the car's way: a wall, or a road user that will clear it.
+    enum class Blocker { Wall, Car, Enemy, Monster };
+    void PlaceWall(float x, bool asCar = false) { PlaceBlocker(x, asCar ? Blocker::Car : Blocker::Wall); }
+    void PlaceBlocker(float x, Blocker kind) {
         engine::CreationBatch batch(*world);
-        wall = world->CreateGameObject(asCar ? "OtherCar" : "Wall");
+        static const char* const names[] = {"Wall", "OtherCar", "Tank", "Monster"};
+        wall = world->CreateGameObject(names[static_cast<int>(kind)]);
         wall->transform().SetPosition(glm::vec3(x, 0, 0));
         wall->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(1.0f, 2.0f, 3.0f));
-        if (asCar) {
+        if (kind == Blocker::Car) {
             other = wall->AddComponent<AIDriver>();
             other->SetEnabled(false); // parked
+        }
+        if (kind == Blocker::Enemy) wall->AddComponent<UtilityController>()->objectType = LevelTaskType::Enemies;
+        if (kind == Blocker::Monster) {
+            wall->SetTag("Gorlax");
+            wall->AddComponent<StandInMonster>();
         }
     }
     // Runs until the next obstacle check has happened.
@@ -254,22 +269,29 @@ TEST_F(DriverDistanceTest, BlockedByAWallStopsForGood) {
     EXPECT_TRUE(car->isSpawned); // still on the road: the pool never reuses it
 }
 
-TEST_F(DriverDistanceTest, JamWithAnotherCarIsResolvedAndRetried) {
+// Another car, an enemy vehicle or a monster in the way: the car waits or backs off and tries again,
+// and drives on once the way is clear; it never stops for good behind something that will go.
+TEST_F(DriverDistanceTest, JamWithARoadUserIsResolvedAndRetried) {
     SetUpRoad();
-    PlaceWall(1.5f, true);
-    bool sawManoeuvre = false;
-    for (int i = 0; i < 200; ++i) {
-        Frame();
-        const auto state = car->stuckState();
-        EXPECT_NE(state, AIDriver::StuckState::Stop);
-        if (state == AIDriver::StuckState::Sleeping || state == AIDriver::StuckState::Backing) sawManoeuvre = true;
+    for (Blocker kind : {Blocker::Car, Blocker::Enemy, Blocker::Monster}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const float start = car->transform().position().x;
+        PlaceBlocker(start + 1.5f, kind);
+        bool sawManoeuvre = false;
+        for (int i = 0; i < 200; ++i) {
+            Frame();
+            const auto state = car->stuckState();
+            EXPECT_NE(state, AIDriver::StuckState::Stop);
+            if (state == AIDriver::StuckState::Sleeping || state == AIDriver::StuckState::Backing) sawManoeuvre = true;
+        }
+        EXPECT_TRUE(sawManoeuvre);
+        EXPECT_LT(car->transform().position().x, start + 1.0f); // it did not drive through
+        // Once the way is clear the car drives on.
+        engine::Destroy(wall);
+        Frame(100);
+        EXPECT_EQ(car->stuckState(), AIDriver::StuckState::NotStuck);
+        EXPECT_GT(car->transform().position().x, start + 2.0f);
     }
-    EXPECT_TRUE(sawManoeuvre);
-    // Once the other car is gone the car drives on.
-    engine::Destroy(wall);
-    Frame(100);
-    EXPECT_EQ(car->stuckState(), AIDriver::StuckState::NotStuck);
-    EXPECT_GT(car->transform().position().x, 2.0f);
 }
 
 TEST_F(DriverDistanceTest, WithoutJamResolutionCarsWaitAndDriveOnWhenClear) {

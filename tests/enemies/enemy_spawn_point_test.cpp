@@ -204,6 +204,9 @@ TEST_F(SpawnPointTest, ARespawnReplacesTheWreckAndCountsOnce) {
     EXPECT_TRUE(second->isAlive());
     EXPECT_FALSE(wreck);
     EXPECT_TRUE(respawning->isRespawned());
+    // The stand-in is still an enemy to everything else: its drops, the laser's aim, its sounds.
+    for (const UtilityController* prop : second->gameObject()->GetComponentsInChildren<UtilityController>(true))
+        EXPECT_EQ(prop->objectType, LevelTaskType::Enemies) << prop->gameObject()->name();
     Frame(2);
     Break(second);
     EXPECT_EQ(LevelDataClass::enemiesDestroyed(), 1); // only the first death counts

@@ -16,6 +16,7 @@
 
 #include "app/desktop_run.h"
 #include "city/destructibles.h"
+#include "city/play_area.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "enemies/boss_manager.h"
@@ -144,6 +145,31 @@ std::vector<Shot> Shots() {
         if (left == 20) enemy->DoDamage(enemy->hpMax + 1.0f, "Gorlax");
     };
     shots.push_back(death);
+    // The edge of the play area: the monster at the hedge, the hills and a tunnel beyond.
+    Shot edge{"city_edge", "", 1, 150, 0, nullptr};
+    edge.stage = [](engine::World& world, int left) {
+        engine::GameObject* player = MonsterSelector::Player();
+        const std::vector<PlayArea*> areas = world.FindObjectsOfType<PlayArea>();
+        if (!player || areas.empty() || left < 40) return;
+        const glm::vec3 c = areas.front()->transform().position();
+        const glm::vec3 at(c.x + 8.0f, player->transform().position().y, c.z + areas.front()->size.y * 0.5f - 16.0f);
+        player->transform().SetPosition(at);
+        player->transform().SetRotation(glm::quatLookAt(glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    };
+    shots.push_back(edge);
+    // Wading: the monster out in the harbour's water, along the shore.
+    Shot wade{"wading", "", 4, 150, 1, nullptr};
+    wade.stage = [](engine::World& world, int left) {
+        engine::GameObject* player = MonsterSelector::Player();
+        const std::vector<PlayArea*> areas = world.FindObjectsOfType<PlayArea>();
+        if (!player || areas.empty() || left < 40) return;
+        const PlayArea& area = *areas.front();
+        const glm::vec3 c = area.transform().position();
+        const float z = c.z - area.size.y * 0.5f + 12.0f;
+        player->transform().SetPosition({c.x - 10.0f, player->transform().position().y, z});
+        player->transform().SetRotation(glm::quatLookAt(glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+    };
+    shots.push_back(wade);
     shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};

@@ -88,6 +88,15 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == r.byType.end() ? nullptr : r.types[it->second].get();
 }
 
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    Registry& r = R();
+    std::vector<const TypeInfo*> out;
+    for (const auto& info : r.types)
+        if (auto it = r.byName.find(info->name); it != r.byName.end() && r.types[it->second].get() == info.get())
+            out.push_back(info.get());
+    return out;
+}
+
 const TypeInfo* TypeRegistry::Of(const Component& component) { return Find(std::type_index(typeid(component))); }
 
 std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) {

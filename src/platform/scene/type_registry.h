@@ -107,6 +107,8 @@ TypeInfo& Add(std::string name, std::type_index type);
 void FailRegistration(TypeInfo& info, std::string_view missingBase);
 const TypeInfo* Find(std::string_view name);
 const TypeInfo* Find(std::type_index type);
+// Every registered type that Find(name) finds, in registration order.
+std::vector<const TypeInfo*> All();
 const TypeInfo* Of(const Component& component);
 std::unique_ptr<Component> Create(std::string_view name);
 std::string_view NameOf(const Component& component);
