@@ -77,15 +77,13 @@ struct RunTimeType {
     const char* type;
     const char* reason;
 };
-constexpr std::array<RunTimeType, 10> kRunTimeTypes = {{
+constexpr std::array<RunTimeType, 8> kRunTimeTypes = {{
     {"Skybox", "the level's dressing adds it to the camera at run time"},
     {"AudioSource", "the sound manager adds one per sound at run time"},
     {"LevelLoader", "the loading scene is built in code"},
     {"Slider", "an engine widget this game's screens do not use"},
     {"ToggleGroup", "an engine widget this game's screens do not use"},
-    // Not placed yet on this branch; their placement is other work of the same round.
-    {"MultipleObjectsEnabler", "the map's cheat panel, placed with the hidden cheat button"},
-    {"CheatModeEnabler", "the map's hidden cheat button"},
+    // Not placed yet: their placement is work still to do.
     {"Gradient2", "an interface widget not placed yet"},
     {"ShowADBanner", "the banner trigger, not placed yet"},
     {"AICollider", "the boss's building sensor; its list steers nothing"},
@@ -610,7 +608,11 @@ void Checker::CheckPlacedTypes() {
             for (const engine::GameObject* child : o->transform().children()) stack.push_back(child);
         }
     }
-    for (const RunTimeType& t : kRunTimeTypes) placed.insert(t.type);
+    // The written list stays true: a type it excuses that a file places after all is named.
+    for (const RunTimeType& t : kRunTimeTypes) {
+        if (placed.count(t.type)) Add("scenes", "", fmt::format("component type {} is placed, but the checker's list says: {}", t.type, t.reason));
+        placed.insert(t.type);
+    }
     // A base placed through a type derived from it counts as placed.
     std::set<std::string_view> withBases;
     for (std::string_view name : placed)
