@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/level_run.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,31 +27,7 @@
 #include "screens/ingame_end.h"
 
 namespace {
-struct Run {
-    engine::World world;
-    std::string ended; // "won" / "lost" once the level-end window opened
-    engine::Connection connection;
-    engine::LogCapture log;
-
-    bool Start(const std::string& dataDir, int level, const std::string& mode) {
-        engine::LaunchOptions options;
-        options.headless = true;
-        options.dataDir = dataDir;
-        options.level = level;
-        options.mode = mode;
-        ConfigureGame(options);
-        StartGame(world, options);
-        connection = UIIngameEnd::onShown().Subscribe([this](const UIIngameEnd& w) { ended = w.isWin ? "won" : "lost"; });
-        const std::string scene = fmt::format("Level{:02}", level);
-        for (int i = 0; i < 900 && world.activeScene().name() != scene; ++i) Tick(1);
-        Tick(3);
-        return world.activeScene().name() == scene;
-    }
-    void Tick(int frames) {
-        for (int i = 0; i < frames; ++i) world.Tick(1.0 / 60.0);
-    }
-    void TickFor(double seconds) { Tick(static_cast<int>(seconds * 60.0)); }
-};
+using Run = test_support::LevelRun;
 
 std::string Lines(const std::vector<std::string>& facts) {
     std::string out;
