@@ -132,7 +132,7 @@ void UIWindowPlay::UnlockPressed() {
         else engine::Log::Info("Not enough rads for free play");
         return;
     }
-    data->coinCount -= level->freeplayCost;
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{level->freeplayCost});
     if (UIMapScreen* map = mapscreen.get()) map->UpdateCash();
     if (Id >= 0 && Id < static_cast<int>(data->levelData.size())) {
         data->levelData[static_cast<size_t>(Id)].freeplay = true;
@@ -173,7 +173,7 @@ void UIWindowLocked::UnlockPressed() {
         else engine::Log::Info("Not enough rads to unlock the level");
         return;
     }
-    data->coinCount -= level->unlockCost;
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{level->unlockCost});
     data->levelData[static_cast<size_t>(Id)].unlocked = true;
     data->Save();
     if (UIMapScreen* map = mapscreen.get()) map->UpdateUI();

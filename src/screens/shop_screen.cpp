@@ -1,6 +1,7 @@
 #include "screens/shop_screen.h"
 
 #include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "screens/map_screen.h"
@@ -9,17 +10,7 @@
 #include "screens/screen_seams.h"
 #include "services/ad_manager.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
-
-namespace {
-// A saved count far up the range must not wrap round.
-int32_t AddClamped(int32_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-} // namespace
 
 // Out of line: the map screen is only declared in the header, which the HUD includes.
 bool UIShopScreen::onMap() const { return static_cast<bool>(menuUI); }
@@ -78,8 +69,8 @@ void UIShopScreen::BuyRage(int coinCost, int rageCount) {
         if (UIBaseWindow* window = windowNoCoins.get()) window->Show();
         return;
     }
-    data->coinCount -= coinCost;
-    data->rageCount = AddClamped(data->rageCount, rageCount);
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{coinCost});
+    data->rageCount = SaturatingAdd(data->rageCount, rageCount);
     data->Save();
     if (IInfoLabel* label = infoLabel()) label->ShowInfo("Added +" + std::to_string(rageCount) + " rage");
     UpdateUI();
@@ -87,7 +78,7 @@ void UIShopScreen::BuyRage(int coinCost, int rageCount) {
 
 void UIShopScreen::Cheat5000Rads() {
     if (PersistentDataManager* data = PersistentDataManager::Instance()) {
-        data->coinCount = AddClamped(data->coinCount, 5000);
+        data->coinCount = SaturatingAdd(data->coinCount, 5000);
         data->Save();
     }
     UpdateUI();
