@@ -165,6 +165,7 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
     data->reviveCount = 1;
     int levelEnds = 0;
     const engine::Connection ended = UIIngameEnd::onShown().Subscribe([&](const UIIngameEnd&) { ++levelEnds; });
+    body->SetHealth(0.1f * body->hpMax, true); // a hit takes a third of the health at most
     body->DoDamage(body->hpAmount + 1.0f, "Bullet");
     UIIngameRevive* revive = hud->uiRevive.get();
     ASSERT_TRUE(revive->IsActive());

@@ -101,7 +101,7 @@ std::string PlayLevelOne(const std::string& dataDir) {
         won = w.isWin;
     });
     int offers = 0;
-    for (int i = 0; i < 20 && monster && body->hpAmount > 0.0f; ++i) {
+    for (int i = 0; i < 60 * 10 && monster && body->hpAmount > 0.0f; ++i) { // a third of the health a second at most
         body->DoDamage(0.3f, "Bullet");
         tick(1);
     }
