@@ -11,7 +11,8 @@ Writes:
                                  (named as MonsterLook expects) and a MonsterLook component; at ids
                                  4000..4999 the ability effects (rage aura, skin glow, rage flames,
                                  falling meteors); the rest of each template is kept as it is
-  assets/templates/GameCamera.json  a child "Sun": the sunlight and the LevelAtmosphere component
+  assets/templates/GameCamera.json  a child "Sun": the sunlight and the LevelAtmosphere component; the
+                                 camera controller's boss-zoom distances (only those fields)
   assets/settings/monsters/*.json  the camera framing numbers of each monster's record (only those)
   assets/templates/IngameUI.json   the pictures of the health bar and the two ability buttons, and the
                                  win window's TaskRowPictures (only those)
@@ -686,10 +687,20 @@ def add_ability_fx(root, monster):
             del slot["children"]
 
 
+# The game camera pulls back on boss levels only when the boss is really far from the player: no
+# zoom within BOSS_MEAN_DISTANCE (more than any monster's camera distance below, so never in a fight
+# or its approach), full zoom from BOSS_MEAN_DISTANCE x sqrt(2) on (the zoom follows the squared
+# distance). The distances are in the same scale as the framing.
+BOSS_MEAN_DISTANCE = 9.0
+MAX_BOSS_ZOOM = 2.0
+
+
 def add_sun():
     path = "assets/templates/GameCamera.json"
     doc = load_doc(path)
     root = doc["objects"][0]
+    controller = next(c for c in root["components"] if c["type"] == "CameraController")
+    controller.setdefault("fields", {}).update({"maxBossZoom": MAX_BOSS_ZOOM, "bossMeanDistance": BOSS_MEAN_DISTANCE})
     children = [c for c in root.get("children", []) if c.get("name") != "Sun"]
     children.append({"id": LOOK_ID_BASE + 1, "name": "Sun", "components": [
         {"type": "Light", "id": LOOK_ID_BASE + 2,

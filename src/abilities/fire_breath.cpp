@@ -35,7 +35,8 @@ PlayerColliderScript* FireBreath::Owner() {
 bool FireBreath::SlowsTime() {
     if (slowMoFactor <= 1) return false;
     PlayerColliderScript* owner = Owner();
-    return owner && owner->IsHumanPlayer();
+    // The cast sets the fire-breath timer before it shows the flames; a rage's flames run without it.
+    return owner && owner->IsHumanPlayer() && owner->FirebreathTime() > 0.0f;
 }
 
 void FireBreath::SetOwnerAnimationSpeed(float speed) {
@@ -66,11 +67,13 @@ void FireBreath::OnEnable() {
     engine::Time::SetFixedDeltaTime(scale * kNormalFixedStep); // as many physics steps per real second
     SetOwnerAnimationSpeed(static_cast<float>(slowMoFactor)); // the monster itself moves at normal speed
     m_slowMotion = true;
+    m_slowedShowing = true;
 }
 
 void FireBreath::OnDisable() {
     m_slowMotion = false;
-    if (!SlowsTime()) return;
+    if (!m_slowedShowing) return;
+    m_slowedShowing = false;
     if (engine::Time::timeScale() == SlowScale()) engine::Time::SetTimeScale(1.0f);
     engine::Time::SetFixedDeltaTime(kNormalFixedStep);
     SetOwnerAnimationSpeed(1.0f);

@@ -1,7 +1,8 @@
 #pragma once
 // Fire breath and its helpers. The flame object is a monster's ability object: a cone of flames with
 // a trigger volume whose contacts the owner's body takes as strong hits while its fire-breath timer
-// runs. While the player's monster breathes fire the world may run in slow motion.
+// runs. While the player's monster casts its fire breath the world may run in slow motion; the same
+// flames shown for a rage (FBOnRageActivator) leave the clock alone.
 //
 //   SpecialAbilityActivator  restarts an ability object: hides it at once, shows it again two frames on
 //   FireBreath               flame contacts to the body, flame pitch from the upgrade, slow motion
@@ -52,10 +53,10 @@ public:
 
 protected:
     void Start() override;
-    // Shown: pitch, then slow motion when the owner is the player's monster.
+    // Shown: pitch, then slow motion when the owner is the player's monster casting its fire breath.
     void OnEnable() override;
-    // Hidden or destroyed (also by a scene load): normal time scale (unless someone else changed it
-    // meanwhile), normal physics step, normal animation speed.
+    // Hidden or destroyed (also by a scene load) after a slowed showing: normal time scale (unless
+    // someone else changed it meanwhile), normal physics step, normal animation speed.
     void OnDisable() override;
     // A clock stopped or changed by someone else during the breath ends the slow motion early: the
     // physics step and the owner's animation go back to normal at once.
@@ -70,7 +71,8 @@ private:
 
     bool m_isInitialAngleSet = false;
     float m_angle = 0.0f;
-    bool m_slowMotion = false;
+    bool m_slowMotion = false;     // the world runs slowed by these flames now
+    bool m_slowedShowing = false;  // this showing slowed the world: its end restores the clock
 };
 
 class FireBreath_FX : public engine::Behaviour {

@@ -49,9 +49,10 @@ void LaserBot::OnEnable() {
 void LaserBot::OnDisable() { SetButtonInteractable(true); }
 
 void LaserBot::Start() {
-    const PlayerColliderScript* owner = OwnerBody(*gameObject());
+    PlayerColliderScript* owner = OwnerBody(*gameObject());
     const float shotDamage = damageFactor * (owner ? owner->strongHitAmount : 0.0f);
-    uiController = engine::Ref<UIIngameController>(UIIngameController::Find());
+    // Only the player's own bot has a button to hold: the boss's leaves the HUD alone.
+    if (owner && owner->IsHumanPlayer()) uiController = engine::Ref<UIIngameController>(UIIngameController::Find());
     std::vector<TurboLaser*> found;
     gameObject()->GetComponentsInChildren(found, true);
     m_lasers.clear();
@@ -88,6 +89,16 @@ PlayerColliderScript* TurboLaser::Owner() {
     return m_owner.get();
 }
 
+engine::GameObject* TurboLaser::RivalObject() {
+    PlayerColliderScript* owner = Owner();
+    if (owner && !owner->IsHumanPlayer()) {
+        PlayerColliderScript* player = MonsterSelector::GetColliderScript();
+        return player && player != owner ? player->gameObject() : nullptr;
+    }
+    engine::GameObject* boss = FindBossObject(m_bossSeam);
+    return owner && boss == owner->gameObject() ? nullptr : boss;
+}
+
 engine::Transform* TurboLaser::target() const {
     engine::GameObject* object = m_target.get();
     return object ? &object->transform() : nullptr;
@@ -116,15 +127,17 @@ void TurboLaser::Update() {
 
 engine::Transform* TurboLaser::GetTarget() {
     const glm::vec3 here = transform().position();
-    const engine::GameObject* boss = FindBossObject(m_bossSeam);
+    PlayerColliderScript* owner = Owner();
+    const bool fightsEnemies = !owner || owner->IsHumanPlayer(); // the enemy vehicles are the boss's side
+    const engine::GameObject* rival = RivalObject();
     int count = engine::Physics::OverlapSphereNonAlloc(here, shotRadius, hitColliders.data(), kMaxColliders);
     engine::Transform* nearestBuilding = nullptr;
     float nearestDistance = 0.0f;
     for (int i = 0; i < count; ++i) {
         engine::GameObject* object = hitColliders[static_cast<size_t>(i)]->gameObject();
-        if (UtilityController* enemy = EnemyOf(object)) return &enemy->transform();
-        if (boss && object == boss) {
-            const auto* body = boss->GetComponent<PlayerColliderScript>();
+        if (UtilityController* enemy = fightsEnemies ? EnemyOf(object) : nullptr) return &enemy->transform();
+        if (rival && object == rival) {
+            const auto* body = rival->GetComponent<PlayerColliderScript>();
             if (engine::GameObject* dummy = body ? body->targetDummy.get() : nullptr) return &dummy->transform();
             return &object->transform();
         }
@@ -136,7 +149,7 @@ engine::Transform* TurboLaser::GetTarget() {
             nearestDistance = distance;
         }
     }
-    if (nearestBuilding) return nearestBuilding;
+    if (nearestBuilding || !fightsEnemies) return nearestBuilding;
     count = engine::Physics::OverlapSphereNonAlloc(here, shotRadius * 1.5f, hitColliders.data(), kMaxColliders);
     for (int i = 0; i < count; ++i)
         if (UtilityController* enemy = EnemyOf(hitColliders[static_cast<size_t>(i)]->gameObject()))

@@ -1,8 +1,10 @@
 #pragma once
 // The laser bot: a gun platform with turrets (TurboLaser) that stays out beside the monster for the
 // laser-bot upgrade's seconds. Each turret picks its own target (an enemy vehicle first, then the
-// boss, otherwise the nearest standing building), turns towards it and fires laser shots
+// rival monster, otherwise the nearest standing building), turns towards it and fires laser shots
 // (LaserShotMover) that fly straight on through whatever they hurt, never hurting their own monster.
+// The rival of the player's bot is the boss; the boss's own bot goes for the player's monster, leaves
+// the enemy vehicles (its side) alone and never touches the player's HUD.
 #include <array>
 #include <vector>
 
@@ -38,8 +40,8 @@ public:
     const std::vector<engine::Ref<TurboLaser>>& lasers() const { return m_lasers; }
 
 protected:
-    // Shown: a fresh lifetime; the HUD's special-ability button goes non-interactive (once the bot has
-    // had its first frame).
+    // Shown: a fresh lifetime; on the player's bot the HUD's special-ability button goes
+    // non-interactive (once the bot has had its first frame).
     void OnEnable() override;
     void OnDisable() override;
     // First frame: the turrets take the bot's tuning and the owner's damage; the lifetime comes from
@@ -72,8 +74,9 @@ public:
 
     // The turret's "time" parameter: seconds its bot has left.
     void UpdateTimeleft(float time);
-    // An enemy vehicle, else the boss's target dummy, else the nearest standing building in shotRadius;
-    // failing all, an enemy vehicle within 1.5 x shotRadius. Sees the first 50 colliders only and
+    // An enemy vehicle, else the rival monster's target dummy, else the nearest standing building in
+    // shotRadius; failing all, an enemy vehicle within 1.5 x shotRadius. The boss's turrets skip the
+    // enemy vehicles and never aim at their own monster. Sees the first 50 colliders only and
     // allocates nothing.
     engine::Transform* GetTarget();
     glm::vec3 TargetDirection() const;
@@ -91,6 +94,8 @@ protected:
 
 private:
     PlayerColliderScript* Owner();
+    // The monster this turret fights: the boss for the player's bot, the player's monster for the boss's.
+    engine::GameObject* RivalObject();
 
     engine::Ref<engine::GameObject> m_target;
     float m_lastShotTime = 0.0f;

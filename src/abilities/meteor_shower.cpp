@@ -30,6 +30,15 @@ void ParticleCollisionInstance::StartMeteorRain(int meteorCount, float damage) {
     }
     particles->SetBurstCount(0, meteorCount);
     particles->Play();
+    m_raining = true;
+}
+
+void ParticleCollisionInstance::Update() {
+    if (!m_raining) return;
+    const engine::ParticleSystem* particles = part.get();
+    if (particles && particles->IsAlive()) return;
+    m_raining = false;
+    gameObject()->SetActive(false);
 }
 
 void ParticleCollisionInstance::OnParticleCollision(engine::GameObject* other) {
@@ -89,6 +98,11 @@ void Meteor::Despawn() {
 }
 
 // ---- MeteorShower ----
+
+void MeteorShower::OnEnable() {
+    m_poolDryLogged = false;
+    timestamp = engine::Time::time();
+}
 
 void MeteorShower::Start() {
     std::vector<Meteor*> found;

@@ -1,8 +1,9 @@
 #pragma once
 // The meteor shower. ParticleCollisionInstance is the meteor-rain emitter of an ability object: the
 // body starts it at the end of the cast, its particles are the meteors, and every particle hit spawns
-// the authored impact effects there (a bomb among them carries the rain's damage). MeteorShower is a
-// simpler dropper that rains pooled Meteor objects around itself while it is shown.
+// the authored impact effects there (a bomb among them carries the rain's damage); once the rain is
+// over the emitter hides its object again, and with it whatever else the cast showed there.
+// MeteorShower is a simpler dropper that rains pooled Meteor objects around itself while it is shown.
 #include <string>
 #include <vector>
 
@@ -31,14 +32,18 @@ public:
     bool DestroyMainEffect = true;      // the emitter's own object goes after a hit
 
     // Plays the rain: the first burst of the particle system set to meteorCount (its other settings as
-    // authored); `damage` goes to every bomb the impacts carry.
+    // authored); `damage` goes to every bomb the impacts carry. When its last meteor is gone the
+    // emitter's object is hidden (a monster's ability slot stays shown from the cast until then).
     void StartMeteorRain(int meteorCount, float damage) override;
     void OnParticleCollision(engine::GameObject* other) override;
 
     float damage() const { return m_damage; }
+    bool raining() const { return m_raining; }
 
 protected:
     void Start() override;
+    void Update() override;
+    void OnDisable() override { m_raining = false; }
 
 private:
     engine::ParticleSystem* Particles();
@@ -46,6 +51,7 @@ private:
     engine::Ref<engine::ParticleSystem> part;
     std::vector<engine::ParticleCollisionEvent> collisionEvents; // reused for every hit
     float m_damage = 0.0f;
+    bool m_raining = false;
 };
 
 class Meteor : public engine::Behaviour {
@@ -84,7 +90,8 @@ public:
     const std::vector<engine::Ref<Meteor>>& meteors() const { return m_meteors; }
 
 protected:
-    void OnEnable() override { m_poolDryLogged = false; }
+    // Each showing drops at the steady rate from its own start: the time spent hidden is not owed.
+    void OnEnable() override;
     // First frame: the pool is every Meteor below, hidden ones included; all hidden.
     void Start() override;
     void Update() override;

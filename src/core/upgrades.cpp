@@ -161,6 +161,13 @@ Upgrade* UpgradesManager::FindUpgrade(UpgradeType type) const {
     return nullptr;
 }
 
+float UpgradesManager::HealthScale() const {
+    for (const engine::Asset<Upgrade>& entry : upgrades)
+        if (const Upgrade* upgrade = entry.get(); upgrade && upgrade->type == UpgradeType::MonsterHP)
+            return upgrade->unit == Upgrade::Unit::Percent ? 100.0f : 1.0f;
+    return 1.0f;
+}
+
 bool UpgradesManager::IsUpgradePossible() const {
     const PersistentDataManager* data = PersistentDataManager::Instance();
     if (!data) return false;

@@ -55,6 +55,10 @@ public:
     float GetUpgradeValue(UpgradeType type) const;
     Upgrade* FindUpgrade(UpgradeType type) const;
     bool IsUpgradePossible() const;
+    // Health is kept as a share of the monster's own (1 is the whole of it, as the health upgrades
+    // write it in their percent unit); the health bar's numbers and every amount of health a player
+    // is told about ("a heart restores 20 health") read it times this: 100 for the percent unit, else 1.
+    float HealthScale() const;
 
     // Whether buying writes the saved level of this type.
     static bool IsWritable(UpgradeType type);

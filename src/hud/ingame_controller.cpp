@@ -41,15 +41,10 @@ bool BossBody(MonsterBodyStatus& out) {
     return body != nullptr;
 }
 
-// Health is kept as a share of the monster's own (1 is the whole of it, as the upgrades write it in
-// their percent unit); the numbers read as the shop shows them: 60/120 rather than a constant 1/1.
+// The numbers read as the shop shows them: 60/120 rather than a constant 1/1.
 float HealthScale() {
     const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
-    if (!upgrades) return 1.0f;
-    for (const engine::Asset<Upgrade>& entry : upgrades->upgrades)
-        if (const Upgrade* upgrade = entry.get(); upgrade && upgrade->type == UpgradeType::MonsterHP)
-            return upgrade->unit == Upgrade::Unit::Percent ? 100.0f : 1.0f;
-    return 1.0f;
+    return upgrades ? upgrades->HealthScale() : 1.0f;
 }
 
 // The level's boss as the player reads it: "RED DRAGON" (the level's boss record, else the RedDragon).

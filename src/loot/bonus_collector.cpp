@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
 #include "core/upgrades.h"
 #include "hud/ingame_controller.h"
 #include "hud/level_task_text.h"
@@ -90,8 +91,8 @@ bool BonusCollector::Remove() {
 void BonusCollector::CollectBonus() {
     if (m_collected) return;
     PlaySound("CoinCollected");
-    if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->coinCount += 1;
-    LevelDataClass::radCollected() += 1;
+    if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->coinCount = SaturatingAdd(data->coinCount, 1);
+    LevelDataClass::radCollected() = SaturatingAdd(LevelDataClass::radCollected(), 1);
     if (LevelManager* session = LevelManager::InstanceOrNull()) session->OnCrashed(LevelTaskType::Radiation);
     if (UIIngameController* hud = Hud()) hud->UpdateCoins();
     Remove();
@@ -102,7 +103,7 @@ void BonusCollector::CollectBonus() {
 void RageBonusCollector::CollectBonus() {
     if (collected()) return;
     PlaySound("RageCollected");
-    if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->rageCount += 1;
+    if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->rageCount = SaturatingAdd(data->rageCount, 1);
     if (UIIngameController* hud = Hud()) {
         hud->UpdateRageButton();
         Toast(hud, AbilityType::Rage);
@@ -115,7 +116,7 @@ void FirebreathBonusCollector::CollectBonus() {
     if (collected()) return;
     PlaySound("RageCollected");
     if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull())
-        data->SetSpecialAbilityCount(data->SpecialAbilityCount() + 1);
+        data->SetSpecialAbilityCount(SaturatingAdd(data->SpecialAbilityCount(), 1));
     if (UIIngameController* hud = Hud()) {
         const GameManager* game = GameManager::Instance();
         const MonsterSettings* monster = game ? game->GetPlayerMonster() : nullptr;
@@ -130,7 +131,8 @@ void HeartBonusCollector::CollectBonus() {
     if (collected()) return;
     PlaySound("HeartCollected");
     const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
+    // The refill reads on the health bar's scale ("restores 20 health" of a 100/100 bar).
     if (PlayerColliderScript* body = PlayerBodyInPlay(); body && upgrades)
-        body->AddHealth(upgrades->GetUpgradeValue(UpgradeType::MonsterHpRefill), true);
+        body->AddHealth(upgrades->GetUpgradeValue(UpgradeType::MonsterHpRefill) / upgrades->HealthScale(), true);
     Remove();
 }

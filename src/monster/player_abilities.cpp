@@ -102,7 +102,7 @@ void PlayerColliderScript::GoRage() {
     }
     m_RageTime += add;
     if (player) {
-        data->rageCount -= 1;
+        data->rageCount = SaturatingAdd(data->rageCount, -1);
         if (UIIngameController* hud = Hud()) hud->UpdateRageButton();
     }
 }
@@ -121,7 +121,7 @@ void PlayerColliderScript::GoFirebreath() {
     ShowSpecialAbility(true);
     if (SoundManager* sound = SoundManager::InstanceOrNull()) sound->Play("Monster_Rage");
     if (player) {
-        data->firebreathCount -= 1;
+        data->firebreathCount = SaturatingAdd(data->firebreathCount, -1);
         if (UIIngameController* hud = Hud()) hud->UpdateSpecialAbilityButton();
         SetAbilityButtonsInteractable(false);
     }
@@ -142,7 +142,7 @@ void PlayerColliderScript::GoMeteorShower() {
     ShowSpecialAbility(true);
     if (SoundManager* sound = SoundManager::InstanceOrNull()) sound->Play("Monster_Rage");
     if (player) {
-        data->SetSpecialAbilityCount(data->SpecialAbilityCount() - 1);
+        data->SetSpecialAbilityCount(SaturatingAdd(data->SpecialAbilityCount(), -1));
         if (UIIngameController* hud = Hud()) hud->UpdateSpecialAbilityButton();
         SetAbilityButtonsInteractable(false);
     }
@@ -157,7 +157,7 @@ void PlayerColliderScript::GoLaserBot() {
         }
         const engine::GameObject* bot = specialAbility.get();
         if (bot && bot->activeSelf()) return; // already out: nothing spent
-        data->SetSpecialAbilityCount(data->SpecialAbilityCount() - 1);
+        data->SetSpecialAbilityCount(SaturatingAdd(data->SpecialAbilityCount(), -1));
         if (UIIngameController* hud = Hud()) hud->UpdateSpecialAbilityButton();
     }
     ShowSpecialAbility(true); // the laser bot withdraws by itself

@@ -250,7 +250,9 @@ void PlayerColliderScript::HandleRageCollision(IMonsterBuildingTarget* building)
 }
 
 void PlayerColliderScript::HandlePlayerCollision(PlayerColliderScript* other) {
-    if (!other || !IsObjectInFront(*other->transform().root())) return;
+    // The other monster's own root is the object its body is on: the scene's root above it is the
+    // monster selector or the boss manager, which stay where the level put them.
+    if (!other || !IsObjectInFront(other->transform())) return;
     float damage = hitAmount;
     const bool strong = m_RageTime > 0.0f || m_FirebreathTime > 0.0f;
     if (strong) {
@@ -336,8 +338,28 @@ void PlayerColliderScript::SetHealth(float healthValue, bool updateUI) {
         if (UIIngameController* hud = Hud()) hud->UpdateHP();
 }
 
+float PlayerColliderScript::HealthTakenByHit(float damageValue, const std::string& source) {
+    if (!(damageValue > 0.0f) || source == "Cheat") return damageValue;
+    const float now = engine::Time::time();
+    if (now < m_graceUntil) return 0.0f;
+    float takenLastSecond = 0.0f;
+    for (const TakenHit& hit : m_recentHits)
+        if (hit.time > now - 1.0f) takenLastSecond += hit.amount;
+    const float taken = std::min(damageValue, std::max(hpMax * kMostHealthInASecond - takenLastSecond, 0.0f));
+    if (taken <= 0.0f) return 0.0f;
+    m_recentHits[m_nextHit] = {now, taken};
+    m_nextHit = (m_nextHit + 1) % m_recentHits.size();
+    m_graceUntil = now + kHitGraceSeconds;
+    return taken;
+}
+
 void PlayerColliderScript::DoDamage(float damageValue, const std::string& source) {
     if (LevelDataClass::levelMode() == LevelModeEnum::free) return; // no damage in free play, for anyone
+    const float requested = damageValue;
+    if (IsHumanPlayer()) {
+        damageValue = HealthTakenByHit(damageValue, source);
+        if (requested > 0.0f && damageValue <= 0.0f) return; // held back: nothing happened
+    }
     const float left = hpAmount - damageValue;
     hpAmount = left > 0.0f ? left : 0.0f;
     UIIngameController* hud = Hud();
@@ -356,7 +378,7 @@ void PlayerColliderScript::DoDamage(float damageValue, const std::string& source
         return;
     }
 
-    engine::Log::Info(fmt::format("Player hit by {} for {}", source, engine::FormatNumber(damageValue, true)));
+    engine::Log::Info(fmt::format("Player hit by {} for {}", source, engine::FormatNumber(requested, true)));
     bool end = false;
     if (hpAmount <= 0.0f) {
         hpAmount = 0.0f;

@@ -9,6 +9,7 @@
 // hits every building still in contact; touching the other monster hits it at once when it stands in
 // front; while rage or fire breath runs every contact is a strong hit dealt at once.
 #include "city/city_seams.h"
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ public:
     static constexpr float kFireBreathDuration = 4.5f; // real seconds
     static constexpr float kBossRageDuration = 3.0f;
     static constexpr size_t kCollidedCapacity = 10;
+    // The player's monster after a hit that took health: hits in the next kHitGraceSeconds pass
+    // harmlessly, and no run of hits takes more than kMostHealthInASecond of hpMax within one second
+    // (a lunge of the boss, a volley). The developer key's hit ("Cheat") and the zero hit that ends a
+    // declined revive are not held back.
+    static constexpr float kHitGraceSeconds = 0.4f;
+    static constexpr float kMostHealthInASecond = 1.0f / 3.0f;
 
     // --- Authored and shown values ---
     int score = 0;
@@ -64,6 +71,7 @@ public:
     const MonsterSettings& settingsRecord() const;
 
     // --- Body (contacts, damage) ---
+    // On the player's monster a hit is held back by the grace period and the one-second limit above.
     void DoDamage(float damageValue, const std::string& source) override;
     void AddHealth(float healthValue, bool updateUI);
     void SetHealth(float healthValue, bool updateUI) override;
@@ -131,6 +139,8 @@ private:
     void EndBossDeathMoment();
     void SetAttackType(int type);
     void ShowSpecialAbility(bool shown);
+    // What of `damageValue` the player's monster takes now (0 during the grace period); books it.
+    float HealthTakenByHit(float damageValue, const std::string& source);
 
     float m_RageTime = 0.0f;
     float m_FirebreathTime = 0.0f;
@@ -151,4 +161,11 @@ private:
     // The boss's death moment before the level-end window: real seconds left (0: none running).
     float m_deathMomentLeft = 0.0f;
     engine::Connection m_videoFinished;
+    struct TakenHit {
+        float time = -1.0e9f; // game time
+        float amount = 0.0f;
+    };
+    std::array<TakenHit, 4> m_recentHits{}; // the grace period lets at most three land in a second
+    size_t m_nextHit = 0;
+    float m_graceUntil = -1.0e9f;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "city/destructibles.h"
 #include "core/game_manager.h"
 #include "core/level_controller.h"
 #include "core/level_session.h"
@@ -137,6 +138,10 @@ void PlayerUserControl::DeveloperKeys() {
     if (engine::Input::GetKeyDown(KeyCode::L)) {
         m_currentLighting = m_currentLighting == DayNightTime::Day ? DayNightTime::Night : DayNightTime::Day;
         if (LevelController* level = engine::FindObjectOfType<LevelController>()) level->OnUpdateLighting(m_currentLighting);
+        // The city follows the sky: windows and street lights of every building and prop.
+        const bool night = m_currentLighting == DayNightTime::Night;
+        for (BuildingController* building : engine::FindObjectsOfType<BuildingController>()) building->OnUpdateLighting(night);
+        for (UtilityController* prop : engine::FindObjectsOfType<UtilityController>()) prop->OnUpdateLighting(m_currentLighting);
     }
 }
 

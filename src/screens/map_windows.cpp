@@ -157,7 +157,7 @@ void UIWindowPlay::UnlockPressed() {
         else engine::Log::Info("Not enough rads for free play");
         return;
     }
-    data->coinCount -= level->freeplayCost;
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{level->freeplayCost});
     if (UIMapScreen* map = mapscreen.get()) map->UpdateCash();
     data->levelData[static_cast<size_t>(Id)].freeplay = true;
     levelData.freeplay = true;
@@ -197,7 +197,7 @@ void UIWindowLocked::UnlockPressed() {
         else engine::Log::Info("Not enough rads to unlock the level");
         return;
     }
-    data->coinCount -= level->unlockCost;
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{level->unlockCost});
     data->levelData[static_cast<size_t>(Id)].unlocked = true;
     data->Save();
     if (UIMapScreen* map = mapscreen.get()) map->UpdateUI();

@@ -120,7 +120,7 @@ void UIMonsterScreen::OnButtonClick(MonsterId monsterId, int radPrice) {
             }
             return;
         }
-        data->coinCount -= std::max(radPrice, 0);
+        data->coinCount = SaturatingAdd(data->coinCount, -int64_t{std::max(radPrice, 0)});
         saved.bought = true;
         data->Save();
         if (map) map->UpdateCash();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
 #include "core/upgrades.h"
 #include "platform/log/log.h"
 #include "platform/ui/text_format.h"
@@ -131,17 +132,19 @@ void UIIngameOpenLootbox::ApplyRewards() {
         const engine::GameObject* shown = row.ui.get();
         if (!row.item || !shown || !shown->activeSelf()) continue;
         switch (row.item->bonusType) {
-        case BonusType::Radiation: data->coinCount += row.count; break;
-        case BonusType::Rage: data->rageCount += row.count; break;
-        case BonusType::SpecialAbility: data->SetSpecialAbilityCount(data->SpecialAbilityCount() + row.count); break;
-        case BonusType::Revive: data->reviveCount += row.count; break;
+        case BonusType::Radiation: data->coinCount = SaturatingAdd(data->coinCount, row.count); break;
+        case BonusType::Rage: data->rageCount = SaturatingAdd(data->rageCount, row.count); break;
+        case BonusType::SpecialAbility:
+            data->SetSpecialAbilityCount(SaturatingAdd(data->SpecialAbilityCount(), row.count));
+            break;
+        case BonusType::Revive: data->reviveCount = SaturatingAdd(data->reviveCount, row.count); break;
         case BonusType::Heart: {
             const UpgradesManager* upgrades = UpgradesManager::InstanceOrNull();
             const IMonsterBodyStatus* status = PlayerBodyStatus();
             IMonsterBodyControl* body = PlayerBodyControl();
             if (upgrades && status && body)
-                body->SetHealth(status->BodyStatus().hpAmount +
-                                    static_cast<float>(row.count) * upgrades->GetUpgradeValue(UpgradeType::MonsterHpRefill),
+                body->SetHealth(status->BodyStatus().hpAmount + static_cast<float>(row.count) *
+                                    upgrades->GetUpgradeValue(UpgradeType::MonsterHpRefill) / upgrades->HealthScale(),
                                 false);
             break;
         }

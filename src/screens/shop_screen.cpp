@@ -1,6 +1,7 @@
 #include "screens/shop_screen.h"
 
 #include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "screens/map_screen.h"
@@ -9,9 +10,7 @@
 #include "screens/screen_seams.h"
 #include "services/ad_manager.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 // Out of line: the map screen is only declared in the header, which the HUD includes.
 bool UIShopScreen::onMap() const { return static_cast<bool>(menuUI); }
@@ -70,7 +69,7 @@ template <class Add> void UIShopScreen::Purchase(int coinCost, const std::string
         if (UIBaseWindow* window = windowNoCoins.get()) window->Show();
         return;
     }
-    data->coinCount -= coinCost;
+    data->coinCount = SaturatingAdd(data->coinCount, -int64_t{coinCost});
     add(*data);
     data->Save();
     if (IInfoLabel* label = infoLabel()) label->ShowInfo("Added +" + what);

@@ -5,6 +5,7 @@
 
 #include "core/game_manager.h"
 #include "core/persistent_data_manager.h"
+#include "core/saved_state.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/text_format.h"
@@ -116,7 +117,7 @@ void UIWindowWatchReward::OnRewardedVideoClosed(bool) { shouldHide = true; }
 void UIWindowWatchReward::Reward() {
     PersistentDataManager* data = PersistentDataManager::Instance();
     if (!data) return;
-    data->SetSpecialAbilityCount(data->SpecialAbilityCount() + 1);
+    data->SetSpecialAbilityCount(SaturatingAdd(data->SpecialAbilityCount(), 1));
     data->Save();
     if (IRewardWindowHost* host = RewardWindowHost()) host->UpdateSpecialAbilityButton();
 }
@@ -171,7 +172,7 @@ void UIIngameRevive::OnReviveClick() {
         engine::Log::Warning("No revive to use");
         return;
     }
-    data->reviveCount -= 1;
+    data->reviveCount = SaturatingAdd(data->reviveCount, -1);
     data->Save();
     engine::Log::Info("Revive count " + std::to_string(data->reviveCount));
     Revive();

@@ -69,8 +69,9 @@ TEST_F(MeteorShowerTest, EachHitMakesEveryImpactPerEventAndArmsTheBombs) {
     EXPECT_FALSE(building->hits.empty());
 }
 
-// The monsters' own rain keeps its emitter, so every cast rains; a count of 0 rains nothing.
-TEST_F(MeteorShowerTest, TheMonstersRainKeepsItsEmitterAndACountOfZeroRainsNothing) {
+// The monsters' own rain keeps its emitter, so every cast rains, and puts the ability slot away (and
+// the look's dropper in it) once its meteors are down; a count of 0 rains nothing.
+TEST_F(MeteorShowerTest, TheMonstersRainPutsItsSlotAwayWhenOverAndACountOfZeroRainsNothing) {
     PlayerColliderScript* body = MakePlayer(1); // Gorlax
     body->specialAbility->SetActive(true);
     auto* emitter = body->specialAbility->GetComponent<ParticleCollisionInstance>();
@@ -82,14 +83,23 @@ TEST_F(MeteorShowerTest, TheMonstersRainKeepsItsEmitterAndACountOfZeroRainsNothi
     RunFor(4.0);
     EXPECT_EQ(CountActive("MeteorImpact"), 0);
     EXPECT_EQ(body->specialAbility->GetComponent<engine::ParticleSystem>()->particleCount(), 0);
+    EXPECT_FALSE(body->specialAbility->activeSelf()); // an empty rain is over at once
+    body->specialAbility->SetActive(true); // the next cast shows the slot again
+    Frame();
     emitter->StartMeteorRain(4, 5.0f);
     int impacts = 0;
-    for (int i = 0; i < 200; ++i) {
+    float shownFor = 0.0f;
+    for (int i = 0; i < 250; ++i) {
         Frame();
         impacts = std::max(impacts, CountActive("MeteorImpact"));
+        if (body->specialAbility->activeSelf()) shownFor += 0.02f;
     }
     EXPECT_EQ(impacts, 4);
-    EXPECT_TRUE(body->specialAbility); // still there for the next cast
+    // Shown while its meteors fall (their lifetime at most), then hidden; still there for the next cast.
+    EXPECT_GT(shownFor, 0.5f);
+    EXPECT_LE(shownFor, body->specialAbility->GetComponent<engine::ParticleSystem>()->startLifetime + 0.1f);
+    ASSERT_TRUE(body->specialAbility);
+    EXPECT_FALSE(body->specialAbility->activeSelf());
 }
 
 // Drops follow the game time in whole meteors (the rest is dropped); a dry pool logs once per showing.

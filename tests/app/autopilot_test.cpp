@@ -3,6 +3,8 @@
 #include "support/child_process.h"
 #include "support/shipped_levels.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -257,5 +259,37 @@ TEST(Autopilot, ALevelThatDoesNotExistOrCannotBeLoadedIsNeverReportedAsPlayed) {
         EXPECT_EQ(report.value("failure", ""), "level 2's scene '" + scene + "' could not be loaded") << out;
         EXPECT_LT(report.value("frames", 1 << 30), 600) << "reported at once, not after the time limit";
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Saved rads just under the top of their range through a whole autoplayed level (the first: its
+// pick-ups alone bring more rads than the 47 left to the limit, then the win pays): every addition
+// holds them at the limit, so they never wrap negative in play or on disk. Under the sanitizers the
+// first signed overflow stops the run, so the test runs the whole level there too.
+TEST(Autopilot, RadsAtTheTopOfTheirRangeNeverWrapThroughAWholeLevel) {
+    constexpr int32_t kStart = 2147483600;
+    const std::filesystem::path dir = FreshFolder("stomp_autopilot_rads_limit");
+    const engine::LaunchOptions options = Autoplay(1, "normal", 1, dir);
+    const std::string out = test_support::RunInChild([&] {
+        AutoplaySession session(options);
+        PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+        if (!data) return std::string("no saved state");
+        data->coinCount = kStart;
+        int32_t lowest = kStart;
+        while (session.Frame()) lowest = std::min(lowest, data->coinCount);
+        PersistentDataManager::OnApplicationQuit();
+        Json line = Json::parse(session.Report().Json());
+        line["lowest"] = lowest;
+        return line.dump();
+    });
+    const Json line = Json::parse(out, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << out;
+    EXPECT_EQ(line["outcome"], "won") << line;
+    EXPECT_EQ(line["lowest"], kStart) << line;
+    std::string text;
+    ASSERT_EQ(engine::ReadWholeFile(StateFilePath(dir.string()), text, kStateFileMaxBytes), engine::ReadFileStatus::Ok);
+    SavedState saved;
+    ASSERT_TRUE(ReadSavedState(text, saved));
+    EXPECT_EQ(saved.coinCount, INT32_MAX);
     std::filesystem::remove_all(dir);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "support/shipped_levels.h"
+
 #include "platform/scene/world.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "core/game_manager.h"
 #include "enemies/boss_manager.h"
@@ -251,4 +255,27 @@ TEST_F(BossTest, TheBossRetargetsTheNewMonsterAndIsFreedToMove) {
     EXPECT_EQ(ai->target(), MonsterSelector::Player());
     EXPECT_EQ(MonsterSelector::GetColliderScript()->settings->id, MonsterId::Monster03);
     EXPECT_FALSE(character->isPerformingAttackAnim || character->forwardMovementStopped || character->rotationStopped);
+}
+
+// The shipped bosses each have their own character: no two of the levels' bosses share their decision
+// tables or their hits.
+TEST(BossDecisions, EachShippedBossChoosesAndHitsInItsOwnWay) {
+    std::set<std::string> bosses;
+    for (const test_support::ShippedLevel& level : test_support::ShippedLevels()) {
+        if (!level.bossMode) continue;
+        const std::string named = test_support::ReadAssetJson("settings/" + level.asset + ".json").value("boss", "");
+        bosses.insert(named.empty() ? "monsters/RedDragon" : named); // a level naming none fights the RedDragon
+    }
+    ASSERT_GE(bosses.size(), 2u);
+    std::set<std::string> tables, hits;
+    for (const std::string& boss : bosses) {
+        SCOPED_TRACE(boss);
+        const nlohmann::json settings = test_support::ReadAssetJson("settings/" + boss + ".json")["bossSettings"];
+        ASSERT_TRUE(settings.is_object());
+        EXPECT_TRUE(tables.insert(settings["decisions"].dump()).second) << "decision tables shared with another boss";
+        std::string strengths;
+        for (const nlohmann::json& entry : settings["difficultySettings"])
+            strengths += entry["hit"].dump() + "/" + entry["strongHit"].dump() + " ";
+        EXPECT_TRUE(hits.insert(strengths).second) << "hits shared with another boss";
+    }
 }

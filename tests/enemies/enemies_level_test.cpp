@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/level_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/autoplay_run.h"
 #include "app/game_setup.h"
+#include "core/game_manager.h"
+#include "monster/camera_controller.h"
 #include "core/level_session.h"
 #include "enemies/boss_manager.h"
 #include "enemies/enemy_spawn_point.h"
@@ -26,31 +31,7 @@
 #include "screens/ingame_end.h"
 
 namespace {
-struct Run {
-    engine::World world;
-    std::string ended; // "won" / "lost" once the level-end window opened
-    engine::Connection connection;
-    engine::LogCapture log;
-
-    bool Start(const std::string& dataDir, int level, const std::string& mode) {
-        engine::LaunchOptions options;
-        options.headless = true;
-        options.dataDir = dataDir;
-        options.level = level;
-        options.mode = mode;
-        ConfigureGame(options);
-        StartGame(world, options);
-        connection = UIIngameEnd::onShown().Subscribe([this](const UIIngameEnd& w) { ended = w.isWin ? "won" : "lost"; });
-        const std::string scene = fmt::format("Level{:02}", level);
-        for (int i = 0; i < 900 && world.activeScene().name() != scene; ++i) Tick(1);
-        Tick(3);
-        return world.activeScene().name() == scene;
-    }
-    void Tick(int frames) {
-        for (int i = 0; i < frames; ++i) world.Tick(1.0 / 60.0);
-    }
-    void TickFor(double seconds) { Tick(static_cast<int>(seconds * 60.0)); }
-};
+using Run = test_support::LevelRun;
 
 std::string Lines(const std::vector<std::string>& facts) {
     std::string out;
@@ -174,4 +155,88 @@ TEST(EnemiesLevel, TheBossChasesHitsRagesCastsAndDiesToTheScriptedPlayer) {
     EXPECT_NE(out.find("boss dead true ended won by boss\n"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
     engine::Log::SetConsoleEnabled(true);
+}
+
+namespace {
+// The first boss level, autoplayed, sampled every frame of the fight: the camera's boss zoom against
+// the distance between the two monsters.
+std::string BossFightZoom(const std::string& dataDir) {
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.level = 5;
+    options.mode = "normal";
+    options.seed = 1;
+    options.dataDir = dataDir;
+    AutoplaySession session(options);
+    int frames = 0, zoomedNear = 0, fullNotFar = 0, fullFar = 0;
+    while (session.Frame()) {
+        PlayerColliderScript* boss = BossManager::ActiveBoss();
+        PlayerColliderScript* player = MonsterSelector::GetColliderScript();
+        CameraController* camera = CameraController::instance();
+        const MonsterSettings* monster = GameManager::Instance() ? GameManager::Instance()->GetPlayerMonster() : nullptr;
+        if (!boss || !player || !camera || !monster || boss->hpAmount <= 0.0f) continue;
+        const glm::vec3 d = boss->transform().position() - player->transform().position();
+        const float distance = glm::length(d);
+        const float framing = monster->cameraSettings.distance; // how far behind the monster the camera sits
+        const float zoom = camera->GetBossZoom();
+        const bool full = zoom >= camera->maxBossZoom - 1e-4f;
+        ++frames;
+        zoomedNear += distance <= framing && zoom > 1.0f + 1e-4f ? 1 : 0;
+        fullNotFar += full && distance <= 1.5f * framing ? 1 : 0;
+        fullFar += full && distance > 1.5f * framing ? 1 : 0;
+    }
+    return fmt::format("frames {} zoomed near {} full zoom not far {} full zoom far {}\n", frames > 0, zoomedNear, fullNotFar, fullFar > 0);
+}
+} // namespace
+
+// The boss zoom fits the game's framing: none while the boss is within the camera's own distance of
+// the player (the fight and its approach), the full pull-back only when the boss is far.
+TEST(EnemiesLevel, TheCameraPullsBackOnlyWhenTheBossIsFar) {
+    const std::filesystem::path dir = FreshDir("stomp_boss_zoom_");
+    const std::string out = test_support::RunInChild([&] { return BossFightZoom(dir.string()); });
+    EXPECT_EQ(out, "frames true zoomed near 0 full zoom not far 0 full zoom far true\n");
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+// The last boss level on the hardest mode, autoplayed: the most health the player's monster lost
+// within any one second of game time, as a share of its full health.
+std::string WorstSecondOfHits(const std::string& dataDir) {
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.level = 15;
+    options.mode = "hard2";
+    options.seed = 2;
+    options.dataDir = dataDir;
+    AutoplaySession session(options);
+    std::vector<std::pair<double, float>> losses; // game time, health lost that frame
+    float last = -1.0f, worst = 0.0f, lost = 0.0f;
+    double now = 0.0;
+    while (session.Frame()) {
+        now += options.frameTime;
+        const PlayerColliderScript* player = MonsterSelector::GetColliderScript();
+        if (!player || player->hpMax <= 0.0f) continue;
+        if (last >= 0.0f && player->hpAmount < last) {
+            losses.emplace_back(now, (last - player->hpAmount) / player->hpMax);
+            lost += losses.back().second;
+        }
+        last = player->hpAmount;
+        float second = 0.0f;
+        for (auto it = losses.rbegin(); it != losses.rend() && it->first > now - 1.0 + 1e-9; ++it) second += it->second;
+        worst = std::max(worst, second);
+    }
+    return fmt::format("hurt {} worst second within a third {}{}\n", lost > 0.3f, worst <= 1.0f / 3.0f + 1e-4f,
+                       worst <= 1.0f / 3.0f + 1e-4f ? "" : fmt::format(" ({:.2f})", worst));
+}
+} // namespace
+
+// After a hit the monster has a short grace period, and no enemy or boss takes more than a third of
+// its health in one second (the boss's lunge of four hits in a quarter second included).
+TEST(EnemiesLevel, NoRunOfHitsTakesMoreThanAThirdOfTheHealthInASecond) {
+    const std::filesystem::path dir = FreshDir("stomp_worst_second_");
+    const std::string out = test_support::RunInChild([&] { return WorstSecondOfHits(dir.string()); });
+    EXPECT_EQ(out, "hurt true worst second within a third true\n");
+    std::filesystem::remove_all(dir);
 }

@@ -1,8 +1,11 @@
 // The whole program, headless, in the shipped first level: breaking buildings drops rads that fly to
 // the monster and raise the HUD's counter, the level's first chest drops on its parachute, is picked
 // up, opened and paid, the monster dies, takes the revive and plays on, and the state file after the
-// run holds what was collected.
+// run holds what was collected; a heart heals what the refill upgrade says, on the health bar's scale.
 #include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/level_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,12 +19,15 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/saved_state.h"
+#include "core/upgrades.h"
 #include "hud/ingame_controller.h"
 #include "loot/bonus_collector.h"
 #include "loot/lootbox_spawner.h"
+#include "monster/monster_selector.h"
 #include "monster/player_collider_script.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
+#include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "platform/services/local_ad_network.h"
 #include "platform/time/time.h"
@@ -159,6 +165,7 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
     data->reviveCount = 1;
     int levelEnds = 0;
     const engine::Connection ended = UIIngameEnd::onShown().Subscribe([&](const UIIngameEnd&) { ++levelEnds; });
+    body->SetHealth(0.1f * body->hpMax, true); // a hit takes a third of the health at most
     body->DoDamage(body->hpAmount + 1.0f, "Bullet");
     UIIngameRevive* revive = hud->uiRevive.get();
     ASSERT_TRUE(revive->IsActive());
@@ -182,6 +189,39 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
     EXPECT_EQ(onDisk.coinCount, data->coinCount);
     EXPECT_EQ(onDisk.rageCount, data->rageCount);
     EXPECT_EQ(onDisk.reviveCount, 0);
+}
+
+// A heart caught at 10% health in the first level, at the lowest and the highest level of the refill
+// upgrade: the health bar's numbers after each.
+std::string HeartsAtTenPercent(const std::string& dataDir) {
+    test_support::LevelRun run;
+    if (!run.Start(dataDir, 1, "normal")) return "level 1 not loaded";
+    PersistentDataManager* data = PersistentDataManager::Instance();
+    const UpgradesManager* upgrades = UpgradesManager::Instance();
+    UIIngameController* hud = engine::FindObjectOfType<UIIngameController>();
+    PlayerColliderScript* body = MonsterSelector::GetColliderScript();
+    const Upgrade* refill = upgrades ? upgrades->FindUpgrade(UpgradeType::MonsterHpRefill) : nullptr;
+    if (!data || !hud || !body || !refill || refill->values.empty()) return "no level";
+    std::string out;
+    for (const int level : {0, static_cast<int>(refill->values.size()) - 1}) {
+        data->gorlaxStats.hpRefillLevel = level;
+        body->SetHealth(0.1f * body->hpMax, true);
+        const engine::Transform& monster = body->transform();
+        engine::Instantiate(engine::TemplateRef{"PickUpHeart"}, monster.position() + monster.forward() * BonusCollector::kPickUpAhead,
+                            glm::quat(1, 0, 0, 0));
+        run.TickFor(1.5);
+        out += "refill level " + std::to_string(level) + " bar " + hud->hpText->text + "\n";
+    }
+    return out;
+}
+
+TEST(LootLevel, AHeartHealsWhatTheRefillUpgradeSaysOnTheHealthBarsScale) {
+    const std::filesystem::path dir = test_support::FreshFolder("stomp_hearts");
+    const std::string out = test_support::RunInChild([&] { return HeartsAtTenPercent(dir.string()); });
+    // "A heart restores 20 health" (the first value) and 50 (the last) of a 100/100 bar.
+    EXPECT_NE(out.find("refill level 0 bar 30/100\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("refill level 5 bar 60/100\n"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ TEST_F(ReviveLevelTest, DeclinedReviveEndsTheLevelATakenOnePlaysOnOnce) {
             ends.push_back(w.isWin ? "won" : "lost");
         });
         engine::LogCapture log;
+        body->SetHealth(0.1f * body->hpMax, true); // a hit takes a third of the health at most
         body->DoDamage(body->hpAmount + 1.0f, "Bullet");
         UIIngameRevive* revive = hud->uiRevive.get();
         ASSERT_TRUE(revive && revive->IsActive());
@@ -36,6 +37,8 @@ TEST_F(ReviveLevelTest, DeclinedReviveEndsTheLevelATakenOnePlaysOnOnce) {
         EXPECT_TRUE(ends.empty());
         EXPECT_FLOAT_EQ(body->hpAmount, 0.5f * body->hpMax);
         EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+        RunFor(1.1); // past the last hit's second
+        body->SetHealth(0.1f * body->hpMax, true);
         body->DoDamage(body->hpAmount + 1.0f, "Bullet");
         EXPECT_FALSE(revive->IsActive());
         EXPECT_EQ(ends, std::vector<std::string>{"lost"});

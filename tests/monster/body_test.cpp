@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "monster_fixture.h"
 #include "platform/anim/animation_event.h"
@@ -66,13 +68,15 @@ TEST_F(BodyTest, FirstDeathOffersTheReviveOnlyWithAReviveOrAVideo) {
         if (c.videoLoaded) RunFor(1.2); // the ad SDK starts one second in
         std::string endSource;
         const engine::Connection ended = UIIngameEnd::onShown().Subscribe([&](const UIIngameEnd& w) { endSource = w.isWin ? "won" : "lost"; });
+        body->SetHealth(0.1f, true); // a hit takes a third of the health at most
         body->DoDamage(5.0f, "Bullet");
         EXPECT_EQ(hud->uiRevive->IsActive(), c.offered);
         EXPECT_EQ(endSource, c.offered ? "" : "lost");
         if (!c.offered) continue;
         // Declined (or a second death): the level ends with no second offer.
         hud->uiRevive->Hide();
-        body->SetHealth(body->hpMax, true);
+        RunFor(1.1); // past the last hit's second
+        body->SetHealth(0.1f, true);
         body->DoDamage(5.0f, "Bullet");
         EXPECT_FALSE(hud->uiRevive->IsActive());
         EXPECT_EQ(endSource, "lost");
@@ -85,10 +89,44 @@ TEST_F(BodyTest, PlayersDeathEndsTheLevelAsALossWithEveryEnemyDown) {
     LevelDataClass::enemiesCount() = 2;
     LevelDataClass::enemiesDestroyed() = 2;
     engine::LogCapture log;
+    body->SetHealth(0.1f, true);
     body->DoDamage(1.5f, "Bullet");
     EXPECT_TRUE(Logged(log, "Player hit by Bullet for 1.5"));
     EXPECT_TRUE(Logged(log, "UIGameEnd from DoDamage Player"));
     EXPECT_FALSE(hud->uiIngameEnd->isWin);
+}
+
+// After a hit that took health the monster has a grace period, and no run of hits takes more than a
+// third of its health within one second: a lunge of four hits, a volley, one huge hit.
+TEST_F(BodyTest, NoRunOfHitsTakesMoreThanAThirdOfTheHealthInOneSecond) {
+    struct Case { const char* name; float hit; float every; int count; float landsAtLeast; };
+    for (const Case c : {Case{"lunge", 0.285f, 0.075f, 4, 0.285f}, Case{"volley", 0.1f, 0.1f, 30, 0.7f},
+                         Case{"huge", 5.0f, 1.0f, 1, 1.0f / 3.0f}, Case{"steady", 0.2f, 0.5f, 6, 0.6f}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PlayerColliderScript* body = MakePlayer();
+        Data().reviveCount = 1;
+        Frame();
+        std::vector<float> health{body->hpAmount}; // at every 0.02 s frame
+        int fired = 0;
+        for (int frame = 1; frame <= 200; ++frame) {
+            while (fired < c.count && fired * c.every <= (frame - 1) * 0.02f + 1e-4f) {
+                body->DoDamage(c.hit, "Bullet");
+                ++fired;
+            }
+            Frame();
+            health.push_back(body->hpAmount);
+        }
+        float worstSecond = 0.0f;
+        for (size_t i = 50; i < health.size(); ++i) worstSecond = std::max(worstSecond, health[i - 50] - health[i]);
+        EXPECT_LE(worstSecond, body->hpMax / 3.0f + 1e-4f);
+        EXPECT_GE(health.front() - health.back(), c.landsAtLeast - 1e-4f); // the hits still tell
+    }
+    // The developer key's hit is not held back.
+    PlayerColliderScript* body = MakePlayer();
+    body->DoDamage(1000.0f, "Cheat");
+    EXPECT_EQ(body->hpAmount, 0.0f);
 }
 
 TEST_F(BodyTest, TheBossDiesOnceAndUsesItsBossNumbers) {

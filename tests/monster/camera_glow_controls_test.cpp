@@ -52,12 +52,14 @@ TEST_F(CameraTest, BossZoomGrowsWithTheSquaredDistance) {
     PlayerColliderScript* boss = MakeBoss("RedDragon", {0, 0, 2});
     Frame();
     camera->ResetCameraTarget();
-    struct Case { float distance; float zoom; };
-    for (const Case c : {Case{1.0f, 1.0f}, Case{2.0f, 1.0f}, Case{std::sqrt(6.0f), 1.5f}, Case{std::sqrt(8.0f), 2.0f},
-                         Case{10.0f, 2.0f}}) {
+    // In units of the camera's mean distance; the zoom in shares of the way to its most.
+    struct Case { float distance; float share; };
+    for (const Case c : {Case{0.5f, 0.0f}, Case{1.0f, 0.0f}, Case{std::sqrt(1.5f), 0.5f}, Case{std::sqrt(2.0f), 1.0f},
+                         Case{5.0f, 1.0f}}) {
         SCOPED_TRACE(c.distance);
-        boss->transform().SetPosition(camera->target()->transform().position() + glm::vec3(0, 0, c.distance));
-        EXPECT_NEAR(camera->GetBossZoom(), c.zoom, 1e-4f);
+        boss->transform().SetPosition(camera->target()->transform().position() +
+                                      glm::vec3(0, 0, c.distance * camera->bossMeanDistance));
+        EXPECT_NEAR(camera->GetBossZoom(), 1.0f + c.share * (camera->maxBossZoom - 1.0f), 1e-4f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/level_run.h"
 
 #include <filesystem>
 #include <string>
@@ -11,12 +12,16 @@
 #include <unistd.h>
 
 #include "app/game_setup.h"
+#include "city/destructibles.h"
+#include "core/game_manager.h"
+#include "core/level_controller.h"
 #include "core/persistent_data_manager.h"
 #include "hud/ingame_controller.h"
 #include "monster/monster_seams.h"
 #include "monster/player_collider_script.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
+#include "platform/render/render_settings.h"
 #include "platform/scene/world.h"
 #include "platform/ui/selectable.h"
 #include "screens/ingame_end.h"
@@ -96,7 +101,7 @@ std::string PlayLevelOne(const std::string& dataDir) {
         won = w.isWin;
     });
     int offers = 0;
-    for (int i = 0; i < 20 && monster && body->hpAmount > 0.0f; ++i) {
+    for (int i = 0; i < 60 * 10 && monster && body->hpAmount > 0.0f; ++i) { // a third of the health a second at most
         body->DoDamage(0.3f, "Bullet");
         tick(1);
     }
@@ -134,4 +139,50 @@ TEST(MonsterLevel, TheMonsterWalksSmashesRagesDiesAndLosesTheLevel) {
     EXPECT_NE(out.find("offers 1 ends 1 won false by player true"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
     engine::Log::SetConsoleEnabled(true);
+}
+
+namespace {
+// The developer lighting key, twice, in the shipped first level (a day level) with cheats on: what is
+// lit after each press, one line per press.
+std::string PressTheLightingKey(const std::string& dataDir) {
+    test_support::LevelRun run;
+    if (!run.Start(dataDir, 1, "normal")) return "level 1 not loaded";
+    GameManager* game = GameManager::Instance();
+    const LevelController* level = engine::FindObjectOfType<LevelController>();
+    if (!game || !level) return "no level";
+    game->cheatMode = true;
+    engine::ScriptedInput& keys = run.ScriptInput();
+    std::string out;
+    for (int press = 1; press <= 2; ++press) {
+        keys.PressKey(engine::KeyCode::L);
+        run.Tick(3);
+        const bool night = engine::RenderSettings::Current().fogColor == level->nightFogColor;
+        int buildings = 0, buildingsLit = 0, props = 0, propsLit = 0;
+        for (const BuildingController* b : engine::FindObjectsOfType<BuildingController>()) {
+            if (const engine::GameObject* lights = b->lights.get()) {
+                ++buildings;
+                buildingsLit += lights->activeSelf() ? 1 : 0;
+            }
+        }
+        for (const UtilityController* p : engine::FindObjectsOfType<UtilityController>()) {
+            if (const engine::GameObject* lights = p->lights.get()) {
+                ++props;
+                propsLit += lights->activeSelf() ? 1 : 0;
+            }
+        }
+        out += fmt::format("press {} night sky {} buildings lit {} props lit {}\n", press, night,
+                           buildings > 0 && buildingsLit == buildings ? "all" : buildingsLit == 0 ? "none" : "some",
+                           props > 0 && propsLit == props ? "all" : propsLit == 0 ? "none" : "some");
+    }
+    return out;
+}
+} // namespace
+
+// The key relights the level, its buildings and its props alike, and back.
+TEST(MonsterLevel, TheDeveloperLightingKeyRelightsTheSkyTheBuildingsAndTheProps) {
+    const std::filesystem::path dir = test_support::FreshFolder("stomp_lighting_key");
+    const std::string out = test_support::RunInChild([&] { return PressTheLightingKey(dir.string()); });
+    EXPECT_NE(out.find("press 1 night sky true buildings lit all props lit all\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("press 2 night sky false buildings lit none props lit none\n"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
 }
