@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -90,9 +91,16 @@ const char* WriteFlushed(const std::string& path, std::string_view contents) {
     return nullptr;
 }
 
+std::function<void(const std::string&)>& FolderFlushHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 bool FlushFolder(const std::string& path) {
     FileDescriptor fd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+    const bool flushed = fd.get() >= 0 && ::fsync(fd.get()) == 0;
+    if (flushed && FolderFlushHook()) FolderFlushHook()(FolderOf(path));
+    return flushed;
 }
 
 void LogFailure(std::string_view what, const std::string& path, std::string_view step, int error) {
@@ -382,6 +390,8 @@ bool KeepBackup(const std::string& path) {
     }
     return true;
 }
+
+void SetFolderFlushHook(std::function<void(const std::string& folder)> hook) { FolderFlushHook() = std::move(hook); }
 
 bool SaveFileAtomic(const std::string& path, std::string_view contents) {
     if (!FileExists(path)) {
