@@ -40,7 +40,7 @@ constexpr double kAutoplayBatchSeconds = 0.012; // of each animation frame, the 
 engine::LaunchOptions g_options;
 DesktopRunHooks g_hooks;
 std::unique_ptr<AutoplaySession> g_autoplay;
-double g_autoplaySeconds = 0.0;   // wall time inside Frame(), summed
+double g_autoplaySeconds = 0.0;   // wall time of the frame batches, summed
 bool g_storageFailed = false;
 
 enum HiddenPart : int { kMonsterModel = 1, kHud = 2, kBuildings = 4 };
@@ -68,13 +68,11 @@ void FlushDataFolder(const std::string& folder) {
 }
 
 void AutoplayBatch() {
+    // Timed as a whole: the page's clock is too coarse for one frame.
     const double start = Now();
     bool more = true;
-    while (more && Now() - start < kAutoplayBatchSeconds) {
-        const double t = Now();
-        more = g_autoplay->Frame();
-        g_autoplaySeconds += Now() - t;
-    }
+    while (more && Now() - start < kAutoplayBatchSeconds) more = g_autoplay->Frame();
+    g_autoplaySeconds += Now() - start;
     if (more) return;
     emscripten_cancel_main_loop();
     // The end of the run is the game quitting normally: the progress is saved.

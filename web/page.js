@@ -83,7 +83,8 @@ function startSoundOnFirstTouch() {
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume().catch(() => {});
   };
-  for (const kind of ['pointerdown', 'touchstart', 'keydown'])
+  // A touch counts as the player's go-ahead when the finger lifts (touchend, pointerup), not before.
+  for (const kind of ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown'])
     window.addEventListener(kind, resume, {capture: true, passive: true});
 }
 

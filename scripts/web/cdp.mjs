@@ -23,7 +23,7 @@ export class Browser {
     const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--remote-debugging-pipe',
                   `--user-data-dir=${profile}`, `--window-size=${width},${height}`, '--no-first-run',
                   '--no-default-browser-check', '--disable-background-timer-throttling',
-                  '--disable-renderer-backgrounding', '--autoplay-policy=no-user-gesture-required', 'about:blank'];
+                  '--disable-renderer-backgrounding', 'about:blank'];
     // Chromium will not start as root with its sandbox; a user's run keeps it.
     if (process.getuid?.() === 0) args.unshift('--no-sandbox');
     const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });

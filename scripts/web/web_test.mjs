@@ -3,7 +3,8 @@
 //   the page draws its first frame within 5 s of being asked for;
 //   level 1 shows the monster, the city and the HUD (each hidden in turn changes its part of the
 //     picture, as the desktop look test checks);
-//   a touch drag turns the monster; the canvas follows a rotation to portrait and back;
+//   a touch drag turns the monster, and the browser's sound, held until then, starts with it; the
+//     canvas follows a rotation to portrait and back;
 //   the autopilot wins level 1 in the page and prints its JSON line to the console;
 //   after a reload the saved rads are the same (IndexedDB);
 //   with the server gone, a second visit still starts (the service worker's copy).
@@ -87,7 +88,9 @@ try {
   const cityShare = changedShare(whole, noCity, [0, 0, W, H]);
   check(cityShare > 0.12, 'the city\'s buildings are drawn', `${(cityShare * 100).toFixed(1)} % of the view`);
 
-  // --- touch ---------------------------------------------------------------------------------------
+  // --- touch, and the sound it starts ----------------------------------------------------------------
+  const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"';
+  const soundBefore = await page.evaluate(audioState);
   const before = await heading(page);
   await sleep(600);
   const still = await heading(page);
@@ -96,6 +99,9 @@ try {
   const after = await heading(page);
   check(Number.isFinite(before) && turned(before, still) < 3 && turned(still, after) > 10, 'a touch drag turns the monster',
         `heading ${before.toFixed(1)} -> ${still.toFixed(1)} untouched -> ${after.toFixed(1)} after the drag`);
+  const soundAfter = await page.evaluate(audioState);
+  check(soundBefore === 'suspended' && soundAfter === 'running', 'the sound starts with the first touch',
+        `browser audio ${soundBefore}, then ${soundAfter}`);
 
   // --- rotation ------------------------------------------------------------------------------------
   await page.viewport(390, 844, true);
