@@ -98,6 +98,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE double stomp_web_heading() {
     return glm::degrees(std::atan2(forward.x, forward.z));
 }
 
+// The page is being hidden (another app, a closed tab): the progress is saved, as on a quit.
+extern "C" EMSCRIPTEN_KEEPALIVE void stomp_web_save() {
+    if (!g_autoplay) PersistentDataManager::OnApplicationQuit();
+}
+
 // The browser's copy of the data folder into IndexedDB answered: ok is 0 when it was refused.
 extern "C" EMSCRIPTEN_KEEPALIVE void stomp_web_flushed(int ok) {
     if (!ok && !g_storageFailed) engine::Log::Error("Saving: the browser refused to store the progress (storage full or not allowed); it stays in this page until a save is stored");

@@ -119,6 +119,10 @@ function start() {
   };
   window.addEventListener('error', (e) => { if (!front.style.display) statusLine.textContent = String(e.message || e); });
   startSoundOnFirstTouch();
+  // A phone hides the page before it closes the tab or stops the browser: save then.
+  const saveNow = () => { if (Module._stomp_web_save && Module.calledRun) Module._stomp_web_save(); };
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') saveNow(); });
+  window.addEventListener('pagehide', saveNow);
   const script = document.createElement('script');
   script.src = 'stompville.js';
   script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload the page.');
