@@ -18,12 +18,12 @@ export function findChromium() {
 }
 
 export class Browser {
-  static async launch({ width = 1280, height = 720 } = {}) {
+  static async launch({ width = 1280, height = 720, extraArgs = [] } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stompville-chromium-'));
     const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--remote-debugging-pipe',
                   `--user-data-dir=${profile}`, `--window-size=${width},${height}`, '--no-first-run',
                   '--no-default-browser-check', '--disable-background-timer-throttling',
-                  '--disable-renderer-backgrounding', 'about:blank'];
+                  '--disable-renderer-backgrounding', ...extraArgs, 'about:blank'];
     // Chromium will not start as root with its sandbox; a user's run keeps it.
     if (process.getuid?.() === 0) args.unshift('--no-sandbox');
     const proc = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });

@@ -7,7 +7,8 @@
 //     canvas follows a rotation to portrait and back;
 //   the autopilot wins level 1 in the page and prints its JSON line to the console;
 //   after a reload the saved rads are the same (IndexedDB);
-//   with the server gone, a second visit still starts (the service worker's copy).
+//   with the server gone, a second visit still starts (the service worker's copy);
+//   a browser without WebGL 2 gets the page's message and downloads no game.
 // --shots DIR also writes the README's portrait and landscape pictures; --bench N prints the frame
 // times of N frames of level 14 at 1280x720. Exit 0 when every check passed.
 import fs from 'node:fs';
@@ -61,6 +62,7 @@ async function drag(page, x0, y, x1, steps = 12) {
 }
 
 const server = await serve(webDir);
+let server2 = null;   // the one after the offline check
 const browser = await Browser.launch({ width: W, height: H });
 try {
   const page = await browser.newPage();
@@ -160,10 +162,25 @@ try {
   try { offline = await page.waitForLine(kAnyScene, 30000, mark2); } catch (e) { offline = ''; }
   check(offline !== '', 'with the server gone, a second visit still starts (service worker)', `${cached} files kept`);
 
+  server2 = await serve(webDir);
+  // --- a browser without WebGL gets a message instead of the game -------------------------------
+  const plain = await Browser.launch({ width: W, height: H, extraArgs: ['--disable-webgl'] });
+  try {
+    const p2 = await plain.newPage();
+    await p2.navigate(server2.url);
+    let text = '';
+    for (let i = 0; i < 50 && !text; ++i) { await sleep(100); text = await p2.evaluate('document.getElementById("problem").textContent'); }
+    const downloaded = await p2.evaluate('!!document.querySelector("script[src=\'stompville.js\']")');
+    await p2.screenshot(path.join(outDir, 'no_webgl.png'));
+    check(/WebGL 2/.test(text) && !downloaded, 'without WebGL 2 the page says so and downloads no game', text.slice(0, 60));
+  } finally {
+    await plain.close();
+  }
+
   // --- the README's pictures and the frame-time figures (not checks) --------------------------------
   const shots = option('--shots'), bench = option('--bench');
-  if (shots || bench) {
-    const again = await serve(webDir);
+  {
+    const again = server2;
     if (shots) {
       for (const [name, w, h] of [['web_landscape', 844, 390], ['web_portrait', 390, 844]]) {
         await page.viewport(w, h, true);
@@ -180,13 +197,13 @@ try {
       await page.navigate(again.url + `?level=14&bench=${Number(bench)}`);
       console.log('     ' + (await page.waitForLine(/Frame time over/, 600000, m)));
     }
-    await again.stop();
   }
 } catch (e) {
   check(false, 'the web test ran to its end', e.stack || String(e));
 } finally {
   await browser.close();
   await server.stop().catch(() => {});
+  if (server2) await server2.stop().catch(() => {});
 }
 console.log(`web test: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
