@@ -35,7 +35,7 @@ function missingFeature() {
   return '';
 }
 
-// ?autoplay=1&level=N&mode=M&seed=S, ?bench=N and ?hints=1 as the game's command line.
+// ?autoplay=1&level=N&mode=M&seed=S, ?frames=N, ?bench=N and ?hints=1 as the game's command line.
 function commandLine(query) {
   const args = [];
   const number = (name) => { const v = query.get(name); return v !== null && /^[0-9]+$/.test(v) ? v : null; };
@@ -45,6 +45,7 @@ function commandLine(query) {
   if (mode && /^[a-z0-9]+$/.test(mode)) args.push('--mode', mode);
   if (number('seed')) args.push('--seed', number('seed'));
   if (number('bench')) args.push('--bench-frames', number('bench'));
+  if (number('frames')) args.push('--frames', number('frames'));
   if (query.get('hints') === '1') args.push('--player-hints');
   const ratio = window.devicePixelRatio || 1;
   const w = Math.max(1, Math.round(canvas.clientWidth * ratio)), h = Math.max(1, Math.round(canvas.clientHeight * ratio));
