@@ -6,7 +6,8 @@
 //   a touch drag turns the monster, and the browser's sound, held until then, starts with it; the
 //     canvas follows a rotation to portrait and back;
 //   the autopilot wins level 1 in the page and prints its JSON line to the console;
-//   after a reload the saved rads are the same (IndexedDB);
+//   after a reload the saved rads are the same (IndexedDB); a storage that refuses a save is shown
+//     on the page (and logged) until a save goes through;
 //   with the server gone, a second visit still starts (the service worker's copy);
 //   a browser without WebGL 2 gets the page's message and downloads no game.
 // --shots DIR also writes the README's portrait and landscape pictures; --bench N prints the frame
@@ -151,6 +152,20 @@ try {
   const radsAfter = await storedRads();
   check(storage.stored > 0 && storage.refused === 0 && radsBefore !== null && radsBefore === radsAfter && radsBefore >= report.rads,
         'after a reload the saved rads are the same', `${radsBefore} before, ${radsAfter} after, ${storage.stored} copies stored`);
+
+  // --- a storage that refuses the copy is reported, and the next save that goes through clears it ---
+  await page.evaluate(`(() => { window.realSyncfs = Module.FS.syncfs;
+      Module.FS.syncfs = (populate, done) => setTimeout(() => done(new DOMException('full', 'QuotaExceededError')), 0); })()`);
+  await page.evaluate('Module._stomp_web_save()');
+  await sleep(300);
+  const refused = await page.evaluate('[document.getElementById("notice").style.display, document.getElementById("notice").textContent, window.stompStorage.refused]');
+  await page.evaluate('Module.FS.syncfs = window.realSyncfs');
+  await page.evaluate('Module._stomp_web_save()');
+  await sleep(500);
+  const cleared = await page.evaluate('document.getElementById("notice").style.display');
+  const logged = page.lines.some((t) => /the browser refused to store the progress/.test(t));
+  check(refused[0] === 'block' && refused[2] > 0 && logged && cleared === 'none',
+        'a storage that refuses the save is shown to the player until a save is stored', refused[1].slice(0, 60));
 
   // --- offline -----------------------------------------------------------------------------------------
   const cached = await page.evaluate(`navigator.serviceWorker.ready.then(() => caches.keys()).then((k) =>
