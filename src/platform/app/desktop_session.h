@@ -47,7 +47,7 @@ struct DesktopRunOptions {
     double maxFrameTime = 0.1;     // longest real frame fed to the world, seconds
     // Called with the result when the run ends, before Run returns. In the browser Run never
     // returns (the frames run from its animation frame), so the run's end is seen only here.
-    std::function<void(const DesktopRunResult&)> finished;
+    std::function<void(const DesktopRunResult&)> finished = nullptr;
 };
 
 struct DesktopRunResult {
