@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps play test test-asan test-tsan bench build build-asan release fuzz clean screenshots
+.PHONY: deps play test test-asan test-tsan bench build build-asan release fuzz clean screenshots web web-test
 
 deps:
 	@scripts/install-deps.sh
@@ -50,6 +50,15 @@ fuzz: deps
 	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	tests/fuzz/run.sh
+
+# The browser build into build/web (Debian's emscripten; its libraries built once into build/web-deps),
+# and its test in Debian's chromium, headless (scripts/web/web_test.mjs).
+web:
+	@scripts/install-deps.sh --web
+	scripts/web/build.sh
+
+web-test: web
+	scripts/web/web_test.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, test and play.
-# Idempotent: runs apt-get only when something is missing.
+# Idempotent: runs apt-get only when something is missing. --web: what the browser build needs instead.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,14 @@ packages=(
   nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
 )
+
+# The browser build and its test (make web, make web-test): emscripten, the tools that fetch and
+# unpack Debian's source packages, and Debian's chromium with node for the test's DevTools client
+# (over a pipe: no npm package is needed).
+web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core)
+if [ "${1:-}" = "--web" ]; then
+  packages=("${web_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

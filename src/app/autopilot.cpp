@@ -319,7 +319,8 @@ void Autopilot::Sweep(engine::World& world) {
         if (!object->activeInHierarchy() || world.IsDestroyScheduled(object)) continue;
         bool lootFound = false;
         for (const auto& component : object->components()) {
-            const std::type_info* cls = &typeid(*component);
+            const engine::Component& instance = *component;
+            const std::type_info* cls = &typeid(instance);
             auto known = m_typeOfClass.find(cls);
             if (known == m_typeOfClass.end()) {
                 const engine::TypeInfo* registered = engine::TypeRegistry::Of(*component);

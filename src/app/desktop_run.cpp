@@ -77,10 +77,29 @@ std::string PlayerGoalHint(engine::World& world) {
                        goal.distance, goal.wanted ? "" : " (nothing the level asks for)", state);
 }
 
-DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks) {
+// What the frames use, owned by the frames: in the browser they run after RunDesktop has left.
+// Members go in reverse order: the world before the window, the autopilot before the world.
+struct DesktopGame {
+    engine::LaunchOptions options;
+    DesktopRunHooks hooks;
     DesktopRunSummary summary;
-    std::unique_ptr<engine::DesktopSession> session = engine::DesktopSession::Open(
+    std::unique_ptr<engine::DesktopSession> session;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<Autopilot> autopilot;
+    engine::DesktopRunOptions run;
+    std::string shownScene;
+    std::chrono::steady_clock::time_point nextHint;
+    engine::Connection levelEnded;
+};
+
+DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const DesktopRunHooks& hooks) {
+    auto g = std::make_shared<DesktopGame>();
+    g->options = options;
+    g->hooks = hooks;
+    DesktopRunSummary& summary = g->summary;
+    g->session = engine::DesktopSession::Open(
         {.width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen});
+    engine::DesktopSession* session = g->session.get();
     if (!session) {
         engine::Log::Warning("No window could be opened; running headless");
         engine::LaunchOptions headless = options;
@@ -94,71 +113,73 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
     engine::LaunchOptions game = options;
     if (game.autoplay && game.level <= 0) game.level = 1;
     ConfigureGame(game);
-    {
-        engine::World world;
-        session->InstallDevices(world);
-        StartGame(world, game, game.autoplay ? AdvertClosing::WhenPlayed : AdvertClosing::ByThePlayer);
-        // With --autoplay the autopilot's fingers replace the window's input; the window still closes.
-        std::unique_ptr<Autopilot> autopilot;
-        if (game.autoplay) {
-            engine::InputSystem* input = world.GetSystem<engine::InputSystem>();
-            if (!input) input = &world.AddSystem<engine::InputSystem>();
-            input->SetBackend(std::make_unique<engine::ScriptedInput>());
-            input->backendAs<engine::ScriptedInput>()->Push(
-                engine::InputEvent::ScreenSize(session->surfaceWidth(), session->surfaceHeight()));
-            autopilot = std::make_unique<Autopilot>(*input->backendAs<engine::ScriptedInput>(), AutopilotSettingsFrom(game));
-        } else {
-            session->AttachInput(world);
-        }
-        if (GameServices* services = world.GetSystem<GameServices>())
-            session->SetAdNetwork(dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()));
+    g->world = std::make_unique<engine::World>();
+    engine::World& world = *g->world;
+    session->InstallDevices(world);
+    StartGame(world, game, game.autoplay ? AdvertClosing::WhenPlayed : AdvertClosing::ByThePlayer);
+    // With --autoplay the autopilot's fingers replace the window's input; the window still closes.
+    if (game.autoplay) {
+        engine::InputSystem* input = world.GetSystem<engine::InputSystem>();
+        if (!input) input = &world.AddSystem<engine::InputSystem>();
+        input->SetBackend(std::make_unique<engine::ScriptedInput>());
+        input->backendAs<engine::ScriptedInput>()->Push(
+            engine::InputEvent::ScreenSize(session->surfaceWidth(), session->surfaceHeight()));
+        g->autopilot = std::make_unique<Autopilot>(*input->backendAs<engine::ScriptedInput>(), AutopilotSettingsFrom(game));
+    } else {
+        session->AttachInput(world);
+    }
+    if (GameServices* services = world.GetSystem<GameServices>())
+        session->SetAdNetwork(dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()));
 
-        engine::DesktopRunOptions run;
-        if (options.benchFrames > 0) {
-            run.bench = true;
-            run.frames = options.benchFrames;
-        } else if (!options.screenshot.empty()) {
-            run.screenshot = options.screenshot;
-            run.frames = options.frames > 0 ? options.frames : 1;
-            run.fixedFrameTime = options.frameTime;
-        } else {
-            run.frames = options.frames;
-        }
-        // What the player sees change, in the log: scenes shown and the level's end.
-        std::string shownScene;
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point nextHint = Clock::now();
-        const engine::Connection levelEnded = UIIngameEnd::onShown().Subscribe([](const UIIngameEnd& window) {
-            engine::Log::Info(fmt::format("Level end window shown: {}", window.isWin ? "won" : "lost"));
-        });
-        const engine::DesktopRunResult r = session->Run(world, run, [&](engine::World& w) {
-            if (w.activeScene().name() != shownScene) {
-                shownScene = w.activeScene().name();
-                engine::Log::Info(fmt::format("Scene \"{}\" shown", shownScene));
-            }
-            if (!autopilot) HandlePauseKey(w);
-            else if (PlayingALevel(w)) autopilot->Step(w);
-            if (options.playerHints && Clock::now() >= nextHint) {
-                nextHint = Clock::now() + std::chrono::milliseconds(500);
-                if (const std::string hint = PlayerGoalHint(w); !hint.empty()) engine::Log::Info(hint);
-            }
-            if (hooks.afterFrame) hooks.afterFrame(w, w.time().frameCount);
-        });
+    engine::DesktopRunOptions& run = g->run;
+    if (options.benchFrames > 0) {
+        run.bench = true;
+        run.frames = options.benchFrames;
+    } else if (!options.screenshot.empty()) {
+        run.screenshot = options.screenshot;
+        run.frames = options.frames > 0 ? options.frames : 1;
+        run.fixedFrameTime = options.frameTime;
+    } else {
+        run.frames = options.frames;
+    }
+    // What the player sees change, in the log: scenes shown and the level's end.
+    g->nextHint = std::chrono::steady_clock::now();
+    g->levelEnded = UIIngameEnd::onShown().Subscribe([](const UIIngameEnd& window) {
+        engine::Log::Info(fmt::format("Level end window shown: {}", window.isWin ? "won" : "lost"));
+    });
+    // The run's end; in the browser it comes after this function has left.
+    DesktopGame* state = g.get();
+    run.finished = [state](const engine::DesktopRunResult& r) {
+        DesktopRunSummary& summary = state->summary;
         summary.frames = r.frames;
         summary.screenshotWritten = r.screenshotWritten;
         summary.medianMs = r.medianMs;
         summary.p99Ms = r.p99Ms;
         summary.cpuMedianMs = r.cpuMedianMs;
         summary.gpuWaitMedianMs = r.gpuWaitMedianMs;
-        summary.scene = world.activeScene().name();
+        summary.scene = state->world->activeScene().name();
         PersistentDataManager::OnApplicationQuit();
-        if (!run.screenshot.empty() && !r.screenshotWritten) summary.exitCode = 1;
-        if (run.bench)
+        if (!state->run.screenshot.empty() && !r.screenshotWritten) summary.exitCode = 1;
+        if (state->run.bench)
             std::printf("%s\n", fmt::format("Frame time over {} frames at {}x{} in scene \"{}\": median {:.2f} ms, p99 {:.2f} ms "
                                             "(cpu median {:.2f} ms, gpu wait median {:.2f} ms)",
-                                            r.frames, session->surfaceWidth(), session->surfaceHeight(), summary.scene, r.medianMs, r.p99Ms,
-                                            r.cpuMedianMs, r.gpuWaitMedianMs)
+                                            r.frames, state->session->surfaceWidth(), state->session->surfaceHeight(), summary.scene,
+                                            r.medianMs, r.p99Ms, r.cpuMedianMs, r.gpuWaitMedianMs)
                                     .c_str());
-    }
+    };
+    // The frame hook holds the game: in the browser it is all that keeps it.
+    session->Run(world, run, [g](engine::World& w) {
+        if (w.activeScene().name() != g->shownScene) {
+            g->shownScene = w.activeScene().name();
+            engine::Log::Info(fmt::format("Scene \"{}\" shown", g->shownScene));
+        }
+        if (!g->autopilot) HandlePauseKey(w);
+        else if (PlayingALevel(w)) g->autopilot->Step(w);
+        if (g->options.playerHints && std::chrono::steady_clock::now() >= g->nextHint) {
+            g->nextHint = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            if (const std::string hint = PlayerGoalHint(w); !hint.empty()) engine::Log::Info(hint);
+        }
+        if (g->hooks.afterFrame) g->hooks.afterFrame(w, w.time().frameCount);
+    });
     return summary;
 }

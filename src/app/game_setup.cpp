@@ -23,6 +23,7 @@
 #include "loot/loot_types.h"
 #include "look/look_types.h"
 #include "monster/monster_types.h"
+#include "platform/app/build_info.h"
 #include "platform/app/engine_setup.h"
 #include "platform/io/data_folder.h"
 #include "platform/io/files.h"
@@ -132,7 +133,7 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options, Adver
                                  .ads = options.ads,
                                  .remoteConfigPath = options.remoteConfig,
                                  .headless = adverts == AdvertClosing::WhenPlayed,
-                                 .simulatedAdClock = options.headless});
+                                 .simulatedAdClock = options.headless || !kThreadsAvailable});
     InstallEngineSystems(world);
     // Nothing is drawn: the camera pass only keeps Renderer::isVisible for those that read it.
     if (options.headless)

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/build_info.h"
 #include "platform/io/files.h"
 #include "platform/io/json_io.h"
 #include "platform/log/log.h"
@@ -388,9 +389,7 @@ struct StateFileWriter::Shared {
     bool writing = false;
     bool stop = false;
     std::atomic<int> failed{0};
-#ifndef STOMP_SYNC_SAVES
     std::thread thread;
-#endif
 
     void Run() {
         std::unique_lock lock(mutex);
@@ -410,12 +409,9 @@ struct StateFileWriter::Shared {
     }
 };
 
-StateFileWriter::StateFileWriter(bool threaded) : m_threaded(threaded), m_shared(std::make_unique<Shared>()) {
-#ifdef STOMP_SYNC_SAVES
-    m_threaded = false; // built without threads
-#else
+StateFileWriter::StateFileWriter(bool threaded)
+    : m_threaded(threaded && engine::kThreadsAvailable), m_shared(std::make_unique<Shared>()) {
     if (m_threaded) m_shared->thread = std::thread([shared = m_shared.get()] { shared->Run(); });
-#endif
 }
 
 StateFileWriter::~StateFileWriter() {
@@ -425,18 +421,10 @@ StateFileWriter::~StateFileWriter() {
         m_shared->stop = true;
     }
     m_shared->wake.notify_all();
-#ifndef STOMP_SYNC_SAVES
     m_shared->thread.join(); // the writer finishes what it was handed first
-#endif
 }
 
-bool StateFileWriter::ThreadsAvailable() {
-#ifdef STOMP_SYNC_SAVES
-    return false;
-#else
-    return true;
-#endif
-}
+bool StateFileWriter::ThreadsAvailable() { return engine::kThreadsAvailable; }
 
 bool StateFileWriter::Save(const std::string& folder, const SavedState& state) {
     if (!m_threaded) {

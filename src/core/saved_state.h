@@ -170,7 +170,7 @@ bool DeleteStateFile(const std::string& folder);
 // The writer runs the same SaveStateFile (atomic write, flushes, backup). Saves keep their order: a
 // save handed over while one is in flight is written after it (only the newest waiting copy is kept,
 // since each save is the whole state). Synchronous (each Save writes before it returns) where threads
-// are not wanted: built with STOMP_SYNC_SAVES (a browser build; `threaded` is then ignored), or asked for.
+// are not wanted: built without threads (the browser build; `threaded` is then ignored), or asked for.
 class StateFileWriter {
 public:
     explicit StateFileWriter(bool threaded);
@@ -178,7 +178,7 @@ public:
     StateFileWriter(const StateFileWriter&) = delete;
     StateFileWriter& operator=(const StateFileWriter&) = delete;
 
-    // False when built with STOMP_SYNC_SAVES.
+    // False in a build without threads (the browser).
     static bool ThreadsAvailable();
     bool threaded() const { return m_threaded; }
 

@@ -16,4 +16,12 @@ inline constexpr bool kDevelopmentBuild = true; // the dev and asan presets
 inline constexpr std::string_view kApplicationVersion = STOMP_VERSION;
 inline constexpr std::string_view kApplicationIdentifier = "com.stompville.game";
 
+// The browser build runs on one thread: no worker threads may be started (the advert network then
+// runs on the game's clock, as in headless runs).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kThreadsAvailable = false;
+#else
+inline constexpr bool kThreadsAvailable = true;
+#endif
+
 } // namespace engine

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fmt/format.h>
 
 #include "platform/audio/audio_system.h"
@@ -18,6 +20,7 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl/sdl_input.h"
 #include "platform/log/log.h"
+#include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_render_backend.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/world.h"
@@ -85,15 +88,25 @@ struct DesktopSession::Impl {
 DesktopSession::DesktopSession(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 
 std::unique_ptr<DesktopSession> DesktopSession::Open(const DesktopWindowDesc& desc) {
+#ifndef __EMSCRIPTEN__
     const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!hasDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Warning(fmt::format("Window: SDL video did not start ({})", SDL_GetError()));
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    constexpr bool versionTooOld = false;
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -108,7 +121,10 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(const DesktopWindowDesc& de
         return nullptr;
     }
     impl->context = SDL_GL_CreateContext(impl->window);
-    if (!impl->context || epoxy_gl_version() < 33) {
+#ifndef __EMSCRIPTEN__
+    const bool versionTooOld = impl->context && epoxy_gl_version() < 33;
+#endif
+    if (!impl->context || versionTooOld) {
         Log::Warning(fmt::format("Window: no OpenGL 3.3 core context ({})", impl->context ? "version too old" : SDL_GetError()));
         if (impl->context) SDL_GL_DeleteContext(impl->context);
         SDL_DestroyWindow(impl->window);
@@ -165,25 +181,34 @@ void DesktopSession::AttachInput(World& world) {
 void DesktopSession::SetAdNetwork(LocalAdNetwork* network) { m->ads = network; }
 
 DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& options, const std::function<void(World&)>& afterFrame) {
-    DesktopRunResult result;
+    // The loop's state lives on the heap: in the browser the frames run from its animation frame
+    // after this function has left (see RunFrames).
+    struct Loop {
+        DesktopRunResult result;
+        std::vector<double> frameMs, cpuMs, gpuMs;
+        Clock::time_point last = Clock::now();
+        bool advertHadInput = false;
+        bool snapshotRequested = false;
+        int snapshots = 0;
+    };
+    auto loop = std::make_shared<Loop>();
     const bool paced = !options.bench && options.fixedFrameTime <= 0.0;
     if (options.bench) SDL_GL_SetSwapInterval(0);
-    std::vector<double> frameMs, cpuMs, gpuMs;
     if (options.bench && options.frames > 0) {
-        frameMs.reserve(static_cast<size_t>(options.frames));
-        cpuMs.reserve(static_cast<size_t>(options.frames));
-        gpuMs.reserve(static_cast<size_t>(options.frames));
+        loop->frameMs.reserve(static_cast<size_t>(options.frames));
+        loop->cpuMs.reserve(static_cast<size_t>(options.frames));
+        loop->gpuMs.reserve(static_cast<size_t>(options.frames));
     }
     constexpr int64_t kWarmUpFrames = 5;   // first uploads and shader compiles
-    Clock::time_point last = Clock::now();
-    bool advertHadInput = false;
-    bool snapshotRequested = false;
-    int snapshots = 0;
-    while (options.frames < 0 || result.frames < options.frames) {
+    Impl* m = this->m.get();
+    // One frame; false once the run is over (nothing run).
+    auto frame = [m, loop, paced, options, afterFrame, &world]() -> bool {
+        DesktopRunResult& result = loop->result;
+        if (options.frames >= 0 && result.frames >= options.frames) return false;
         const Clock::time_point start = Clock::now();
         m->advert = m->ads ? m->ads->CurrentShow() : std::nullopt;
-        if (m->advert && !advertHadInput && m->input) m->translator.ReleaseAll(*m->input);
-        advertHadInput = m->advert.has_value();
+        if (m->advert && !loop->advertHadInput && m->input) m->translator.ReleaseAll(*m->input);
+        loop->advertHadInput = m->advert.has_value();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) result.closed = true;
@@ -206,13 +231,13 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
                 if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) m->ads->CloseCurrentShow();
                 continue;
             }
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) snapshotRequested = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) loop->snapshotRequested = true;
             if (m->input) m->translator.Translate(e, *m->input);
         }
-        if (result.closed) break;
+        if (result.closed) return false;
 
-        const double real = Seconds(start - last);
-        last = start;
+        const double real = Seconds(start - loop->last);
+        loop->last = start;
         const double dt = options.fixedFrameTime > 0.0 ? options.fixedFrameTime : std::clamp(real, 1e-4, options.maxFrameTime);
         m->frameSeconds = static_cast<float>(dt);
         world.Tick(dt);
@@ -223,32 +248,72 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
         const Clock::time_point cpuDone = Clock::now();
         const bool lastFrame = options.frames >= 0 && result.frames >= options.frames;
         if (lastFrame && !options.screenshot.empty()) result.screenshotWritten = WriteFramebufferPng(options.screenshot, m->width, m->height);
-        if (snapshotRequested) {
-            snapshotRequested = false;
-            const std::string name = fmt::format("stompville-{}.png", ++snapshots);
+        if (loop->snapshotRequested) {
+            loop->snapshotRequested = false;
+            const std::string name = fmt::format("stompville-{}.png", ++loop->snapshots);
             if (WriteFramebufferPng(name, m->width, m->height)) Log::Info(fmt::format("Screenshot written to {}", name));
         }
         if (options.bench) glFinish();
         const Clock::time_point gpuDone = Clock::now();
+#ifndef __EMSCRIPTEN__
+        // The browser shows the canvas when the animation frame returns, paced to the display.
         SDL_GL_SwapWindow(m->window);
         if (paced && !m->vsync && options.frameCap > 0.0) {
             const auto target = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.frameCap));
             std::this_thread::sleep_until(target);
         }
+#else
+        (void)paced;
+#endif
         if (options.bench && result.frames > kWarmUpFrames) {
-            frameMs.push_back(Seconds(Clock::now() - start) * 1000.0);
-            cpuMs.push_back(Seconds(cpuDone - start) * 1000.0);
-            gpuMs.push_back(Seconds(gpuDone - cpuDone) * 1000.0);
+            loop->frameMs.push_back(Seconds(Clock::now() - start) * 1000.0);
+            loop->cpuMs.push_back(Seconds(cpuDone - start) * 1000.0);
+            loop->gpuMs.push_back(Seconds(gpuDone - cpuDone) * 1000.0);
         }
-    }
-    if (options.bench) {
-        result.medianMs = Percentile(frameMs, 0.5);
-        result.p99Ms = Percentile(frameMs, 0.99);
-        result.cpuMedianMs = Percentile(cpuMs, 0.5);
-        result.gpuWaitMedianMs = Percentile(gpuMs, 0.5);
-        SDL_GL_SetSwapInterval(m->vsync ? 1 : 0);
-    }
-    return result;
+        return true;
+    };
+    auto finish = [m, loop, options]() {
+        DesktopRunResult& result = loop->result;
+        if (options.bench) {
+            result.medianMs = Percentile(loop->frameMs, 0.5);
+            result.p99Ms = Percentile(loop->frameMs, 0.99);
+            result.cpuMedianMs = Percentile(loop->cpuMs, 0.5);
+            result.gpuWaitMedianMs = Percentile(loop->gpuMs, 0.5);
+            SDL_GL_SetSwapInterval(m->vsync ? 1 : 0);
+        }
+        if (options.finished) options.finished(result);
+        return result;
+    };
+    return RunFrames(std::move(frame), std::move(finish));
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser calls the frame from its animation frame; this function does not return: the
+// browser's main loop takes over by unwinding the callers (their locals' destructors run), so what
+// the frames use must be owned by the frame itself. The run's end reaches the caller through
+// options.finished.
+DesktopRunResult DesktopSession::RunFrames(std::function<bool()> frame, std::function<DesktopRunResult()> finish) {
+    struct Frames {
+        std::function<bool()> frame;
+        std::function<DesktopRunResult()> finish;
+    };
+    static Frames frames;
+    frames = {std::move(frame), std::move(finish)};
+    emscripten_set_main_loop(
+        [] {
+            if (frames.frame()) return;
+            emscripten_cancel_main_loop();
+            frames.finish();
+        },
+        0, 1);
+    return {};
+}
+#else
+DesktopRunResult DesktopSession::RunFrames(std::function<bool()> frame, std::function<DesktopRunResult()> finish) {
+    while (frame()) {
+    }
+    return finish();
+}
+#endif
 
 } // namespace engine

@@ -15,6 +15,8 @@
 //   3. the caller's afterFrame hook;
 //   4. a screenshot when asked for (F12 writes stompville-N.png in the working folder), the buffer swap, and frame pacing: vsync when the display
 //      gives it, otherwise a sleep up to the frame cap.
+// In the browser (WebGL 2 through SDL's emscripten port) the same frame runs from the page's
+// animation frame, which also shows the canvas and paces it; Run does not return there.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +36,8 @@ struct DesktopWindowDesc {
     bool resizable = true;
 };
 
+struct DesktopRunResult;
+
 struct DesktopRunOptions {
     int64_t frames = -1;           // stop after this many frames (-1: until the window closes)
     double fixedFrameTime = 0.0;   // > 0: every frame advances this much (screenshots); else real time
@@ -41,6 +45,9 @@ struct DesktopRunOptions {
     bool bench = false;            // measure frame times (vsync off)
     double frameCap = 60.0;        // frames per second when vsync is off (<= 0: no cap)
     double maxFrameTime = 0.1;     // longest real frame fed to the world, seconds
+    // Called with the result when the run ends, before Run returns. In the browser Run never
+    // returns (the frames run from its animation frame), so the run's end is seen only here.
+    std::function<void(const DesktopRunResult&)> finished = nullptr;
 };
 
 struct DesktopRunResult {
@@ -74,6 +81,7 @@ public:
 
 private:
     struct Impl;
+    DesktopRunResult RunFrames(std::function<bool()> frame, std::function<DesktopRunResult()> finish);
     explicit DesktopSession(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m;
 };

@@ -1,7 +1,12 @@
 #include "platform/app/launch_options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -16,10 +21,26 @@ namespace {
 
 template <class T> bool ParseNumber(std::string_view text, T& out) {
     T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
-    out = value;
-    return true;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library reads no floating-point numbers with from_chars: strtod
+    // takes the same text, once leading blanks and a sign from_chars refuses are refused here.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+') return false;
+        const std::string copy(text);
+        char* end = nullptr;
+        errno = 0;
+        value = static_cast<T>(std::strtod(copy.c_str(), &end));
+        if (errno == ERANGE || end != copy.c_str() + copy.size()) return false;
+        out = value;
+        return true;
+    } else
+#endif
+    {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return false;
+        out = value;
+        return true;
+    }
 }
 
 // Echoed text is cut, and control characters are shown as '?', so that one line stays one line.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -107,10 +108,17 @@ bool Rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::function<void(const std::string&)>& FolderFlushHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 bool FlushFolder(const std::string& path) {
     Step("flush folder");
     FileDescriptor fd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+    const bool flushed = fd.get() >= 0 && ::fsync(fd.get()) == 0;
+    if (flushed && FolderFlushHook()) FolderFlushHook()(FolderOf(path));
+    return flushed;
 }
 
 void LogFailure(std::string_view what, const std::string& path, std::string_view step, int error) {
@@ -379,6 +387,8 @@ bool KeepBackup(const std::string& path) {
     }
     return true;
 }
+
+void SetFolderFlushHook(std::function<void(const std::string& folder)> hook) { FolderFlushHook() = std::move(hook); }
 
 bool SaveFileAtomic(const std::string& path, std::string_view contents) {
     if (!FileExists(path)) {

@@ -3,6 +3,7 @@
 // crash or power cut) sees either the previous file or the new one, never a mix. Errors are
 // logged and returned; nothing here throws.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ void SetSaveStepHook(SaveStepHook hook);
 // way) PATH.bak is never PATH under a second name and no PATH.bak.tmp is left. The caller decides
 // whether PATH is good enough to become the backup; use WriteFileAtomic alone when it is not.
 bool SaveFileAtomic(const std::string& path, std::string_view contents);
+
+// Called with the folder each time a write above has been made durable in it (its folder flushed):
+// the browser build copies its in-memory data folder to the page's persistent storage there.
+// One hook for the process; an empty one (the default) does nothing.
+void SetFolderFlushHook(std::function<void(const std::string& folder)> hook);
 
 // Appends to PATH (created when missing). Refuses a link or anything but a regular file; on
 // failure `error` gets the reason. Nothing is logged: the caller decides how often to say so.

@@ -12,7 +12,19 @@
 //
 // A sequence resumes in step 5 of the frame. It is destroyed (locals' destructors run) when its owner is
 // disabled, hidden or destroyed. Keep only Refs across waits, never raw pointers.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library (emscripten's libc++) has the coroutine types under their
+// pre-standard name only; the compiler takes them from std as the standard ones.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <functional>
 #include <utility>
 #include <vector>

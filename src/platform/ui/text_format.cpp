@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fmt/format.h>
@@ -77,9 +79,22 @@ bool IsInteger(const FormatArg& a) { return a.kind == FormatArg::Kind::Signed ||
 // Shortest digits and decimal exponent: value = 0.d1d2d3... * 10^(exp+1), i.e. d1.d2d3 * 10^exp.
 void ShortestDigits(double v, bool single, std::string& digits, int& exponent) {
     char buf[64];
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library writes no floating-point numbers with to_chars: the fewest
+    // digits that read back as the same value, found one precision at a time.
+    const double magnitude = std::fabs(v);
+    int length = 0;
+    for (int precision = 0; precision <= 17; ++precision) {
+        length = std::snprintf(buf, sizeof buf, "%.*e", precision, magnitude);
+        const double back = std::strtod(buf, nullptr);
+        if (single ? static_cast<float>(back) == static_cast<float>(magnitude) : back == magnitude) break;
+    }
+    std::string s(buf, static_cast<size_t>(std::max(length, 0)));
+#else
     std::to_chars_result r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(std::fabs(v)), std::chars_format::scientific)
                                     : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     std::string s(buf, r.ptr);
+#endif
     const size_t e = s.find('e');
     digits.clear();
     for (size_t i = 0; i < e; ++i)

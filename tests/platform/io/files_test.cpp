@@ -238,3 +238,45 @@ TEST_F(FilesTest, SetAsideFilesAreCappedInNumberAndSize) {
     EXPECT_EQ(fs::file_size(path), kAsideMaxBytes + 100);
     EXPECT_FALSE(FileExists(asides[2])); // the oldest of the five went
 }
+
+// The browser build copies the data folder to its persistent storage from this hook: it must come
+// after each save is complete in place (the copy would keep the old text otherwise); around a save
+// that failed it may come (a backup was tidied) but only ever sees the old text.
+TEST_F(FilesTest, TheFolderFlushHookSeesEverySavedTextInPlace) {
+    const std::string path = Path("state.json");
+    std::vector<std::string> seen;   // the live file's text at each call
+    SetFolderFlushHook([&](const std::string& folder) {
+        EXPECT_EQ(folder, dir);
+        std::string text;
+        seen.push_back(ReadWholeFile(path, text) == ReadFileStatus::Ok ? text : "(missing)");
+    });
+    struct Save {
+        const char* what;
+        bool (*save)(const std::string&, std::string_view);
+        const char* text;
+    };
+    const Save saves[] = {{"first save", SaveFileAtomic, "one"},
+                          {"save over it, keeping a backup", SaveFileAtomic, "two"},
+                          {"plain atomic write", WriteFileAtomic, "three"}};
+    for (const Save& s : saves) {
+        seen.clear();
+        ASSERT_TRUE(s.save(path, s.text)) << s.what;
+        ASSERT_FALSE(seen.empty()) << s.what << ": no call";
+        EXPECT_EQ(seen.back(), s.text) << s.what << ": called before the new text was in place";
+    }
+    {
+        LogCapture cap;
+        seen.clear();
+        {
+            test_faults::FullDiskScope full;
+            EXPECT_FALSE(SaveFileAtomic(path, "a text longer than the disk allows"));
+        }
+        fs::create_directory(path + ".tmp");
+        EXPECT_FALSE(WriteFileAtomic(path, "blocked"));
+        fs::remove(path + ".tmp");
+        for (const std::string& text : seen) EXPECT_EQ(text, "three") << "a failed save's text was seen as stored";
+    }
+    SetFolderFlushHook({});
+    EXPECT_TRUE(SaveFileAtomic(path, "four"));
+    EXPECT_TRUE(seen.empty());
+}

@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <stb/stb_image_write.h>
@@ -19,6 +18,7 @@
 #include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_texture_cache.h"
 #include "platform/render/light.h"
 #include "platform/render/render_texture.h"
@@ -141,7 +141,7 @@ void main() {
 // A gradient sky behind everything: a grid over the screen at the far plane, its colour worked out
 // per vertex (the gradient is smooth, so a 12 x 48 grid reads as a per-pixel one).
 constexpr int kSkyColumns = 12, kSkyRows = 48;
-constexpr const char* kSkyVertex = R"(#version 330 core
+constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
@@ -161,13 +161,13 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+constexpr const char* kSkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
-// `prefix` goes before the source (a version line and switches); "" for a source with its own.
+// `prefix` goes before the source: kGlslPrelude and the kind's switches.
 GLuint Compile(GLenum kind, const std::string& prefix, const char* source) {
     const GLuint s = glCreateShader(kind);
     const char* parts[2] = {prefix.c_str(), source};
@@ -562,7 +562,7 @@ void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
 SceneProgram& GlRenderBackend::Impl::Use(unsigned kind) {
     SceneProgram& p = programs[kind % kProgramKinds];
     if (!p.id) {
-        std::string prefix = "#version 330 core\n";
+        std::string prefix = kGlslPrelude;
         if (kind & kLit) prefix += "#define LIT\n";
         if (kind & kTextured) prefix += "#define TEXTURED\n";
         if (kind & kReflect) prefix += "#define REFLECT\n";
@@ -791,7 +791,7 @@ void GlRenderBackend::Impl::DrawEffects(const CameraView& view, GlFrameStats& st
 // [SECTION] The backend
 
 GlRenderBackend::GlRenderBackend() : m(std::make_unique<Impl>()) {
-    m->sky = Link(kSkyVertex, kSkyFragment);
+    m->sky = Link(kSkyVertex, kSkyFragment, kGlslPrelude);
     auto u = [&](const char* name) { return glGetUniformLocation(m->sky, name); };
     m->uInvViewProj = u("uInvViewProj");
     m->uSkyColor = u("uSkyColor");

@@ -1,6 +1,6 @@
 #include "platform/render/gl/gl_texture_cache.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 #include <fmt/format.h>
 
 #include "platform/log/log.h"

@@ -15,6 +15,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include "platform/log/log.h"
+#include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_render_backend.h"
 #include "platform/render/gl/gl_texture_cache.h"
 #include "platform/scene/game_object.h"
@@ -123,7 +124,7 @@ ImGuiUiDrawer::ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir) : m(
     }
     for (ImFont*& f : m->fonts)
         if (!f) f = m->fonts[0];
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
 }
 
 ImGuiUiDrawer::~ImGuiUiDrawer() {

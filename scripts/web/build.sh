@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# make web: the browser build into build/web (stompville.js/.wasm/.data, the page, its service worker
+# and manifest). The libraries come from scripts/web/build-deps.sh, built once and kept in
+# build/web-deps; the game's objects stay in build/web-build, so a second run builds only what changed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+export NODE_PATH=/usr/share/nodejs
+if ! command -v emcc >/dev/null; then
+    echo "make web: emcc is missing; scripts/install-deps.sh --web installs it" >&2
+    exit 1
+fi
+JOBS="$jobs" scripts/web/build-deps.sh
+if [ ! -f build/web-build/build.ninja ]; then
+    emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build build/web-build -j "$jobs"
+out=build/web
+for f in index.html page.js manifest.webmanifest icon.svg; do cp web/$f "$out/$f"; done
+cp assets/sprites/loading_picture.png "$out/picture.png"
+# The offline copy's name changes with every build of the game's files.
+build="$(cat "$out/stompville.js" "$out/stompville.wasm" "$out/stompville.data" web/index.html web/page.js | sha256sum | cut -c1-16)"
+sed "s/@BUILD@/$build/" web/sw.js > "$out/sw.js"
+echo "make web: $out ready (build $build)"
