@@ -30,6 +30,7 @@
 #include "hud/level_task_text.h"
 #include "hud/level_timer.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/ui/graphic.h"
 #include "enemies/enemy_spawn_point.h"
 #include "look/water_splash.h"
@@ -44,6 +45,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/png_image.h"
+#include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/type_registry.h"
@@ -934,6 +936,22 @@ void Checker::CheckPictureAndSoundFiles() {
             if (!engine::LoadPngFile(file.string(), picture, false, &error))
                 Add(std::string(folder) + "/" + file.filename().string(), "", "picture refused: " + error);
         }
+    }
+    // Animators and meshes through the game's own readers: a file they refuse (nested past the reader's
+    // depth, cut short, arrays that disagree) would leave an empty controller or mesh in play.
+    for (const fs::path& file : filesIn("animators", {".json"})) {
+        std::string text, error;
+        engine::AnimatorController controller;
+        if (engine::ReadWholeFile(file.string(), text, engine::kMaxControllerBytes, &error) != engine::ReadFileStatus::Ok ||
+            !engine::ParseAnimatorController(file.stem().string(), text, controller, &error))
+            Add("animators/" + file.filename().string(), "", "animator refused: " + error);
+    }
+    for (const fs::path& file : filesIn("meshes", {".json"})) {
+        engine::LogCapture quiet; // the loader's own line; the problem says it
+        engine::MeshLibrary meshes;
+        meshes.Load(file.stem().string());
+        for (const engine::LogLine& line : quiet.lines())
+            if (line.level != engine::LogLevel::Info) Add("meshes/" + file.filename().string(), "", "mesh refused: " + line.text);
     }
     engine::HeaderClipLoader clips;
     for (const fs::path& file : filesIn("sounds", {".wav", ".ogg"})) {

@@ -20,8 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr size_t kMaxControllerBytes = 2 * 1024 * 1024;
-
 // Reads one controller document; the first problem found becomes the error.
 class ControllerReader {
 public:

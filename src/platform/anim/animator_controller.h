@@ -146,6 +146,9 @@ struct AnimatorController {
     int FindParameter(std::string_view name) const;
 };
 
+// The largest controller file read.
+inline constexpr size_t kMaxControllerBytes = 2 * 1024 * 1024;
+
 // Parses controller text. On failure returns false, leaves `out` untouched and sets `error`.
 bool ParseAnimatorController(std::string_view name, std::string_view jsonText, AnimatorController& out,
                              std::string* error = nullptr);
