@@ -4,12 +4,15 @@ authored sound list (ids, clips, channels, volumes, pitches) to assets/settings/
 
 Standard library only; the same run always writes the same bytes. Re-run after changing a recipe:
     python3 tools/generate_sounds.py
+--check writes nothing and exits 1 when a file would change.
 """
+import io
 import json
 import math
 import os
 import random
 import struct
+import sys
 import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -146,35 +149,59 @@ SETTINGS = {
 }
 
 
-def write_wav(path, samples):
+def wav_bytes(samples):
     peak = max(1e-9, max(abs(s) for s in samples))
     scale = 0.9 * 32767 / peak
     frames = b"".join(struct.pack("<h", int(round(s * scale))) for s in samples)
-    with wave.open(path, "wb") as w:
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(frames)
+    return out.getvalue()
 
 
-def main():
+def write_file(path, data, check, changed):
+    """Writes `data` (bytes) unless the file holds exactly that; under --check only notes the file."""
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    changed.append(path)
+    if check:
+        print(f"would change {os.path.relpath(path, ROOT)}")
+        return
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main(args):
+    check = args == ["--check"]
+    if args and not check:
+        print(f"usage: {os.path.basename(sys.argv[0])} [--check]: unknown argument {args[0]}", file=sys.stderr)
+        return 2
     os.makedirs(SOUNDS, exist_ok=True)
     clips = recipes()
     assert set(clips) == set(SETTINGS), "every clip needs settings and every setting a clip"
     total = 0
+    changed = []
     for name, samples in clips.items():
-        path = os.path.join(SOUNDS, name + ".wav")
-        write_wav(path, samples)
-        total += os.path.getsize(path)
+        data = wav_bytes(samples)
+        write_file(os.path.join(SOUNDS, name + ".wav"), data, check, changed)
+        total += len(data)
     table = {"sounds": [
         {"name": name, "clip": name, "output": ch, "volume": v, "volumeFluctuation": vf, "pitch": p,
          "pitchFluctuation": pf}
         for name, (ch, v, vf, p, pf) in SETTINGS.items()]}
-    with open(TABLE, "w") as f:
-        json.dump(table, f, indent=2)
-        f.write("\n")
+    write_file(TABLE, (json.dumps(table, indent=2) + "\n").encode(), check, changed)
+    if check:
+        return 1 if changed else 0
     print(f"{len(clips)} clips, {total // 1024} KB in {os.path.relpath(SOUNDS, ROOT)}; table {os.path.relpath(TABLE, ROOT)}")
 
 
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))
