@@ -11,6 +11,8 @@ import json
 import os
 import sys
 
+from scene_json import Ids
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
 
@@ -29,16 +31,7 @@ GREEN = [0.30, 0.70, 0.30, 1]
 WHITE = [1, 1, 1, 1]
 
 
-class Ids:
-    def __init__(self):
-        self.next = 1
-
-    def __call__(self):
-        self.next += 1
-        return self.next - 1
-
-
-new_id = Ids()
+new_id = Ids(first=1)
 
 
 class Obj:

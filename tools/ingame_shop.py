@@ -17,7 +17,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scene_json import Ids, comp, component, edit_file_main  # noqa: E402
+from scene_json import Ids, comp, component, edit_file_main, obj  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
@@ -39,18 +39,6 @@ PACKS = (("Buy5Rage", 5, 1000, "IcoShopRage1"), ("Buy20Rage", 20, 3900, "IcoShop
          ("Buy50Rage", 50, 8000, "IcoShopRage3"))
 
 
-
-
-def obj(ids, name, components, children=None, position=None, active=True):
-    o = {"id": ids(), "name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = position
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def rect(ids, w, h):
