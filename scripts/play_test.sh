@@ -59,8 +59,9 @@ fail() { say "FAILED: $*"; say "the game's log: $out/game.log"; tail -n 20 "$out
 display_file="$out/display"
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>"$out/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || fail "Xvfb did not start"
+# Up to 30 s: on a busy two-core machine Xvfb can take seconds to say its display number.
+for _ in $(seq 300); do grep -qs '^[0-9]' "$display_file" && break; sleep 0.1; done
+grep -qs '^[0-9]' "$display_file" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$display_file")"
 say "display $DISPLAY, output in $out"
 

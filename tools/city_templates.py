@@ -5,6 +5,9 @@ marked as a loose piece and carrying a BrickColliderScript) and a dust effect th
 off. Written by generate_city.py --templates; the files can be tuned by hand afterwards.
 """
 
+import scene_json
+from scene_json import comp  # noqa: F401 (the templates and enemy_templates build with it)
+
 MATERIALS = {
     # name: (colour, emissive) -- emissive materials answer the building light switch.
     "CityConcrete": ([0.72, 0.70, 0.66, 1], True),
@@ -70,16 +73,9 @@ WATER_MATERIAL = {"shader": "Standard", "properties": {
     "_ReflectionTex": {"texture": "", "offset": [0, 0], "scale": [1, 1]}}}
 
 
-class Ids:
-    """File-local ids, counting up from 1."""
-
-    def __init__(self, start=1):
-        self.next = start
-
-    def __call__(self):
-        value = self.next
-        self.next += 1
-        return value
+def Ids(first=1):
+    """File-local ids, counting up from `first`."""
+    return scene_json.Ids(first=first)
 
 
 def r3(v):
@@ -88,33 +84,11 @@ def r3(v):
 
 def obj(ids, name, position=None, scale=None, rotation=None, components=None, children=None, tag=None,
         active=True, layer=None):
-    o = {"id": ids(), "name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if position is not None and any(abs(x) > 1e-9 for x in position):
-        o["position"] = r3(position)
-    if rotation is not None and any(abs(x) > 1e-9 for x in rotation):
-        o["rotation"] = r3(rotation)
-    if scale is not None and any(abs(x - 1) > 1e-9 for x in scale):
-        o["scale"] = r3(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def comp(ids, type_name, fields=None, enabled=True):
-    c = {"type": type_name, "id": ids()}
-    if not enabled:
-        c["enabled"] = False
-    if fields:
-        c["fields"] = fields
-    return c
+    """scene_json.obj with the numbers rounded to 3 places and identity transforms left out."""
+    def kept(v, identity):
+        return r3(v) if v is not None and any(abs(x - identity) > 1e-9 for x in v) else None
+    return scene_json.obj(ids, name, components, children, position=kept(position, 0), rotation=kept(rotation, 0),
+                          scale=kept(scale, 1), active=active, tag=tag, layer=layer)
 
 
 def shape(ids, name, mesh, material, position, scale, rotation=None, collider=None):

@@ -13,6 +13,8 @@ import math
 import os
 import sys
 
+from scene_json import Ids, comp, obj
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEMPLATES = os.path.join(ROOT, "assets", "templates")
 MATERIALS = os.path.join(ROOT, "assets", "materials")
@@ -23,56 +25,15 @@ IGNORE_RAYCAST_LAYER = 2
 DEFAULT_RAYCAST_MASK = 0xFFFFFFFF & ~(1 << IGNORE_RAYCAST_LAYER)
 
 
-class Ids:
-    """File-local ids for one subtree, from a range the monster templates leave free."""
-
-    def __init__(self, start):
-        self.next = start
-
-    def __call__(self):
-        value = self.next
-        self.next += 1
-        return value
-
-
-def component(ids, type_name, fields=None):
-    c = {"type": type_name, "id": ids()}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def obj(ids, name, components=(), children=(), position=None, rotation=None, scale=None, active=True,
-        object_id=None, layer=None, tag=None):
-    o = {"id": object_id if object_id is not None else ids(), "name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
 def mesh(ids, mesh_name, material):
-    return [component(ids, "MeshFilter", {"mesh": mesh_name}),
-            component(ids, "MeshRenderer", {"materials": [material]})]
+    return [comp(ids, "MeshFilter", {"mesh": mesh_name}),
+            comp(ids, "MeshRenderer", {"materials": [material]})]
 
 
 def particles(ids, **fields):
     base = {"looping": False, "playOnAwake": True, "rateOverTime": 0}
     base.update(fields)
-    return component(ids, "ParticleSystem", base)
+    return comp(ids, "ParticleSystem", base)
 
 
 # ---- Fire breath: a flame cone along the flame object's backward axis, turned to face ahead ----
@@ -116,10 +77,10 @@ def flame_object(ids, slow_mo_factor, colour_new, colour_old):
         ids, "SpecialAbility", object_id=SLOT_ID, active=False, layer=IGNORE_RAYCAST_LAYER,
         position=(0, 1.5, 0.6), rotation=FLAME_SLOT_ROTATION,
         components=[
-            component(ids, "BoxCollider", {"isTrigger": True, "size": [2.5, 2.5, 7.0], "center": [0, 0, -3.5]}),
-            component(ids, "FireBreath", {"slowMoFactor": slow_mo_factor, "playerColliderScript": 6}),
-            component(ids, "FireBreath_FX", {"Fire_Tail": tail_id, "layerMask": DEFAULT_RAYCAST_MASK}),
-            component(ids, "FBModelSwitcher", {"oldFB": old_id, "newFB": new_id}),
+            comp(ids, "BoxCollider", {"isTrigger": True, "size": [2.5, 2.5, 7.0], "center": [0, 0, -3.5]}),
+            comp(ids, "FireBreath", {"slowMoFactor": slow_mo_factor, "playerColliderScript": 6}),
+            comp(ids, "FireBreath_FX", {"Fire_Tail": tail_id, "layerMask": DEFAULT_RAYCAST_MASK}),
+            comp(ids, "FBModelSwitcher", {"oldFB": old_id, "newFB": new_id}),
         ],
         children=[
             flames("FlameOld", old_id, colour_old, 16, False),
@@ -141,7 +102,7 @@ def meteor_rain_object(ids, colour):
                       startColor=colour, gravityModifier=0.6, maxParticles=64, spreadAngle=14, shapeRadius=3.0,
                       bursts=[{"time": 0, "count": 8, "cycleCount": 1}], collisionEnabled=True,
                       collidesWith=DEFAULT_RAYCAST_MASK, lifetimeLoss=1.0),
-            component(ids, "ParticleCollisionInstance", {
+            comp(ids, "ParticleCollisionInstance", {
                 "EffectsOnCollision": ["MeteorImpact"], "Offset": 0.2, "DestroyTimeDelay": 2.0,
                 "UseWorldSpacePosition": True, "UseFirePointRotation": False,
                 # Off for the monsters' own emitters: a destroyed emitter would leave the rest of the
@@ -157,15 +118,15 @@ def laser_bot_object(ids, turret_xs):
     for i, x in enumerate(turret_xs):
         turrets.append(obj(
             ids, "Turret%d" % i, position=(x, 0.35, 0),
-            components=[component(ids, "TurboLaser", {"shot": "LaserShot"})],
-            children=[obj(ids, "Gun", components=[component(ids, "Animator", {"controller": "laser_turret"})],
+            components=[comp(ids, "TurboLaser", {"shot": "LaserShot"})],
+            children=[obj(ids, "Gun", components=[comp(ids, "Animator", {"controller": "laser_turret"})],
                           children=[obj(ids, "Barrel", position=(0, 0, 0.35), rotation=(90, 0, 0),
                                         scale=(0.16, 0.35, 0.16), components=mesh(ids, "Cylinder", "AbilityBotMetal")),
                                     obj(ids, "Head", scale=(0.35, 0.3, 0.35),
                                         components=mesh(ids, "Sphere", "AbilityLaser"))])]))
     return obj(
         ids, "SpecialAbility", object_id=SLOT_ID, active=False, position=(1.6, 2.6, -0.4),
-        components=[component(ids, "LaserBot", {"shotRadius": 10.0, "shotCooldown": 0.5, "lifetime": 8.0,
+        components=[comp(ids, "LaserBot", {"shotRadius": 10.0, "shotCooldown": 0.5, "lifetime": 8.0,
                                                 "rotationSpeed": 4.0, "shotDelay": 1.0, "damageFactor": 0.1})],
         children=[obj(ids, "Platform", scale=(1.4, 0.25, 0.9), components=mesh(ids, "Cube", "AbilityBotMetal")),
                   obj(ids, "Glow", position=(0, -0.2, 0), scale=(0.5, 0.1, 0.5),
@@ -182,8 +143,8 @@ def triple_shot_objects(ids):
 
     def blast(object_id, spot, n):
         return obj(ids, "Blast%d" % n, object_id=object_id, active=False, position=spot, layer=IGNORE_RAYCAST_LAYER,
-                   components=[component(ids, "SphereCollider", {"isTrigger": True, "radius": 1.0}),
-                               component(ids, "Bomb", {"maxRadius": 3.0, "time": 0.5, "damage": 3.0}),
+                   components=[comp(ids, "SphereCollider", {"isTrigger": True, "radius": 1.0}),
+                               comp(ids, "Bomb", {"maxRadius": 3.0, "time": 0.5, "damage": 3.0}),
                                particles(ids, duration=0.5, startLifetime=0.7, startSpeed=4.0, startSize=0.9,
                                          startColor=[1.0, 0.75, 0.3, 0.9], maxParticles=40, spreadAngle=180,
                                          bursts=[{"time": 0, "count": 30}])],
@@ -200,14 +161,14 @@ def triple_shot_objects(ids):
     ]
     launcher = obj(
         ids, "TripleShot", object_id=TRIPLE_SHOT_ID, active=False,
-        components=[component(ids, "ChainShot", {"launcherTips": tips, "shots": shots, "timeAlive": 3.0,
+        components=[comp(ids, "ChainShot", {"launcherTips": tips, "shots": shots, "timeAlive": 3.0,
                                                  "trailLifetime": 0.15})],
         children=[obj(ids, "TipLeft", object_id=tips[0], position=(-0.45, 1.9, 0.35)),
                   obj(ids, "TipRight", object_id=tips[1], position=(0.45, 1.9, 0.35))]
         + [blast(blasts[i], blast_spots[i], i) for i in range(3)]
         + [beam(beams[i], i) for i in range(4)])
     activator = obj(ids, "SpecialAbility", object_id=SLOT_ID, active=False,
-                    components=[component(ids, "SpecialAbilityActivator", {"specialAbility": TRIPLE_SHOT_ID})])
+                    components=[comp(ids, "SpecialAbilityActivator", {"specialAbility": TRIPLE_SHOT_ID})])
     return [activator, launcher]
 
 
@@ -222,33 +183,33 @@ MONSTERS = {
 
 
 def ability_templates():
-    ids = Ids(1)
+    ids = Ids(first=1)
     shot = obj(ids, "LaserShot", layer=IGNORE_RAYCAST_LAYER,
-               components=[component(ids, "SphereCollider", {"isTrigger": True, "radius": 0.25}),
-                           component(ids, "LaserShotMover", {"explosion": "LaserExplosion", "damage": 1.0}),
-                           component(ids, "TrailRenderer", {"time": 0.15, "startWidth": 0.12, "endWidth": 0.0,
+               components=[comp(ids, "SphereCollider", {"isTrigger": True, "radius": 0.25}),
+                           comp(ids, "LaserShotMover", {"explosion": "LaserExplosion", "damage": 1.0}),
+                           comp(ids, "TrailRenderer", {"time": 0.15, "startWidth": 0.12, "endWidth": 0.0,
                                                             "startColor": [1.0, 0.2, 0.2, 1.0],
                                                             "endColor": [1.0, 0.2, 0.2, 0.0]})],
                children=[obj(ids, "Bolt", rotation=(90, 0, 0), scale=(0.12, 0.35, 0.12),
                              components=mesh(ids, "Cylinder", "AbilityLaser"))])
     yield "LaserShot", shot
-    ids = Ids(1)
+    ids = Ids(first=1)
     yield "LaserExplosion", obj(ids, "LaserExplosion", components=[
         particles(ids, duration=0.5, startLifetime=0.5, startSpeed=3.0, startSize=0.5,
                   startColor=[1.0, 0.35, 0.2, 0.9], maxParticles=20, spreadAngle=180,
                   bursts=[{"time": 0, "count": 14}])],
         children=[flash(ids, 1.2, 0.1, "AbilityLaserFlash")])
-    ids = Ids(1)
+    ids = Ids(first=1)
     yield "MeteorImpact", obj(ids, "MeteorImpact", layer=IGNORE_RAYCAST_LAYER, components=[
-        component(ids, "SphereCollider", {"isTrigger": True, "radius": 1.0}),
-        component(ids, "Bomb", {"maxRadius": 3.0, "time": 0.5, "damage": 3.0}),
+        comp(ids, "SphereCollider", {"isTrigger": True, "radius": 1.0}),
+        comp(ids, "Bomb", {"maxRadius": 3.0, "time": 0.5, "damage": 3.0}),
         particles(ids, duration=0.6, startLifetime=0.9, startSpeed=5.0, startSize=1.1,
                   startColor=[1.0, 0.55, 0.2, 0.9], gravityModifier=0.4, maxParticles=40, spreadAngle=80,
                   bursts=[{"time": 0, "count": 28}])],
         children=[obj(ids, "Shell", scale=(2, 2, 2), components=mesh(ids, "Sphere", "AbilityBlast")),
                   flash(ids, 2.5, 0.12), smoke(ids, 1.6, 10)])
     # Where a falling meteor lands: a flash, sparks and a puff of dust (no blast: the meteor hit is its own).
-    ids = Ids(1)
+    ids = Ids(first=1)
     yield "MeteorSplash", obj(ids, "MeteorSplash", layer=IGNORE_RAYCAST_LAYER, components=[
         particles(ids, duration=0.4, startLifetime=0.6, startSpeed=6.0, startSize=0.5,
                   startColor=[1.0, 0.6, 0.2, 1.0], gravityModifier=0.8, maxParticles=20, spreadAngle=70,
@@ -259,7 +220,7 @@ def ability_templates():
 def flash(ids, size, seconds, material="AbilityFlash"):
     """A bright ball that shows for a moment when something goes off."""
     return obj(ids, "Flash", scale=(size, size, size),
-               components=mesh(ids, "Sphere", material) + [component(ids, "TimedDisable", {"time": seconds})])
+               components=mesh(ids, "Sphere", material) + [comp(ids, "TimedDisable", {"time": seconds})])
 
 
 def smoke(ids, size, count):
@@ -309,7 +270,7 @@ def fill_slot(monster, make):
     slot_index = next((i for i, c in enumerate(root.get("children", [])) if c.get("id") == SLOT_ID), len(children))
     old_slot = next((c for c in root.get("children", []) if c.get("id") == SLOT_ID), {})
     look_objects = [c for c in old_slot.get("children", []) if c.get("id") in LOOK_FX_IDS]
-    new_objects = make(Ids(5000))  # the look's objects take the ids from 1000
+    new_objects = make(Ids(first=5000))  # the look's objects take the ids from 1000
     if look_objects:
         slot = next(o for o in new_objects if o.get("id") == SLOT_ID)
         slot["children"] = slot.get("children", []) + look_objects

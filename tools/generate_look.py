@@ -24,6 +24,8 @@ import math
 import os
 import sys
 
+from scene_json import Ids
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOOK_ID_BASE = 1000  # ids of the generated objects inside a template start here
 CHECK = "--check" in sys.argv[1:]
@@ -221,15 +223,6 @@ MATERIALS["LookMeteorRock"] = {"shader": "Standard", "properties": {
 # ---------------------------------------------------------------------------------------------
 # Model parts. A joint is an empty object the animation turns; a part is a mesh. Only the body is a
 # skinned mesh (the rage glow looks for the first one); only the feet cast a blob shadow.
-
-class Ids:
-    def __init__(self):
-        self.next = LOOK_ID_BASE
-
-    def __call__(self):
-        self.next += 1
-        return self.next
-
 
 def joint(name, position, children, rotation=None):
     return {"name": name, "position": position, "rotation": rotation, "children": children}
@@ -585,7 +578,7 @@ def add_look(template_name, look):
     doc = load_doc(path)
     root = doc["objects"][0]
     children = [c for c in root.get("children", []) if c.get("name") != "Look"]
-    model = to_template(look, Ids())
+    model = to_template(look, Ids(LOOK_ID_BASE))
     add_water_splash(model)
     children.append(model)
     root["children"] = children
@@ -608,15 +601,6 @@ ABILITY_FX = {
     "Monster03": (None, False, False),
     "Robogorlax": (None, False, False),
 }
-
-
-class FxIds:
-    def __init__(self):
-        self.next = FX_ID_BASE
-
-    def __call__(self):
-        self.next += 1
-        return self.next
 
 
 def in_fx_range(entry):
@@ -667,7 +651,7 @@ def add_water_splash(model):
 
 
 def add_ability_fx(root, monster):
-    ids = FxIds()
+    ids = Ids(FX_ID_BASE)
     breath_colour, rage_flames, meteors = ABILITY_FX[monster]
     root["components"] = [c for c in root["components"] if not in_fx_range(c)]
     root["children"] = [c for c in root.get("children", []) if not in_fx_range(c)]

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_json import check_option  # noqa: E402
+from scene_json import Ids, check_option  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
@@ -32,16 +32,7 @@ GREEN = [0.30, 0.70, 0.30, 1]
 WHITE = [1, 1, 1, 1]
 
 
-class Ids:
-    def __init__(self):
-        self.next = 1
-
-    def __call__(self):
-        self.next += 1
-        return self.next - 1
-
-
-new_id = Ids()
+new_id = Ids(first=1)
 
 
 class Obj:

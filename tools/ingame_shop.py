@@ -25,7 +25,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scene_json import Ids, comp, component, edit_file_main  # noqa: E402
+from scene_json import Ids, comp, component, edit_file_main, obj  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
@@ -52,18 +52,6 @@ EXTRAS = (("Revive", "1 REVIVE", 600, "BuyRevive", "ico_bonus_heart", GOLD),
           ("Ability", "3 ABILITY", 900, "BuyAbilityCharges", "ico_special", [1, 1, 1, 1]))
 
 
-
-
-def obj(ids, name, components, children=None, position=None, active=True):
-    o = {"id": ids(), "name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = position
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def rect(ids, w, h):

@@ -30,7 +30,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from scene_json import Ids, comp, component  # noqa: E402
+from scene_json import Ids, comp, component, obj  # noqa: E402
 import level_list  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -43,27 +43,7 @@ LEVEL_IDS = 90000
 
 
 # ---------------------------------------------------------------------------------------------
-# Small builders of the scene-file format.
-
-
-
-def obj(ids, name, components=None, children=None, position=None, rotation=None, scale=None, active=True, tag=None):
-    o = {"id": ids(), "name": name}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = position
-    if rotation is not None:
-        o["rotation"] = rotation
-    if scale is not None:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+# Small builders of the scene-file format (the object and component builders are scene_json's).
 
 
 def mesh(ids, name, shape, material, position=None, scale=None, rotation=None):

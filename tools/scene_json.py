@@ -1,7 +1,7 @@
-"""Small builders of the scene-file format shared by the interface-editing tools.
+"""Small builders of the scene-file format shared by the content generators.
 
-Ids hands out file-local ids counting up from just above `start`; comp builds one component;
-component finds one on an object; write_checked writes a generated file, or under --check notes it;
+Ids hands out file-local ids counting up; obj builds one object and comp one component; component
+finds one on an object; write_checked writes a generated file, or under --check notes it;
 edit_file_main is the command line of a tool that edits one shared file in place; check_option reads
 the plain [--check] command line of a generator.
 """
@@ -10,16 +10,48 @@ import os
 
 
 class Ids:
-    def __init__(self, start):
-        self.next = start
+    """Ids(after) hands out after + 1, after + 2, ...; Ids(first=n) hands out n, n + 1, ..."""
+
+    def __init__(self, after=None, first=None):
+        assert (after is None) != (first is None), "give where the ids start: after=... or first=..."
+        self.next = after if first is None else first - 1
 
     def __call__(self):
         self.next += 1
         return self.next
 
 
-def comp(ids, type_, fields=None):
+def _as_list(value):
+    return value if isinstance(value, list) else list(value)
+
+
+def obj(ids, name, components=None, children=None, position=None, rotation=None, scale=None, active=True,
+        tag=None, layer=None, object_id=None):
+    """One object; the fields left at their defaults are not written."""
+    o = {"id": object_id if object_id is not None else ids(), "name": name}
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = _as_list(position)
+    if rotation is not None:
+        o["rotation"] = _as_list(rotation)
+    if scale is not None:
+        o["scale"] = _as_list(scale)
+    if components:
+        o["components"] = _as_list(components)
+    if children:
+        o["children"] = _as_list(children)
+    return o
+
+
+def comp(ids, type_, fields=None, enabled=True):
     c = {"type": type_, "id": ids()}
+    if not enabled:
+        c["enabled"] = False
     if fields:
         c["fields"] = fields
     return c

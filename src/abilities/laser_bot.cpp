@@ -65,6 +65,7 @@ void LaserBot::Start() {
         m_lasers.emplace_back(laser);
     }
     lifetime = AbilityUpgradeValue(UpgradeType::AbilityLaserBotTime, lifetime);
+    m_currentLifetime = lifetime; // the first deployment's OnEnable ran before the upgrade was read
 }
 
 void LaserBot::Update() {

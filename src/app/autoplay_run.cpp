@@ -237,20 +237,13 @@ AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int
     r.mode = std::string(engine::EnumToString(mode));
     r.monster = data ? std::string(engine::EnumToString(static_cast<MonsterId>(data->selectedMonster))) : std::string();
     r.levelStarted = levelStarted;
-    int tasksMet = 0;
-    if (level && mode != LevelModeEnum::free) {
-        for (const LevelTask& task : level->tasks) {
-            const AutoplayReport::Task entry{std::string(engine::EnumToString(task.type)), session->GetStat(task.type),
-                                             task.GetCount()};
-            if (entry.count >= entry.target) ++tasksMet;
-            r.tasks.push_back(entry);
-        }
-    }
+    if (level && mode != LevelModeEnum::free)
+        for (const LevelTask& task : level->tasks)
+            r.tasks.push_back({std::string(engine::EnumToString(task.type)), session->GetStat(task.type), task.GetCount()});
     r.allTasksDone = session && levelStarted && session->IsLevelTasksDone();
     r.enemiesDestroyed = LevelDataClass::enemiesDestroyed();
     r.enemiesCount = LevelDataClass::enemiesCount();
-    if (level && mode != LevelModeEnum::free)
-        r.stars = tasksMet + (!level->bossMode && r.enemiesDestroyed >= r.enemiesCount ? 1 : 0);
+    r.stars = session ? session->StarsNow() : 0;
     r.rads = data && levelStarted ? data->coinCount - radsAtStart : 0;
     if (const PlayerColliderScript* body = levelStarted ? MonsterSelector::GetColliderScript() : nullptr)
         r.healthLeft = body->hpMax > 0.0f ? std::clamp(static_cast<double>(body->hpAmount / body->hpMax), 0.0, 1.0) : 0.0;

@@ -129,11 +129,15 @@ bool StartGame(engine::World& world, const engine::LaunchOptions& options, Adver
     Random::InitState(options.seed); // the stream is the world's
     // Services first: their frame-begin hook hands the SDK's queued notifications to the main thread
     // before input and gameplay run, and the saved state's creation already asks the remote configuration.
+    // A run on a fixed frame time (headless, or the window's --screenshot run) keeps the adverts on
+    // the frames' clock too: its adverts load and play at the same frames every time, and nothing
+    // waits on the wall clock.
+    const bool fixedFrameTime = options.headless || (!options.screenshot.empty() && options.benchFrames <= 0);
     InstallLocalServices(world, {.dataFolder = PersistentDataPath(),
                                  .ads = options.ads,
                                  .remoteConfigPath = options.remoteConfig,
                                  .headless = adverts == AdvertClosing::WhenPlayed,
-                                 .simulatedAdClock = options.headless || !kThreadsAvailable});
+                                 .simulatedAdClock = fixedFrameTime || !kThreadsAvailable});
     InstallEngineSystems(world);
     // Nothing is drawn: the camera pass only keeps Renderer::isVisible for those that read it.
     if (options.headless)

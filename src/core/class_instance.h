@@ -2,7 +2,9 @@
 // The class-wide instance of a manager, written once. Each manager exists once per run and is reached
 // through its class: the first one created claims the instance; a later one (a stray, or the copy of
 // the game-manager object that a later scene brings) removes its whole object at creation. The
-// instance is kept per world and reads as none once its object is gone.
+// instance is kept per world and reads as none once its object is gone. Two other ways to claim, for
+// the scene's own managers: ClaimFirstInstance (a later copy is warned about and left in its scene)
+// and ClaimLatestInstance (the newest copy takes over, as a scene's camera does).
 //
 //   class LevelManager : public engine::Behaviour, public ClassInstance<LevelManager> {
 //       static constexpr const char* kInstanceName = "LevelManager";
@@ -55,6 +57,24 @@ protected:
         }
         slot = engine::Ref<T>(self);
         return true;
+    }
+    // From Awake. True when this component is (now) the instance; a later copy is warned about and
+    // stays as it is, without the instance.
+    bool ClaimFirstInstance() {
+        T* self = static_cast<T*>(this);
+        engine::World* world = engine::World::Current();
+        if (!world) return false;
+        engine::Ref<T>& slot = world->Context<Slot>().instance;
+        if (T* live = slot.get(); live && live != self) {
+            class_instance_detail::LogDuplicate(T::kInstanceName);
+            return false;
+        }
+        slot = engine::Ref<T>(self);
+        return true;
+    }
+    // From Awake: this component becomes the instance, whichever came before it.
+    void ClaimLatestInstance() {
+        if (engine::World* world = engine::World::Current()) world->Context<Slot>().instance = engine::Ref<T>(static_cast<T*>(this));
     }
     bool IsInstance() const { return InstanceOrNull() == static_cast<const T*>(this); }
 

@@ -17,9 +17,11 @@ struct LevelTask {
     int rewardHM1 = 0;
     int rewardHM2 = 0;
 
-    // Target and reward for the current mode (LevelDataClass::levelMode()).
+    // Target and reward for the current mode (LevelDataClass::levelMode()); free play: 0.
     int GetCount() const;
     int GetReward() const;
+    // The target shown and met in `mode`; free play shows the normal one.
+    int CountIn(LevelModeEnum mode) const;
 };
 
 struct Level {

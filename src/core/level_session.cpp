@@ -108,14 +108,29 @@ bool LevelManager::IsLevelTasksDone(LevelTaskType except) const {
     if (mode == LevelModeEnum::free) return true;
     const Level* level = GetCurrentLevel();
     if (!level) return true;
-    for (const LevelTask& task : level->tasks) {
-        if (task.type == LevelTaskType::None || task.type == except) continue;
-        const int counter = GetStat(task.type);
-        if (mode == LevelModeEnum::normal && counter < task.count) return false;
-        if (mode == LevelModeEnum::hard1 && counter < task.countHM1) return false;
-        if (mode == LevelModeEnum::hard2 && counter < task.countHM2) return false;
-    }
+    for (const LevelTask& task : level->tasks)
+        if (task.type != LevelTaskType::None && task.type != except && !IsTaskMet(task)) return false;
     return true;
+}
+
+bool LevelManager::IsTaskMet(const LevelTask& task, int counter, LevelModeEnum mode) {
+    return task.type != LevelTaskType::None && counter >= task.CountIn(mode);
+}
+
+bool LevelManager::IsTaskMet(const LevelTask& task) const {
+    return IsTaskMet(task, GetStat(task.type), LevelDataClass::levelMode());
+}
+
+bool LevelManager::IsEnemyTaskMet(const Level& level) {
+    return !level.bossMode && LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount();
+}
+
+int LevelManager::StarsNow() const {
+    const Level* level = GetCurrentLevel();
+    if (!level || LevelDataClass::levelMode() == LevelModeEnum::free) return 0;
+    int stars = IsEnemyTaskMet(*level) ? 1 : 0;
+    for (const LevelTask& task : level->tasks) stars += IsTaskMet(task) ? 1 : 0;
+    return stars;
 }
 
 // The saved flag a star operation addresses; nullptr in free mode, for a bad mode (logged), a task

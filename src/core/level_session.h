@@ -70,6 +70,16 @@ public:
     bool IsLevelTasksDone() const { return IsLevelTasksDone(LevelTaskType::None); }
     // The same, leaving the tasks of type `except` out (the arena asks it with the boss's task).
     bool IsLevelTasksDone(LevelTaskType except) const;
+    // The star rule, written only here: the win window books it, the HUD shows it, the autoplay
+    // report counts it. A task slot is met when it holds a task (an empty None slot holds none) and
+    // `counter` reached the slot's target in `mode` (LevelTask::CountIn).
+    static bool IsTaskMet(const LevelTask& task, int counter, LevelModeEnum mode);
+    // The same with the level's own counter, in the mode being played.
+    bool IsTaskMet(const LevelTask& task) const;
+    // The enemy star: every enemy of the level destroyed; a boss level has none.
+    static bool IsEnemyTaskMet(const Level& level);
+    // The stars the current level's counters earn now: tasks met and the enemy star; none in free play.
+    int StarsNow() const;
     bool IsStarEarned(int taskIdx) const;
     void SetStarEarned(int taskIdx, bool value);
     bool IsEnemyStarEarned() const { return IsStarEarned(EnemyTaskIdx); }

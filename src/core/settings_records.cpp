@@ -22,13 +22,18 @@ std::string ModeText(LevelModeEnum mode) {
 } // namespace
 
 int LevelTask::GetCount() const {
-    switch (LevelDataClass::levelMode()) {
-    case LevelModeEnum::free: return 0;
+    const LevelModeEnum mode = LevelDataClass::levelMode();
+    return mode == LevelModeEnum::free ? 0 : CountIn(mode);
+}
+
+int LevelTask::CountIn(LevelModeEnum mode) const {
+    switch (mode) {
+    case LevelModeEnum::free:
     case LevelModeEnum::normal: return count;
     case LevelModeEnum::hard1: return countHM1;
     case LevelModeEnum::hard2: return countHM2;
     }
-    engine::Log::Warning("Bad level mode: " + ModeText(LevelDataClass::levelMode()));
+    engine::Log::Warning("Bad level mode: " + ModeText(mode));
     return 0;
 }
 

@@ -59,15 +59,6 @@ BossState GetDecision(const BossDecisionTable& table) {
 
 namespace {
 // The world's boss manager.
-struct BossManagerRunState {
-    engine::Ref<BossManager> manager;
-};
-
-BossManagerRunState* RunState() {
-    engine::World* world = engine::World::Current();
-    return world ? &world->Context<BossManagerRunState>() : nullptr;
-}
-
 MonsterId WantedBossId() {
     const LevelManager* session = LevelManager::InstanceOrNull();
     const Level* level = session ? session->GetCurrentLevel() : nullptr;
@@ -76,30 +67,12 @@ MonsterId WantedBossId() {
 }
 } // namespace
 
-BossManager* BossManager::instance() {
-    const BossManagerRunState* state = RunState();
-    return state ? state->manager.get() : nullptr;
-}
-
 PlayerColliderScript* BossManager::ActiveBoss() {
-    BossManager* manager = instance();
+    BossManager* manager = InstanceOrNull();
     return manager ? manager->Boss() : nullptr;
 }
 
-void BossManager::Awake() {
-    BossManagerRunState* state = RunState();
-    if (!state) return;
-    if (state->manager && state->manager.get() != this) {
-        engine::Log::Warning("More than one BossManager in the scene");
-        return;
-    }
-    state->manager = engine::Ref<BossManager>(this);
-}
-
-void BossManager::OnDestroy() {
-    BossManagerRunState* state = RunState();
-    if (state && state->manager.get() == this) state->manager.reset();
-}
+void BossManager::Awake() { ClaimFirstInstance(); }
 
 PlayerColliderScript* BossManager::Boss() {
     if (!gameObject()->activeInHierarchy()) return nullptr;

@@ -7,6 +7,7 @@
 // The decision tables of a monster's boss settings: the table for the boss's health percentage (the
 // lowest band still at or above it, or the highest band when the health is above all of them) gives a
 // weighted draw of the next behaviour state.
+#include "core/class_instance.h"
 #include "core/monster_records.h"
 #include "monster/player_collider_script.h"
 #include "platform/scene/component.h"
@@ -25,10 +26,10 @@ BossState GetDecision(const BossDecisionTable& table);
 const BossDecisionTable* TableFor(const BossSettings& settings, int hpPercent);
 } // namespace BossDecisions
 
-class BossManager : public engine::Behaviour, public IBossProvider {
+class BossManager : public engine::Behaviour, public IBossProvider, public ClassInstance<BossManager> {
 public:
-    // The boss manager of the current world (the first one made), or nullptr.
-    static BossManager* instance();
+    // InstanceOrNull(): the boss manager of the current world (the first one made), or nullptr.
+    static constexpr const char* kInstanceName = "BossManager";
     // The active boss's body: none without a manager, while its object is hidden, or when no child is
     // the level's boss.
     static PlayerColliderScript* ActiveBoss();
@@ -41,7 +42,6 @@ public:
 protected:
     // Creation: becomes the world's boss manager unless one lives already.
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void UpdateBossInternal();

@@ -22,17 +22,10 @@ namespace {
 constexpr const char* kBlinkState = "Blink";
 constexpr const char* kSentenceShowState = "TextTaskNew_Show";
 
-// The task's target as the HUD shows it: the hard modes have their own, every other mode the base.
-int TargetFor(const LevelTask& task, LevelModeEnum mode) {
-    if (mode == LevelModeEnum::hard1) return task.countHM1;
-    if (mode == LevelModeEnum::hard2) return task.countHM2;
-    return task.count;
-}
-
 std::string SentenceFor(const LevelTask& task, LevelModeEnum mode) {
     if (task.type == LevelTaskType::Boss) return "Eliminate BOSS!";
     const char* verb = task.type == LevelTaskType::Radiation ? "Collect " : "Crash ";
-    return fmt::format("{}{} {}", verb, TargetFor(task, mode), engine::EnumToString(task.type));
+    return fmt::format("{}{} {}", verb, task.CountIn(mode), engine::EnumToString(task.type));
 }
 
 BuildingsCounterWidget* Slot(const std::vector<engine::Ref<BuildingsCounterWidget>>& counters, size_t i) {
@@ -109,13 +102,14 @@ void UILevelTaskText::UpdateValue(const std::vector<int>& stats, LevelTaskType l
         if (!slot) continue;
         const auto kind = static_cast<size_t>(task.type);
         const int counter = kind < stats.size() ? stats[kind] : 0;
-        const int target = TargetFor(task, mode);
+        const bool met = LevelManager::IsTaskMet(task, counter, mode);
         if (engine::Text* text = slot->raizedCounter.get()) {
             // Counting goes on past the target (the win window pays for it); the slot reads done.
+            const int target = task.CountIn(mode);
             text->text = fmt::format("{}/{}", std::min(counter, target), target);
-            if (counter >= target) text->color = engine::Colors::green;
+            if (met) text->color = engine::Colors::green;
         }
-        if (counter >= target) engine::SetActiveIfPresent(slot->imgStar.get(), true);
+        if (met) engine::SetActiveIfPresent(slot->imgStar.get(), true);
         if (lastUpdatedStat == task.type && slot->gameObject()->activeInHierarchy())
             if (engine::Animator* anim = slot->anim.get()) anim->Play(kBlinkState, -1, 0.0f);
     }

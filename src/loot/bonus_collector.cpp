@@ -33,7 +33,7 @@ void Toast(UIIngameController* hud, AbilityType ability) {
 } // namespace
 
 PlayerColliderScript* PlayerBodyInPlay() {
-    if (!MonsterSelector::instance()) return nullptr;
+    if (!MonsterSelector::InstanceOrNull()) return nullptr;
     PlayerColliderScript* body = MonsterSelector::GetColliderScript();
     return body && body->gameObject()->activeInHierarchy() ? body : nullptr;
 }

@@ -65,7 +65,7 @@ LevelGoal FindLevelGoal(engine::World& world, glm::vec3 from, const std::vector<
 }
 
 bool LevelGoals::NearestGoal(glm::vec3& position) {
-    const PlayerColliderScript* body = MonsterSelector::instance() ? MonsterSelector::GetColliderScript() : nullptr;
+    const PlayerColliderScript* body = MonsterSelector::InstanceOrNull() ? MonsterSelector::GetColliderScript() : nullptr;
     engine::World* world = engine::World::Current();
     if (!body || !world) return false;
     const LevelGoal goal = FindLevelGoal(*world, body->transform().position(), OpenTaskKinds(), AssaultStarted());

@@ -18,15 +18,6 @@ namespace {
 constexpr int kDepthBits = 24;
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
-struct CameraRunState {
-    engine::Ref<CameraController> camera;
-};
-
-CameraRunState* RunState() {
-    engine::World* world = engine::World::Current();
-    return world ? &world->Context<CameraRunState>() : nullptr;
-}
-
 // Back to normal speed, unless something changed the time scale during the hold (a window opening
 // keeps its stop).
 void ReleaseHitStopScale() {
@@ -42,13 +33,8 @@ glm::vec3 Flat(const glm::vec3& v) {
 }
 } // namespace
 
-CameraController* CameraController::instance() {
-    const CameraRunState* state = RunState();
-    return state ? state->camera.get() : nullptr;
-}
-
 void CameraController::TriggerEffect(CameraEffect eff) {
-    CameraController* camera = instance();
+    CameraController* camera = InstanceOrNull();
     if (!camera) return;
     switch (eff) {
     case CameraEffect::Shake:
@@ -60,13 +46,9 @@ void CameraController::TriggerEffect(CameraEffect eff) {
     }
 }
 
-void CameraController::Awake() {
-    if (CameraRunState* state = RunState()) state->camera = engine::Ref<CameraController>(this);
-}
+void CameraController::Awake() { ClaimLatestInstance(); }
 
 void CameraController::OnDestroy() {
-    CameraRunState* state = RunState();
-    if (state && state->camera.get() == this) state->camera.reset();
     if (engine::RenderTexture* picture = m_output.get()) engine::RenderTexture::ReleaseTemporary(picture);
 }
 

@@ -4,6 +4,7 @@
 // little above it, pulls back when the boss wanders off, and plays a shake and a duck that other parts
 // trigger. Its framing numbers come from the player's monster record. It also sets up the optional
 // off-screen picture the game manager's render mode asks for.
+#include "core/class_instance.h"
 #include "core/settings_records.h"
 #include "monster/camera_occlusion.h"
 #include "platform/scene/component.h"
@@ -22,8 +23,9 @@ class RenderTexture;
 enum class CameraEffect { None = 0, Shake = 1, Duck = 2 };
 STOMP_ENUM_NAMES(CameraEffect, "None", "Shake", "Duck");
 
-class CameraController : public engine::Behaviour {
+class CameraController : public engine::Behaviour, public ClassInstance<CameraController> {
 public:
+    static constexpr const char* kInstanceName = "CameraController";
     static constexpr float kShakeDuration = 0.5f;
     static constexpr float kDuckAmount = 0.1f;
     // A collapse shakes the camera by the size of what fell (its largest side; kFullShakeSize and more
@@ -44,8 +46,7 @@ public:
     float bossMeanDistance = 2.0f;
     float shakeAmount = 0.7f;
 
-    // The current world's camera, or none.
-    static CameraController* instance();
+    // InstanceOrNull(): the current world's camera (the last one made), or none.
     // Restarts an effect on the live camera (a new shake does not add to a running one); nothing
     // without a camera.
     static void TriggerEffect(CameraEffect eff);

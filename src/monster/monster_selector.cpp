@@ -8,37 +8,7 @@
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
 
-namespace {
-// The class-wide selector lives in the world's run state, so two worlds never share one.
-struct SelectorRunState {
-    engine::Ref<MonsterSelector> selector;
-};
-
-SelectorRunState* RunState() {
-    engine::World* world = engine::World::Current();
-    return world ? &world->Context<SelectorRunState>() : nullptr;
-}
-} // namespace
-
-MonsterSelector* MonsterSelector::instance() {
-    const SelectorRunState* state = RunState();
-    return state ? state->selector.get() : nullptr;
-}
-
-void MonsterSelector::Awake() {
-    SelectorRunState* state = RunState();
-    if (!state) return;
-    if (state->selector && state->selector.get() != this) {
-        engine::Log::Warning("More than one MonsterSelector in the scene");
-        return;
-    }
-    state->selector = engine::Ref<MonsterSelector>(this);
-}
-
-void MonsterSelector::OnDestroy() {
-    SelectorRunState* state = RunState();
-    if (state && state->selector.get() == this) state->selector.reset();
-}
+void MonsterSelector::Awake() { ClaimFirstInstance(); }
 
 void MonsterSelector::Start() { EnsureSelected(); }
 
@@ -47,7 +17,7 @@ void MonsterSelector::EnsureSelected() {
 }
 
 engine::GameObject* MonsterSelector::Player() {
-    MonsterSelector* selector = instance();
+    MonsterSelector* selector = InstanceOrNull();
     if (!selector || !selector->gameObject()->activeInHierarchy()) {
         engine::Log::Warning("Player is not alive");
         return nullptr;
@@ -57,14 +27,14 @@ engine::GameObject* MonsterSelector::Player() {
 }
 
 PlayerColliderScript* MonsterSelector::GetColliderScript() {
-    MonsterSelector* selector = instance();
+    MonsterSelector* selector = InstanceOrNull();
     if (!selector) return nullptr;
     selector->EnsureSelected();
     return selector->playerColliderScript.get();
 }
 
 PlayerUserControl* MonsterSelector::GetUserControl() {
-    MonsterSelector* selector = instance();
+    MonsterSelector* selector = InstanceOrNull();
     if (!selector) return nullptr;
     selector->EnsureSelected();
     return selector->playerUserControl.get();
@@ -135,7 +105,7 @@ void MonsterProximitySensor::Update() {
 
 void MonsterProximitySensor::CheckCars() {
     if (cars.empty()) return;
-    MonsterSelector* selector = MonsterSelector::instance();
+    MonsterSelector* selector = MonsterSelector::InstanceOrNull();
     if (!selector || !selector->gameObject()->activeInHierarchy()) return;
     const engine::GameObject* monster = MonsterSelector::Player();
     if (!monster) return;

@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/class_instance.h"
 #include "core/core_seams.h"
 #include "hud/hud_seams.h"
 #include "platform/scene/component.h"
@@ -27,10 +28,11 @@ class MonsterSelector : public engine::Behaviour,
                         public IPlayerMonsterSelector,
                         public IPlayerMonsterLocation,
                         public IPlayerMonsterProvider,
-                        public IPlayerControlsProvider {
+                        public IPlayerControlsProvider,
+                        public ClassInstance<MonsterSelector> {
 public:
-    // --- Class-wide, on the current world's selector (the first one made) ---
-    static MonsterSelector* instance();
+    // --- Class-wide, on the current world's selector (InstanceOrNull: the first one made) ---
+    static constexpr const char* kInstanceName = "MonsterSelector";
     // The player's monster root. None, with the warning "Player is not alive", without a selector or
     // while the selector's object is hidden. Selects first when nothing was selected yet.
     static engine::GameObject* Player();
@@ -52,7 +54,6 @@ public:
 protected:
     // Creation: becomes the class-wide selector of its world unless one lives already.
     void Awake() override;
-    void OnDestroy() override;
     // First frame: selects when nobody asked before, so a level always shows a monster.
     void Start() override;
 

@@ -129,17 +129,17 @@ void UIIngameWin::BookRewards(LevelManager& session, const Level& level) {
     int realTasks = 0;
     for (size_t t = 0; t < level.tasks.size(); ++t) {
         const LevelTask& task = level.tasks[t];
-        // An empty slot is no task: no star, no reward, not part of "every task met" (as on the HUD).
+        // An empty slot is no task: no star, no reward, not part of "every task met".
         if (task.type == LevelTaskType::None) continue;
         ++realTasks;
-        if (session.GetStat(task.type) >= task.GetCount()) {
+        if (session.IsTaskMet(task)) {
             session.SetStarEarned(static_cast<int>(t), true);
             ++m_tasksComplete;
             m_rewardTotal = SaturatingAdd(m_rewardTotal, task.GetReward());
         }
     }
     if (!level.bossMode) {
-        if (LevelDataClass::enemiesDestroyed() >= LevelDataClass::enemiesCount()) {
+        if (LevelManager::IsEnemyTaskMet(level)) {
             session.SetEnemyStarEarned(true);
             m_rewardTotal = SaturatingAdd(m_rewardTotal, EnemiesTask(level).GetReward());
         }

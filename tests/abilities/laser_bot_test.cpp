@@ -59,6 +59,36 @@ TEST_F(LaserBotTest, TheBotArmsItsTurretsAndWithdrawsOnTime) {
     EXPECT_EQ(Data().laserbotCount, 1);
 }
 
+// Every level of the time upgrade keeps the bot out for its seconds, from the first deployment on. The
+// template's own lifetime equals the first level's value: the levels above it tell the two apart.
+TEST_F(LaserBotTest, TheTimeUpgradeSetsHowLongEvenTheFirstBotStaysOut) {
+    for (const int level : {0, 2, 5}) {
+        SCOPED_TRACE(level);
+        if (level != 0) {
+            TearDown();
+            SetUp();
+        }
+        PlayerColliderScript* body = MakePlayer(2); // Monster03: rage, laser bot
+        const UpgradesManager& upgrades = *UpgradesManager::Instance();
+        Data().gorlaxStats.rageLevel = 0;
+        const float firstLevel = upgrades.GetUpgradeValue(UpgradeType::AbilityLaserBotTime);
+        Data().gorlaxStats.rageLevel = level;
+        const float seconds = upgrades.GetUpgradeValue(UpgradeType::AbilityLaserBotTime);
+        if (level != 0) {
+            ASSERT_GT(seconds, firstLevel + 1.0f);
+        }
+        Data().laserbotCount = 1;
+        body->GoSpecialAbility(1);
+        const double start = engine::Time::time();
+        double hiddenAt = -1.0;
+        for (int i = 0; i < 3000 && hiddenAt < 0.0; ++i) {
+            Frame();
+            if (!body->specialAbility->activeSelf()) hiddenAt = engine::Time::time() - start;
+        }
+        EXPECT_NEAR(hiddenAt, seconds, 0.03);
+    }
+}
+
 // Enemies first, then the boss, else the nearest standing building; with nothing else about, an enemy a
 // little beyond the radius. Props that are not enemies are never targets.
 TEST_F(LaserBotTest, TheTurretChoosesEnemiesThenTheBossThenTheNearestStandingBuilding) {

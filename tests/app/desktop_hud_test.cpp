@@ -226,7 +226,7 @@ TEST_F(DesktopHudTest, TheGoalArrowPointsToTheNearestGoalOutOfViewAndHidesWhenOn
             DesktopRunHooks hooks;
             hooks.afterFrame = [&](engine::World& world, int64_t frame) {
                 UIIngameController* hud = world.FindObjectOfType<UIIngameController>();
-                engine::GameObject* player = MonsterSelector::instance() ? MonsterSelector::Player() : nullptr;
+                engine::GameObject* player = MonsterSelector::InstanceOrNull() ? MonsterSelector::Player() : nullptr;
                 LevelManager* session = LevelManager::InstanceOrNull();
                 const Level* level = session ? session->GetCurrentLevel() : nullptr;
                 if (!hud || !player || !level) return;

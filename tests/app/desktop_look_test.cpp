@@ -1,15 +1,15 @@
 // Every shipped level (the game manager's level list) in its window shows the player's monster, the
-// city's buildings and the HUD, and the map shows its screen. Each level is drawn twice, small, from
-// the same seed and frame time: once whole, once with the monster's model, the largest building in
-// view and the HUD hidden just before the last frame. Where each of them stands on screen (projected
-// through the game camera) the two pictures must differ: the thing was drawn there, not behind
-// something else or off screen.
+// city's buildings and the HUD, and the map shows its screen. The last frame of one small run is drawn
+// twice: once whole, then again with the monster's model, the largest building in view and the HUD
+// hidden. Where each of them stands on screen (projected through the game camera) the two pictures
+// must differ: the thing was drawn there, not behind something else or off screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -28,6 +28,8 @@
 #include "screens/map_screen.h"
 #include "screens/menu_widgets.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl/gl_render_backend.h"
+#include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -91,6 +93,16 @@ using test_support::ChangedShare;
 using test_support::DistinctColours;
 using test_support::Shot;
 
+// The last frame as drawn (the whole picture), then drawn again after `hide` (the run's screenshot).
+void DrawTwice(engine::World& world, const fs::path& whole, const std::function<void()>& hide) {
+    if (!engine::WriteFramebufferPng(whole.string(), kWidth, kHeight)) _exit(9);
+    hide();
+    engine::RenderSystem* render = world.GetSystem<engine::RenderSystem>();
+    if (!render) _exit(9);
+    render->Render(world);
+}
+
+
 // The screen box of every renderer below `object` (empty when nothing is in front of the camera).
 Box ScreenBox(const engine::Camera& camera, engine::GameObject& object, int width, int height) {
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -138,8 +150,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // One run in a child; `hide` hides the three things before the last frame. Writes the boxes.
-    int Run(const std::string& shot, bool hide) {
+    // One run in a child: writes the boxes, whole.png and hidden.png (see DrawTwice).
+    int Run() {
         const int frames = FramesFor(GetParam());
         const pid_t pid = fork();
         if (pid == 0) {
@@ -149,24 +161,30 @@ protected:
             options.windowHeight = kHeight;
             options.mode = "hard1";
             options.frames = frames;
-            options.dataDir = (dir / (shot + "_data")).string();
-            options.screenshot = (dir / (shot + ".png")).string();
+            options.dataDir = (dir / "data").string();
+            options.screenshot = (dir / "hidden.png").string();
             DesktopRunHooks hooks;
-            hooks.afterFrame = [this, hide, frames](engine::World& world, int64_t frame) {
-                if (frame != frames - 1) return;
-                engine::Camera* camera = engine::Camera::main();
-                engine::GameObject* player = MonsterSelector::Player();
-                engine::Transform* look = player ? player->transform().Find("Look") : nullptr;
-                if (!camera || !look) return;
-                const Box monster = ScreenBox(*camera, *look->gameObject(), kWidth, kHeight);
-                Box building;
-                engine::GameObject* house = BuildingInView(world, *camera, monster, building);
-                std::ofstream(dir / "boxes.txt") << monster.x0 << ' ' << monster.y0 << ' ' << monster.x1 << ' ' << monster.y1 << ' '
-                                                 << building.x0 << ' ' << building.y0 << ' ' << building.x1 << ' ' << building.y1;
-                if (!hide) return;
-                look->gameObject()->SetActive(false);
-                if (house) house->SetActive(false);
-                if (auto* hud = world.FindObjectOfType<UIIngameController>()) hud->gameObject()->SetActive(false);
+            engine::GameObject* look = nullptr;
+            engine::GameObject* house = nullptr;
+            hooks.afterFrame = [&](engine::World& world, int64_t frame) {
+                if (frame == frames - 1) {
+                    engine::Camera* camera = engine::Camera::main();
+                    engine::GameObject* player = MonsterSelector::Player();
+                    engine::Transform* model = player ? player->transform().Find("Look") : nullptr;
+                    if (!camera || !model) return;
+                    look = model->gameObject();
+                    const Box monster = ScreenBox(*camera, *look, kWidth, kHeight);
+                    Box building;
+                    house = BuildingInView(world, *camera, monster, building);
+                    std::ofstream(dir / "boxes.txt") << monster.x0 << ' ' << monster.y0 << ' ' << monster.x1 << ' ' << monster.y1 << ' '
+                                                     << building.x0 << ' ' << building.y0 << ' ' << building.x1 << ' ' << building.y1;
+                }
+                if (frame != frames || !look) return;
+                DrawTwice(world, dir / "whole.png", [&] {
+                    look->SetActive(false);
+                    if (house) house->SetActive(false);
+                    if (auto* hud = world.FindObjectOfType<UIIngameController>()) hud->gameObject()->SetActive(false);
+                });
             };
             const DesktopRunSummary s = RunDesktop(options, hooks);
             const bool inLevel = s.scene.rfind("Level", 0) == 0;
@@ -180,8 +198,7 @@ protected:
 };
 
 TEST_P(DesktopLookTest, TheMonsterABuildingAndTheHudAreDrawn) {
-    ASSERT_EQ(Run("whole", false), 0);
-    ASSERT_EQ(Run("hidden", true), 0);
+    ASSERT_EQ(Run(), 0);
     Box monster, building;
     std::ifstream in(dir / "boxes.txt");
     ASSERT_TRUE(in >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1 >> building.x0 >> building.y0 >> building.x1 >> building.y1)
@@ -204,48 +221,50 @@ TEST_P(DesktopLookTest, TheMonsterABuildingAndTheHudAreDrawn) {
 }
 
 // The map: the first level button's preview picture and the selected monster's picture are drawn
-// where their rectangles are (whole against a run with the two hidden before the last frame).
+// where their rectangles are (the last frame whole against it drawn again with the two hidden).
 TEST(DesktopMapLookTest, TheLevelPreviewAndTheMonsterPictureAreDrawn) {
     const fs::path dir = fs::temp_directory_path() / ("stompville_look_map_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    auto run = [&](const std::string& shot, bool hide) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            engine::LaunchOptions options;
-            options.scene = "MenuMap";
-            options.windowWidth = kWidth;
-            options.windowHeight = kHeight;
-            options.frames = 30;
-            options.dataDir = (dir / (shot + "_data")).string();
-            options.screenshot = (dir / (shot + ".png")).string();
-            DesktopRunHooks hooks;
-            hooks.afterFrame = [&](engine::World& world, int64_t frame) {
-                if (frame != options.frames - 1) return;
-                std::ofstream boxes(dir / "boxes.txt");
-                auto write = [&](engine::GameObject* object) {
-                    auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
-                    const engine::Rect r = rect ? rect->screenRect() : engine::Rect{};
-                    boxes << static_cast<int>(r.xMin()) << ' ' << kHeight - static_cast<int>(r.yMax()) << ' '
-                          << static_cast<int>(r.xMax()) << ' ' << kHeight - static_cast<int>(r.yMin()) << ' ';
-                    if (hide && object) object->SetActive(false);
-                };
-                UILevelButtonWidget* button = world.FindObjectOfType<UILevelButtonWidget>();
-                engine::Image* preview = button ? button->levelImage.get() : nullptr;
-                write(preview ? preview->gameObject() : nullptr);
-                UIMapScreen* map = world.FindObjectOfType<UIMapScreen>();
-                UIImageChanger* monster = map ? map->currentMonsterPreview.get() : nullptr;
-                write(monster ? monster->gameObject() : nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        engine::LaunchOptions options;
+        options.scene = "MenuMap";
+        options.windowWidth = kWidth;
+        options.windowHeight = kHeight;
+        options.frames = 30;
+        options.dataDir = (dir / "data").string();
+        options.screenshot = (dir / "hidden.png").string();
+        DesktopRunHooks hooks;
+        hooks.afterFrame = [&](engine::World& world, int64_t frame) {
+            if (frame != options.frames) return;
+            std::vector<engine::GameObject*> shown;
+            std::ofstream boxes(dir / "boxes.txt");
+            auto write = [&](engine::GameObject* object) {
+                auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+                const engine::Rect r = rect ? rect->screenRect() : engine::Rect{};
+                boxes << static_cast<int>(r.xMin()) << ' ' << kHeight - static_cast<int>(r.yMax()) << ' '
+                      << static_cast<int>(r.xMax()) << ' ' << kHeight - static_cast<int>(r.yMin()) << ' ';
+                if (object) shown.push_back(object);
             };
-            const DesktopRunSummary s = RunDesktop(options, hooks);
-            _exit(s.windowOpened && s.screenshotWritten ? (s.scene == "MenuMap" ? s.exitCode : 8) : 7);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-    };
-    ASSERT_EQ(run("whole", false), 0);
-    ASSERT_EQ(run("hidden", true), 0);
+            UILevelButtonWidget* button = world.FindObjectOfType<UILevelButtonWidget>();
+            engine::Image* preview = button ? button->levelImage.get() : nullptr;
+            write(preview ? preview->gameObject() : nullptr);
+            UIMapScreen* map = world.FindObjectOfType<UIMapScreen>();
+            UIImageChanger* monster = map ? map->currentMonsterPreview.get() : nullptr;
+            write(monster ? monster->gameObject() : nullptr);
+            boxes.close();
+            DrawTwice(world, dir / "whole.png", [&] {
+                for (engine::GameObject* object : shown) object->SetActive(false);
+            });
+        };
+        const DesktopRunSummary s = RunDesktop(options, hooks);
+        _exit(s.windowOpened && s.screenshotWritten ? (s.scene == "MenuMap" ? s.exitCode : 8) : 7);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
     Box preview, monster;
     std::ifstream in(dir / "boxes.txt");
     ASSERT_TRUE(in >> preview.x0 >> preview.y0 >> preview.x1 >> preview.y1 >> monster.x0 >> monster.y0 >> monster.x1 >> monster.y1);

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 #include <stb/stb_image.h>
@@ -230,26 +229,27 @@ TEST_F(DesktopRunTest, ShortClockAndThePlayersHintAgreeWithTheHud) {
 } // namespace
 
 // In the window an advert that has played stays on its full-screen panel until the player closes it;
-// the last frame shows the panel over the level.
+// the last frame shows the panel over the level. A screenshot run's adverts load and play on the
+// frames' clock: 150 frames of 50 ms are 7.5 s, the load (1 s) and the play (5 s) fit well inside.
 TEST_F(DesktopRunTest, PlayedAdvertWaitsOnItsPanelForThePlayer) {
     engine::LaunchOptions o;
     o.level = 1;
-    o.frames = 400;
+    o.frames = 150;
+    o.frameTime = 0.05;
     DesktopRunHooks hooks;
     hooks.afterFrame = [](engine::World& world, int64_t frame) {
-        // The advert's load and play run on real time: each frame is given some.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
         GameServices* services = world.GetSystem<GameServices>();
         auto* ads = services ? dynamic_cast<engine::LocalAdNetwork*>(services->adSdk()) : nullptr;
         if (!ads) return;
-        if (!ads->CurrentShow() && ads->IsLoaded(engine::AdType::RewardedVideo) && frame < 300) ads->Show(engine::AdType::RewardedVideo, "test");
-        // Near the end the advert has long played (about 5 s) and must still be on screen.
-        if (frame == 399) {
+        if (frame == 1 && !ads->simulatedClock()) _exit(6);
+        if (!ads->CurrentShow() && ads->IsLoaded(engine::AdType::RewardedVideo) && frame < 60) ads->Show(engine::AdType::RewardedVideo, "test");
+        // Near the end the advert has long played (5 s) and must still be on screen.
+        if (frame == 149) {
             const std::optional<engine::LocalAdShow> show = ads->CurrentShow();
             if (!show || !show->played) _exit(5);
         }
     };
-    ASSERT_EQ(Run(o, hooks), 0) << "5: the played advert closed itself";
+    ASSERT_EQ(Run(o, hooks), 0) << "5: the played advert closed itself; 6: the adverts run on the wall clock";
     const Shot p = Load(dir / "shot.png");
     ASSERT_EQ(p.width, 1280);
     const glm::ivec3 panel = p.At(200, 600);

@@ -6,6 +6,11 @@
 #include <type_traits>
 
 #include "core_fixture.h"
+#include "enemies/boss_manager.h"
+#include "enemies/enemy_types.h"
+#include "monster/camera_controller.h"
+#include "monster/monster_selector.h"
+#include "monster/monster_types.h"
 #include "services/ad_manager.h"
 #include "services/kelmar_analytics_provider.h"
 #include "services/services_types.h"
@@ -79,3 +84,31 @@ TYPED_TEST(ClassInstanceTest, EachWorldHasItsOwn) {
 }
 
 } // namespace
+
+// The scene's own managers claim through the same class, each its own way: the boss manager and the
+// monster selector keep the first one made (a later one is warned about and left in its scene, as it
+// may carry other parts of the level), the camera the last one (a scene's camera replaces one brought
+// along), without a word.
+struct SceneInstanceTest : CoreFixture {
+    template <class T> void ExpectClaim(bool latestWins) {
+        SCOPED_TRACE(T::kInstanceName);
+        engine::LogCapture log;
+        engine::GameObject* first = world->CreateGameObject("First");
+        T* a = first->AddComponent<T>();
+        ASSERT_EQ(T::InstanceOrNull(), a);
+        engine::GameObject* second = world->CreateGameObject("Second");
+        T* b = second->AddComponent<T>();
+        EXPECT_EQ(T::InstanceOrNull(), latestWins ? b : a);
+        EXPECT_FALSE(first->isDestroyScheduled());
+        EXPECT_FALSE(second->isDestroyScheduled());
+        EXPECT_EQ(log.Count(std::string("More than one ") + T::kInstanceName + " in the scene"), latestWins ? 0 : 1);
+    }
+};
+
+TEST_F(SceneInstanceTest, TheBossManagerAndTheSelectorKeepTheFirstTheCameraTheLast) {
+    RegisterMonsterTypes();
+    RegisterEnemyTypes();
+    ExpectClaim<BossManager>(false);
+    ExpectClaim<MonsterSelector>(false);
+    ExpectClaim<CameraController>(true);
+}

@@ -132,6 +132,39 @@ TEST_F(DailyRewardsTest, CollectPaysOnlyWhenTodaysRewardIsAvailable) {
     EXPECT_EQ(Data().dailyReward.daysRewarded, 2);
 }
 
+// The reward is free again from 24 hours after the collection on: through the 25th hour and long
+// after, and also when the clock went back a day or more. Before that the seconds left count down.
+TEST_F(DailyRewardsTest, TheRewardIsFreeFromTheTwentyFourthHourOn) {
+    const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);
+    struct Case {
+        int64_t after; // seconds from the collection to now (negative: the clock went back)
+        int64_t left;
+    };
+    const Case cases[] = {{0, 86400},          {1, 86399},      {86399, 1},      {86400, 0},           {86401, 0},
+                          {86400 + 1800, 0},   {89999, 0},      {90000, 0},      {30 * 86400, 0},      {-1, 86400},
+                          {-86399, 86400},     {-86400, 0},     {-86400 - 1800, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const engine::DateTime now = c.after >= 0 ? start + engine::TimeSpan::FromSeconds(c.after)
+                                                  : start - engine::TimeSpan::FromSeconds(-c.after);
+        EXPECT_EQ(DailyRewardController::SecondsLeftAt(start, now), c.left);
+    }
+
+    // Through the window: the second day is paid half an hour into the 25th hour.
+    engine::FakeClockScope clock(start);
+    BuildMap();
+    Data().coinCount = 0;
+    window->OnCollectPressed();
+    ASSERT_EQ(Data().coinCount, UIDailyReward::kFirstDayRads);
+    window->Show();
+    const engine::DateTime later = start + engine::TimeSpan::FromSeconds(86400 + 1800);
+    clock.Set(later);
+    EXPECT_TRUE(DailyRewardController::IsRewardAvailable(Data().dailyReward, later));
+    window->OnCollectPressed();
+    EXPECT_EQ(Data().coinCount, UIDailyReward::kFirstDayRads + 200);
+    EXPECT_EQ(Data().dailyReward.daysRewarded, 2);
+}
+
 // A clock moved back by less than a day: the lock never shows more than a day, and counts down from it.
 TEST_F(DailyRewardsTest, AClockMovedBackNeverMakesTheWaitLongerThanADay) {
     const engine::DateTime start = *engine::DateTime::FromUtcParts(2026, 6, 10, 10, 0, 0);

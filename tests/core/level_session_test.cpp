@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "analytics_recorder.h"
 #include "core_fixture.h"
 #include "core/level_loader.h"
@@ -211,3 +213,29 @@ TEST_F(LevelSessionTest, TaskTargetsAndRewardsFollowTheMode) {
     EXPECT_TRUE(cap.Contains("Bad level mode: 9"));
 }
 
+
+// The win window's "next level" operation opens the level after the one played and saves it; it
+// touches neither the level played nor one beyond it, and after the last level nothing at all.
+TEST_F(LevelSessionTest, UnlockNextLevelOpensOnlyTheFollowingLevelAndSavesIt) {
+    LevelManager& session = Session();
+    std::vector<bool> before;
+    for (const PersistentLevelData& level : Data().levelData) before.push_back(level.unlocked);
+    ASSERT_EQ(before, (std::vector<bool>{true, false, false}));
+    struct Case {
+        int played;
+        std::vector<bool> unlocked;
+    };
+    const Case cases[] = {{0, {true, true, false}}, {1, {true, false, true}}, {2, {true, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.played);
+        for (size_t i = 0; i < before.size(); ++i) Data().levelData[i].unlocked = before[i];
+        Data().Save();
+        session.currentLevel = c.played;
+        session.UnlockNextLevel();
+        const nlohmann::json saved = nlohmann::json::parse(ReadState());
+        for (size_t i = 0; i < c.unlocked.size(); ++i) {
+            EXPECT_EQ(Data().levelData[i].unlocked, c.unlocked[i]) << "level " << i;
+            EXPECT_EQ(saved["levelData"][i]["unlocked"].get<bool>(), c.unlocked[i]) << "saved level " << i;
+        }
+    }
+}

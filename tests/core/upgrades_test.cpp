@@ -185,6 +185,26 @@ TEST_F(UpgradesTest, BuyButtonShowsProgressAndBuys) {
     }
 }
 
+// The price is enough: health's first level (100 rads) is bought with exactly 100, and is neither
+// offered nor bought with one rad less. The rage upgrade is complete, so health alone is in question.
+TEST_F(UpgradesTest, AnUpgradeIsBoughtWithExactlyItsPrice) {
+    UIBuyUpgradeWidget* button = MakeButton("up/HP");
+    struct Case {
+        int rads;
+        bool bought;
+    };
+    for (const Case c : {Case{99, false}, Case{100, true}, Case{101, true}}) {
+        SCOPED_TRACE(c.rads);
+        Data().gorlaxStats.hpLevel = 0;
+        Data().gorlaxStats.rageLevel = 2;
+        Data().coinCount = c.rads;
+        EXPECT_EQ(UpgradesManager::InstanceOrNull()->IsUpgradePossible(), c.bought);
+        button->OnBuyPressed();
+        EXPECT_EQ(Data().gorlaxStats.hpLevel, c.bought ? 1 : 0);
+        EXPECT_EQ(Data().coinCount, c.bought ? c.rads - 100 : c.rads);
+    }
+}
+
 TEST_F(UpgradesTest, AMasterThatBuyingCannotRaiseCostsNothing) {
     WriteAsset("up/Odd", R"({"type": "MonsterHPStart", "masterUpgrade": true, "values": [1, 2], "prices": [10]})");
     UIBuyUpgradeWidget* button = MakeButton("up/Odd");

@@ -250,7 +250,7 @@ TEST_F(BossTest, TheBossRetargetsTheNewMonsterAndIsFreedToMove) {
     PlayerCharacterControl* character = BossManager::ActiveBoss()->character();
     character->isPerformingAttackAnim = character->forwardMovementStopped = character->rotationStopped = true;
     Data().selectedMonster = 2;
-    MonsterSelector::instance()->UpdateActivePlayer();
+    MonsterSelector::InstanceOrNull()->UpdateActivePlayer();
     GameManager::onMonsterChanged().Raise();
     EXPECT_EQ(ai->target(), MonsterSelector::Player());
     EXPECT_EQ(MonsterSelector::GetColliderScript()->settings->id, MonsterId::Monster03);

@@ -173,7 +173,7 @@ std::string BossFightZoom(const std::string& dataDir) {
     while (session.Frame()) {
         PlayerColliderScript* boss = BossManager::ActiveBoss();
         PlayerColliderScript* player = MonsterSelector::GetColliderScript();
-        CameraController* camera = CameraController::instance();
+        CameraController* camera = CameraController::InstanceOrNull();
         const MonsterSettings* monster = GameManager::Instance() ? GameManager::Instance()->GetPlayerMonster() : nullptr;
         if (!boss || !player || !camera || !monster || boss->hpAmount <= 0.0f) continue;
         const glm::vec3 d = boss->transform().position() - player->transform().position();

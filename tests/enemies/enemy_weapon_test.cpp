@@ -141,7 +141,7 @@ TEST_F(WeaponTest, TurretsReaimWhenThePlayerSwitchesMonster) {
     Frame();
     EnemyWeapon* weapon = WeaponOf(enemy);
     Data().selectedMonster = 4;
-    MonsterSelector::instance()->UpdateActivePlayer();
+    MonsterSelector::InstanceOrNull()->UpdateActivePlayer();
     GameManager::onMonsterChanged().Raise();
     PlayerColliderScript* kong = MonsterSelector::GetColliderScript();
     ASSERT_EQ(kong->settingsRecord().id, MonsterId::Kong);

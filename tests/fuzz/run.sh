@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of build/fuzz for FUZZ_SECONDS (default 30) each, seeded from the shipped
-# assets and tests/fuzz/seeds. The corpus grows in build/fuzz/corpus/<target> across runs; an input
+# Runs every fuzz target of build/fuzz for FUZZ_SECONDS (default 30) each, FUZZ_JOBS at a time,
+# seeded from the shipped assets and tests/fuzz/seeds. The corpus grows in build/fuzz/corpus/<target> across runs; an input
 # that breaks a target is kept in build/fuzz/artifacts/ and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -52,8 +52,10 @@ printf -- '--ad-app-key=KEY\0--remote-config\0rc.json\0--assets=/a\0--scene\0Men
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-failed=()
-for target in "$bin"/*_fuzz; do
+# FUZZ_JOBS targets at a time (default: the cores this process may use), each for its full time.
+jobs="${FUZZ_JOBS:-$(nproc)}"
+run_target() {
+  local target="$1" name log
   name="$(basename "$target")"
   log="$out/$name.log"
   if "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
@@ -62,9 +64,24 @@ for target in "$bin"/*_fuzz; do
   else
     echo "fuzz: $name FAILED (log: $log)"
     tail -n 30 "$log"
-    failed+=("$name")
+    return 1
   fi
+}
+failed=()
+pids=()
+names=()
+wait_first() {
+  if ! wait "${pids[0]}"; then failed+=("${names[0]}"); fi
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+}
+for target in "$bin"/*_fuzz; do
+  [ ${#pids[@]} -ge "$jobs" ] && wait_first
+  run_target "$target" &
+  pids+=("$!")
+  names+=("$(basename "$target")")
 done
+while [ ${#pids[@]} -gt 0 ]; do wait_first; done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in ${failed[*]}"
   exit 1

@@ -70,7 +70,7 @@ protected:
 TEST_F(CollapseFeelTest, PiecesWearTheWallDustLingersAndTheCameraShakesBySize) {
     engine::World world;
     StartLevel(world);
-    CameraController* camera = CameraController::instance();
+    CameraController* camera = CameraController::InstanceOrNull();
     ASSERT_NE(camera, nullptr);
 
     BuildingController* small = Nearest(world, false);
@@ -159,7 +159,7 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
     {
         AutoplaySession session(options);
         while (session.Frame()) {
-            const CameraController* camera = CameraController::instance();
+            const CameraController* camera = CameraController::InstanceOrNull();
             const engine::GameObject* monster = MonsterSelector::Player();
             if (!camera || !monster) continue;
             ++framesWithCamera;
@@ -215,7 +215,7 @@ TEST(CameraBossEntranceTest, TheCameraSwingsToTheBossAndBack) {
         ASSERT_EQ(world.activeScene().name(), scene);
         // Which of the two the camera looks at more nearly, after each frame.
         auto looksAtBoss = [&] {
-            const CameraController* camera = CameraController::instance();
+            const CameraController* camera = CameraController::InstanceOrNull();
             const engine::GameObject* monster = MonsterSelector::Player();
             engine::GameObject* boss = nullptr;
             for (engine::GameObject* o : world.FindGameObjectsWithTag("Gorlax"))
@@ -234,7 +234,7 @@ TEST(CameraBossEntranceTest, TheCameraSwingsToTheBossAndBack) {
         EXPECT_GT(framesOnBoss, 30);
         for (int i = 0; i < 120; ++i) world.Tick(1.0 / 60.0);
         EXPECT_FALSE(looksAtBoss());
-        EXPECT_EQ(CameraController::instance()->bossIntroWeight(), 0.0f);
+        EXPECT_EQ(CameraController::InstanceOrNull()->bossIntroWeight(), 0.0f);
     }
     SoundManager::ResetRunState();
     std::filesystem::remove_all(dir);

@@ -229,6 +229,30 @@ TEST_F(MapScreenTest, EachStartSetsItsModeBeforeTheLevelLoads) {
     EXPECT_EQ(reported.size(), 4u);
 }
 
+// A locked level's price (800 rads) buys it exactly; one rad less shows the no-rads window instead.
+TEST_F(MapScreenTest, ALockedLevelIsBoughtWithExactlyItsPrice) {
+    WriteLevels({0, 5});
+    MakeMap();
+    Frame();
+    struct Case {
+        int rads;
+        bool bought;
+    };
+    for (const Case c : {Case{799, false}, Case{800, true}, Case{801, true}}) {
+        SCOPED_TRACE(c.rads);
+        Data().levelData[1].unlocked = false;
+        noCoins->Hide();
+        Data().coinCount = c.rads;
+        locked->Init(1);
+        ASSERT_EQ(locked->levelUnlockButtonText->text, "800");
+        locked->UnlockPressed();
+        EXPECT_EQ(Data().levelData[1].unlocked, c.bought);
+        EXPECT_EQ(Data().coinCount, c.bought ? c.rads - 800 : c.rads);
+        EXPECT_EQ(noCoins->IsActive(), !c.bought);
+        EXPECT_EQ(LockShown(1), !c.bought);
+    }
+}
+
 TEST_F(MapScreenTest, BuyingFreePlayAndALockedLevelChargeOnlyWhatThePlayerHas) {
     WriteLevels({0, 5});
     MakeMap();

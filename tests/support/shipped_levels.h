@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/assets.h"
+
 namespace test_support {
 
 struct ShippedLevel {

@@ -16,6 +16,10 @@ namespace Assets {
 // configuration; each world's cache notices a change and reloads.
 const std::string& Dir();
 void SetDir(std::string dir);
+// The assets/ folder of the checkout this program was built from: Dir()'s default. The path is compiled
+// into one generated file only, so that no other object carries the checkout's folder and a compiler
+// cache serves a build of the same sources in another folder.
+const char* BuiltInDir();
 std::string PathOf(std::string_view relative);
 
 // Every name read from a file or a caller that becomes a path below the assets folder passes here:
@@ -65,6 +69,9 @@ struct TemplateRef {
 };
 
 } // namespace engine
+
+// The shipped assets of the checkout (tests, tools): the name callers have always used.
+#define STOMP_ASSETS_DIR (::engine::Assets::BuiltInDir())
 
 #include "platform/scene/type_registry.h"
 

@@ -28,7 +28,7 @@ namespace {
 constexpr int kMaxTemplateNesting = 16;
 
 // The assets folder is configuration, set once at start-up (or by a test before it builds its world).
-std::string g_assetsDir = STOMP_ASSETS_DIR;
+std::string g_assetsDir = Assets::BuiltInDir();
 std::atomic<uint64_t> g_dirVersion{1};      // only counts up: a changed folder invalidates every cache
 std::atomic<uint64_t> g_cacheGenerations{0}; // only counts up: each cache filling gets its own number
 

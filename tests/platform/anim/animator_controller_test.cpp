@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fixtures_dir.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/animator_system.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/scene/assets.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/sdl/sdl_audio_backend.h"
 

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/scene/assets.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sdl/sdl_audio_backend.h"
 

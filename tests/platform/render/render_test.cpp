@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "fixtures_dir.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fixtures_dir.h"
 #include "platform/log/log.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene_file.h"
