@@ -22,9 +22,12 @@ target_link_libraries(stomp_web_libs INTERFACE
   "${_deps}/lib/libBulletDynamics.a" "${_deps}/lib/libBulletCollision.a" "${_deps}/lib/libLinearMath.a")
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-add_library(stomp_platform STATIC ${PLATFORM_SOURCES})
+# The packed assets are mounted at /assets (engine::Assets::BuiltInDir).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/built_in_dir.cpp CONTENT
+  "#include \"platform/scene/assets.h\"\nconst char* engine::Assets::BuiltInDir() { return \"/assets\"; }\n")
+add_library(stomp_platform STATIC ${PLATFORM_SOURCES} ${CMAKE_BINARY_DIR}/generated/built_in_dir.cpp)
 target_include_directories(stomp_platform PUBLIC src)
-target_compile_definitions(stomp_platform PUBLIC STOMP_ASSETS_DIR="/assets" STOMP_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(stomp_platform PUBLIC STOMP_VERSION="${PROJECT_VERSION}")
 target_link_libraries(stomp_platform PUBLIC stomp_web_libs)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS

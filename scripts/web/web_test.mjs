@@ -156,20 +156,29 @@ try {
   // --- a storage that refuses the copy is reported, and the next save that goes through clears it ---
   await page.evaluate(`(() => { window.realSyncfs = Module.FS.syncfs;
       Module.FS.syncfs = (populate, done) => setTimeout(() => done(new DOMException('full', 'QuotaExceededError')), 0); })()`);
+  // Polled, not slept: a loaded machine takes its time over a save and its copy.
+  const noticeShows = async (wanted) => {
+    for (let i = 0; i < 100; ++i) {
+      if ((await page.evaluate('document.getElementById("notice").style.display')) === wanted) return;
+      await sleep(100);
+    }
+  };
   await page.evaluate('Module._stomp_web_save()');
-  await sleep(300);
+  await noticeShows('block');
   const refused = await page.evaluate('[document.getElementById("notice").style.display, document.getElementById("notice").textContent, window.stompStorage.refused]');
   await page.evaluate('Module.FS.syncfs = window.realSyncfs');
   await page.evaluate('Module._stomp_web_save()');
-  await sleep(500);
+  await noticeShows('none');
   const cleared = await page.evaluate('document.getElementById("notice").style.display');
   const logged = page.lines.some((t) => /the browser refused to store the progress/.test(t));
   check(refused[0] === 'block' && refused[2] > 0 && logged && cleared === 'none',
         'a storage that refuses the save is shown to the player until a save is stored', refused[1].slice(0, 60));
 
   // --- offline -----------------------------------------------------------------------------------------
-  const cached = await page.evaluate(`navigator.serviceWorker.ready.then(() => caches.keys()).then((k) =>
-      Promise.all(k.map((n) => caches.open(n).then((c) => c.keys())))).then((l) => l.flat().length)`);
+  // The worker's cache, or -1 when it is not ready within 30 s (the check below then tells).
+  const cached = await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => caches.keys()).then((k) =>
+      Promise.all(k.map((n) => caches.open(n).then((c) => c.keys())))).then((l) => l.flat().length),
+      new Promise((done) => setTimeout(() => done(-1), 30000))])`);
   await server.stop();
   const mark2 = page.lines.length;
   await page.navigate(server.url + '?level=1');
