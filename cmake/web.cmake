@@ -21,13 +21,8 @@ target_link_libraries(stomp_web_libs INTERFACE
   "${_deps}/lib/libSDL2_mixer.a" "${_deps}/lib/libSDL2.a" "${_deps}/lib/libimgui.a"
   "${_deps}/lib/libBulletDynamics.a" "${_deps}/lib/libBulletCollision.a" "${_deps}/lib/libLinearMath.a")
 
-file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-# The packed assets are mounted at /assets (engine::Assets::BuiltInDir).
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/built_in_dir.cpp CONTENT
-  "#include \"platform/scene/assets.h\"\nconst char* engine::Assets::BuiltInDir() { return \"/assets\"; }\n")
-add_library(stomp_platform STATIC ${PLATFORM_SOURCES} ${CMAKE_BINARY_DIR}/generated/built_in_dir.cpp)
-target_include_directories(stomp_platform PUBLIC src)
-target_compile_definitions(stomp_platform PUBLIC STOMP_VERSION="${PROJECT_VERSION}")
+# The packed assets are mounted at /assets.
+stomp_platform_library("/assets")
 target_link_libraries(stomp_platform PUBLIC stomp_web_libs)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS

@@ -9,7 +9,8 @@ core=${1:-2}
 case "$core" in ''|*[!0-9]*) echo "bench_peer.sh: CORE must be a core number" >&2; exit 2 ;; esac
 bench=build/release/bench_physics
 [ -x "$bench" ] || { echo "bench_peer.sh: $bench missing: run make release" >&2; exit 2; }
-command -v godot3-server >/dev/null || { echo "bench_peer.sh: godot3-server missing: apt-get install godot3-server" >&2; exit 2; }
+"$(dirname "$0")/install-deps.sh" --bench-peer
+command -v godot3-server >/dev/null || { echo "bench_peer.sh: godot3-server could not be installed" >&2; exit 1; }
 home=$(mktemp -d)   # the peer engine writes its settings under HOME
 trap 'rm -rf "$home"' EXIT
 taskset -c "$core" "$bench" --benchmark_filter=BM_PeerCounts 2>/dev/null | grep -o 'BM_PeerCounts/[01]\|medianUs=[0-9.]*' | paste - - |

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache make
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libbullet-dev
   nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
@@ -15,8 +15,12 @@ packages=(
 # unpack Debian's source packages, and Debian's chromium with node for the test's DevTools client
 # (over a pipe: no npm package is needed).
 web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core)
+# The side-by-side physics benchmark's peer engine (scripts/bench_peer.sh).
+bench_packages=(godot3-server)
 if [ "${1:-}" = "--web" ]; then
   packages=("${web_packages[@]}")
+elif [ "${1:-}" = "--bench-peer" ]; then
+  packages=("${bench_packages[@]}")
 fi
 
 missing=()

@@ -27,7 +27,7 @@
 
 namespace {
 
-class CollapseFeelTest : public ::testing::Test {
+class ShippedLevelCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetConsoleEnabled(false);
@@ -44,9 +44,11 @@ protected:
         SoundManager::ResetRunState();
         std::filesystem::remove_all(dir);
     }
-    void StartLevel(engine::World& world) {
+    // Level `level` (1-based) of the game's list, running.
+    void StartLevel(engine::World& world, int level = 1) {
+        options.level = level;
         StartGame(world, options);
-        const std::string scene = test_support::ShippedLevelScenes().at(0);
+        const std::string scene = test_support::ShippedLevelScenes().at(static_cast<size_t>(level - 1));
         for (int i = 0; i < 600 && world.activeScene().name() != scene; ++i) world.Tick(1.0 / 60.0);
         ASSERT_EQ(world.activeScene().name(), scene);
         for (int i = 0; i < 5; ++i) world.Tick(1.0 / 60.0);
@@ -67,7 +69,7 @@ protected:
     engine::LaunchOptions options;
 };
 
-TEST_F(CollapseFeelTest, PiecesWearTheWallDustLingersAndTheCameraShakesBySize) {
+TEST_F(ShippedLevelCameraTest, PiecesWearTheWallDustLingersAndTheCameraShakesBySize) {
     engine::World world;
     StartLevel(world);
     CameraController* camera = CameraController::InstanceOrNull();
@@ -192,27 +194,15 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
 
 // The first boss level: the camera swings over to the boss as the level begins, then back to the
 // monster, once.
-TEST(CameraBossEntranceTest, TheCameraSwingsToTheBossAndBack) {
-    engine::Log::SetConsoleEnabled(false);
+TEST_F(ShippedLevelCameraTest, TheCameraSwingsToTheBossAndBack) {
     int bossLevel = 0;
     const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
     for (size_t i = 0; i < levels.size() && !bossLevel; ++i)
         if (levels[i].bossMode) bossLevel = static_cast<int>(i) + 1;
     ASSERT_GT(bossLevel, 0);
-    const std::filesystem::path dir = test_support::FreshFolder("stomp_boss_entrance");
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.dataDir = dir.string();
-    options.level = bossLevel;
-    options.mode = "normal";
-    options.seed = 1;
-    ConfigureGame(options);
     {
         engine::World world;
-        StartGame(world, options);
-        const std::string scene = levels[static_cast<size_t>(bossLevel - 1)].scene;
-        for (int i = 0; i < 600 && world.activeScene().name() != scene; ++i) world.Tick(1.0 / 60.0);
-        ASSERT_EQ(world.activeScene().name(), scene);
+        StartLevel(world, bossLevel);
         // Which of the two the camera looks at more nearly, after each frame.
         auto looksAtBoss = [&] {
             const CameraController* camera = CameraController::InstanceOrNull();
@@ -236,8 +226,6 @@ TEST(CameraBossEntranceTest, TheCameraSwingsToTheBossAndBack) {
         EXPECT_FALSE(looksAtBoss());
         EXPECT_EQ(CameraController::InstanceOrNull()->bossIntroWeight(), 0.0f);
     }
-    SoundManager::ResetRunState();
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
