@@ -2,8 +2,9 @@
 // unit of size (range(0) = 1, 2, 4), built from the city's templates on a road grid in place of the
 // level's own city. "Settled": traffic drives, nothing breaks. "Smashing": a building and a prop break
 // every fifth frame, so the debris cap and the pieces' clearing are part of the figure.
-// Each reports the frame's median and 99th percentile, Bullet's own step timed inside the same
-// frames (frameOverBullet), and growthOver1x: the median against the same benchmark at size 1.
+// Each reports the frame's median and 99th percentile (and p99OverMedian), Bullet's own step timed
+// inside the same frames (frameOverBullet), and growthOver1x: the median against the same benchmark
+// at size 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,6 +161,8 @@ void RunCityBench(benchmark::State& state, bool smashing) {
             frameUs.empty() ? 0.0 : Percentile(bulletStepUs, 0.5) * steppedFrames / static_cast<double>(frameUs.size());
         state.counters["medianUs"] = median;
         state.counters["p99Us"] = Percentile(frameUs, 0.99);
+        // Hitches: the slowest frames (a building breaking, a search of the level) against the usual one.
+        state.counters["p99OverMedian"] = median > 0.0 ? Percentile(frameUs, 0.99) / median : 0.0;
         state.counters["shareOf16.7ms"] = median / 16667.0;
         state.counters["bulletPerFrameUs"] = bulletPerFrame;
         state.counters["frameOverBullet"] = bulletPerFrame > 0.0 ? median / bulletPerFrame : 0.0;

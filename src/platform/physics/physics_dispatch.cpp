@@ -112,6 +112,7 @@ void PhysicsDispatch::Collect(PhysicsWorldImpl& impl) {
 
     // Compare with the previous step: both lists are sorted by key. A forgotten collider's pairs
     // ended silently.
+    m_points.reserve(2 * m_raw.size()); // each side's copy of every point, at most
     size_t p = 0, c = 0;
     while (p < m_previous.size() || c < m_current.size()) {
         if (p < m_previous.size() && Forgotten(m_previous[p])) {

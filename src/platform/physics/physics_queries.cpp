@@ -38,7 +38,16 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & m_mask)) return false;
         const BulletEntry* e = EntryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return e && (m_triggers || e->kind != EntryKind::Trigger);
+        if (!e || (!m_triggers && e->kind == EntryKind::Trigger)) return false;
+        // An object wholly inside the ignored part (a body's colliders all sit below its object) would
+        // be passed over in addSingleResult anyway: it is not even cast against (a ray that starts
+        // inside a car's own box is the usual case).
+        if (m_ignoreBelow) {
+            const GameObject* object = e->kind == EntryKind::Body ? (e->body->rigidbody ? e->body->rigidbody->gameObject() : nullptr)
+                                                                   : (e->collider->collider ? e->collider->collider->gameObject() : nullptr);
+            if (object && object->transform().IsChildOf(m_ignoreBelow)) return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

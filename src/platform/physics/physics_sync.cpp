@@ -154,7 +154,7 @@ void PhysicsWorldImpl::WriteBack() {
         // A body that cannot turn keeps the rotation game code gave it, free of round-off.
         if (RotationFrozen(*body)) SetWorldPosition(go, ToGlm(t.getOrigin()));
         else SetWorldPositionRotation(go, ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
-        b.watch.Capture(go);
+        b.watch.Recapture(go);
     }
 }
 

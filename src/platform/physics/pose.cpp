@@ -73,6 +73,9 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
     m_count = 0;
     m_layer = object->layer();
     m_version = object->transform().version();
+    const GameObject* parent = ParentOf(object);
+    m_parentVersion = parent ? parent->transform().version() : 0;
+    m_whole = stop == nullptr;
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o)) {
         const Transform& t = o->transform();
         const Link link{o, t.localPosition(), t.localRotation(), t.localScale()};
@@ -80,6 +83,21 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
         else m_extra.push_back(link);
         ++m_count;
     }
+}
+
+void PoseWatch::Recapture(const GameObject* object) {
+    const GameObject* parent = ParentOf(object);
+    const bool sameChain = m_whole && m_count > 0 && m_inline[0].node == object &&
+                           (parent ? m_count > 1 && At(1).node == parent && parent->transform().version() == m_parentVersion
+                                   : m_count == 1);
+    if (!sameChain) {
+        Capture(object);
+        return;
+    }
+    const Transform& t = object->transform();
+    m_inline[0] = Link{object, t.localPosition(), t.localRotation(), t.localScale()};
+    m_layer = object->layer();
+    m_version = t.version();
 }
 
 bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {

@@ -33,6 +33,9 @@ public:
     void Capture(const GameObject* object, const GameObject* stop = nullptr);
     // True when any link of the chain changed (pose, parent, depth) or the object's layer changed.
     bool Changed(const GameObject* object, const GameObject* stop = nullptr) const;
+    // Capture(object) of the whole chain after only the object's own local pose was set: when the
+    // parent is the one recorded and has not changed since, just the first link is taken again.
+    void Recapture(const GameObject* object);
     bool empty() const { return m_count == 0; }
 
 private:
@@ -51,6 +54,8 @@ private:
     int m_layer = 0;
     // The object's transform version when the chain last compared equal: same version, same chain.
     mutable uint32_t m_version = 0;
+    uint32_t m_parentVersion = 0; // the parent's, at the last Capture
+    bool m_whole = false;         // the last Capture went up to the root
 };
 
 } // namespace engine

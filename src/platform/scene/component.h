@@ -4,10 +4,12 @@
 // type overrides that call, decided at compile time when it is added (AddComponent<T>, or by name
 // through the type registry). An unused phase costs nothing; an override that chains to the base
 // call stays in its list.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/scene/object.h"
 
@@ -116,7 +118,44 @@ private:
     bool m_isRenderer = false;
     uint8_t m_phases = kAllPhases; // set by MakeComponent
     uint16_t m_typeIndex = UINT16_MAX;
+    uint32_t m_phaseSlot[3] = {kNoSlot, kNoSlot, kNoSlot}; // place in the world's phase lists (kUpdate, kLateUpdate, kFixedUpdate)
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
 };
+
+namespace detail {
+// What dynamic_cast<T*> gives for components of one concrete type is always the same offset (or
+// nothing), so it is worked out once per concrete type and looked up after that: a failing
+// dynamic_cast walks the class tree comparing type names. Per thread, so no locking.
+template <class T> struct ComponentCastTable {
+    static constexpr size_t kSize = 128; // a power of two
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    inline static thread_local const std::type_info* types[kSize] = {};
+    inline static thread_local std::ptrdiff_t offsets[kSize] = {};
+};
+} // namespace detail
+
+// dynamic_cast<T*>(component), the same answer, without the class-tree walk after the first time a
+// concrete type is seen.
+template <class T> T* ComponentCast(Component* component) {
+    if (!component) return nullptr;
+    using Table = detail::ComponentCastTable<std::remove_cv_t<T>>;
+    const std::type_info* type = &typeid(*component);
+    size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) & (Table::kSize - 1);
+    for (int probe = 0; probe < 8; ++probe, slot = (slot + 1) & (Table::kSize - 1)) {
+        const std::type_info* seen = Table::types[slot];
+        if (seen == type) {
+            const std::ptrdiff_t offset = Table::offsets[slot];
+            return offset == Table::kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(component) + offset);
+        }
+        if (!seen) {
+            T* cast = dynamic_cast<T*>(component);
+            Table::types[slot] = type;
+            Table::offsets[slot] = cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(component) : Table::kNotA;
+            return cast;
+        }
+    }
+    return dynamic_cast<T*>(component);
+}
 
 template <class T, class... Args> std::unique_ptr<T> MakeComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);

@@ -67,12 +67,14 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+            if (!c->m_destroyed)
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+            if (!c->m_destroyed)
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     // On this object or the nearest ancestor that has one (hidden objects count unless excluded).
     template <class T> T* GetComponentInParent(bool includeInactive = true) const {
@@ -116,6 +118,7 @@ private:
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;
     bool m_dontSave = false;
+    uint32_t m_worldIndex = 0; // place in the world's list of objects
     Transform m_transform{this};
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -10,8 +10,9 @@
 //   if (ILevelClock* c = clock.Require()) ...       // the same, and logs once per world by name
 //
 // The first active and enabled component implementing I wins. The answer is cached in the world
-// until one of its components is enabled or disabled, so asking every frame costs a look-up and a
-// compare. A Seam object holds only its name: it can be a constant anywhere.
+// and holds while it stays active and enabled and no other provider of I has been enabled since, so
+// asking every frame costs a look-up and a compare, and a frame that enables many other components
+// costs one cast for each of them instead of a search of the world. A Seam object holds only its name: it can be a constant anywhere.
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -32,13 +33,19 @@ public:
         World* world = World::Current();
         if (!world) return nullptr;
         Cache& cache = world->Context<Cache>();
+        if (cache.valid && cache.version != world->enabledVersion() && StillFirst(*world, cache)) {
+            cache.version = world->enabledVersion();
+            cache.logEnd = world->enableLogEnd();
+        }
         if (cache.valid && cache.version == world->enabledVersion()) {
             Component* cached = cache.found.get();
-            return cached ? dynamic_cast<I*>(cached) : nullptr;
+            return cached ? ComponentCast<I>(cached) : nullptr;
         }
         cache.valid = true;
         cache.version = world->enabledVersion();
+        cache.logEnd = world->enableLogEnd();
         cache.found.reset();
+        cache.hadAnswer = false;
         std::vector<I*> found;
         for (GameObject* object : world->allObjects()) {
             if (!object->activeInHierarchy()) continue;
@@ -48,6 +55,7 @@ public:
                 auto* component = dynamic_cast<Component*>(candidate);
                 if (component && component->isActiveAndEnabled()) {
                     cache.found = Ref<Component>(component);
+                    cache.hadAnswer = true;
                     return candidate;
                 }
             }
@@ -72,9 +80,25 @@ public:
 private:
     struct Cache {
         bool valid = false;
+        bool hadAnswer = false;
         uint64_t version = 0;
+        uint64_t logEnd = 0; // the world's enable log when it was last checked
         Ref<Component> found;
     };
+    // Whether the cached answer is still what a full search would give. Being active and enabled only
+    // starts through an enable: while the answer stays active and enabled, only a provider enabled
+    // since could come before it (or answer where nothing did).
+    static bool StillFirst(const World& world, const Cache& cache) {
+        if (cache.hadAnswer) {
+            const Component* cached = cache.found.get();
+            if (!cached || !cached->isActiveAndEnabled()) return false;
+        }
+        bool newProvider = false;
+        const bool logged = world.ForEachEnabledSince(cache.logEnd, [&newProvider](Component* c) {
+            if (!newProvider && c->isActiveAndEnabled() && ComponentCast<I>(c)) newProvider = true;
+        });
+        return logged && !newProvider;
+    }
     struct LoggedMissingSeams {
         std::unordered_set<std::string> names;
     };

@@ -15,6 +15,9 @@ namespace {
 World* g_current = nullptr;
 std::atomic<uint64_t> g_worldsMade{0}; // only ever counts up: worlds' serial numbers
 
+// Enable-log entries kept at least (see World::enableLogEnd).
+constexpr size_t kEnableLogKeep = 4096;
+
 // Pre-order walk of a subtree.
 void CollectSubtree(GameObject* root, std::vector<GameObject*>& out) {
     out.push_back(root);
@@ -74,6 +77,7 @@ size_t detail::NewContextTypeIndex() {
 GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     detail::HandleScope sameWorld(m_handles);
     GameObject* object = new GameObject(this, std::move(name));
+    object->m_worldIndex = static_cast<uint32_t>(m_objects.size());
     m_objects.push_back(object);
     bool orphan = false;
     if (parent && parent->m_destroyed) {
@@ -120,9 +124,11 @@ void World::ActivateComponents(const std::vector<Component*>& components) {
         if (!c || c->m_awoken || c->m_removing || c->m_gameObject->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
             continue;
         c->m_awoken = true;
-        if (c->m_phases & Component::kUpdate) m_update.push_back(c);
-        if (c->m_phases & Component::kLateUpdate) m_lateUpdate.push_back(c);
-        if (c->m_phases & Component::kFixedUpdate) m_fixedUpdate.push_back(c);
+        for (int phase = 0; phase < 3; ++phase)
+            if (c->m_phases & (1u << phase)) {
+                c->m_phaseSlot[phase] = static_cast<uint32_t>(m_phaseLists[phase].size());
+                m_phaseLists[phase].push_back(c);
+            }
         c->Awake();
     }
     for (Ref<Component>& ref : refs) {
@@ -137,6 +143,11 @@ void World::EnableComponent(Component* c) {
         return;
     c->m_enableCalled = true;
     ++m_enabledVersion;
+    if (m_enableLog.size() >= kEnableLogKeep * 2) {
+        m_enableLog.erase(m_enableLog.begin(), m_enableLog.begin() + kEnableLogKeep);
+        m_enableLogBase += kEnableLogKeep;
+    }
+    m_enableLog.emplace_back(c);
     if (!c->m_started) m_pendingStart.emplace_back(c);
     c->OnEnable();
 }
@@ -231,20 +242,20 @@ void World::DontDestroyOnLoad(GameObject* object) {
 
 GameObject* World::FindByName(std::string_view name) const {
     for (GameObject* o : m_objects)
-        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_name == name) return o;
+        if (o && !o->m_destroyed && o->m_activeInHierarchy && o->m_name == name) return o;
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
     for (GameObject* o : m_objects)
-        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) return o;
+        if (o && !o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (GameObject* o : m_objects)
-        if (!o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o);
+        if (o && !o->m_destroyed && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o);
     return out;
 }
 
@@ -265,7 +276,10 @@ void World::RunPendingStarts() {
     }
 }
 
-void World::RunPhase(std::vector<Component*>& list, uint8_t bit) {
+void World::RunPhase(int phase) {
+    if (m_phaseHoles[phase] > 0) CompactPhase(phase);
+    std::vector<Component*>& list = m_phaseLists[phase];
+    const uint8_t bit = static_cast<uint8_t>(1u << phase);
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (!c || c->m_destroyed || !c->m_started || !c->m_enableCalled) continue;
@@ -316,7 +330,7 @@ void World::Tick(double unscaledDelta) {
         t.fixedTime = TicksToSeconds(t.fixedTicks);
         t.inFixedStep = true;
         RunPendingStarts();
-        RunPhase(m_fixedUpdate, Component::kFixedUpdate);
+        RunPhase(kFixedPhase);
         for (auto& s : m_systems) s->PhysicsStep(*this, static_cast<float>(TicksToSeconds(stepTicks)));
         t.inFixedStep = false;
         ++steps;
@@ -325,11 +339,11 @@ void World::Tick(double unscaledDelta) {
     t.gameTicks += frameTicks;
     t.gameTime = TicksToSeconds(t.gameTicks);
     RunPendingStarts();
-    RunPhase(m_update, Component::kUpdate);
+    RunPhase(kUpdatePhase);
     m_sequences->ResumeDue(t.frameCount, t.gameTicks, t.realTicks);
     m_tweens->Advance(t.delta, t.unscaledDelta);
     for (auto& s : m_systems) s->Animate(*this, static_cast<float>(t.delta));
-    RunPhase(m_lateUpdate, Component::kLateUpdate);
+    RunPhase(kLateUpdatePhase);
     for (auto& s : m_systems) s->Render(*this);
     Flush();
 }
@@ -412,18 +426,49 @@ void World::DestroyComponentNow(Component* component) {
 }
 
 void World::CompactAndFree(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
-    auto isDead = [](Component* c) { return c && c->m_destroyed; };
-    std::erase_if(m_update, isDead);
-    std::erase_if(m_lateUpdate, isDead);
-    std::erase_if(m_fixedUpdate, isDead);
+    // Holes, not erasures: the lists are closed up once, before they are next read.
+    for (Component* c : components)
+        for (int phase = 0; phase < 3; ++phase) {
+            uint32_t& slot = c->m_phaseSlot[phase];
+            if (slot == Component::kNoSlot) continue;
+            m_phaseLists[phase][slot] = nullptr;
+            slot = Component::kNoSlot;
+            ++m_phaseHoles[phase];
+        }
     for (GameObject* o : objects) m_tweens->KillAll(o->handle());
     if (!objects.empty()) {
-        std::erase_if(m_objects, [](GameObject* o) { return o->m_destroyed; });
+        for (GameObject* o : objects) {
+            m_objects[o->m_worldIndex] = nullptr;
+            ++m_objectHoles;
+        }
         // Children before parents: a component's destructor never sees a freed parent.
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) delete *it;
     } else {
         for (Component* c : components) delete c;
     }
+}
+
+void World::CompactObjects() const {
+    size_t kept = 0;
+    for (GameObject* o : m_objects)
+        if (o) {
+            o->m_worldIndex = static_cast<uint32_t>(kept);
+            m_objects[kept++] = o;
+        }
+    m_objects.resize(kept);
+    m_objectHoles = 0;
+}
+
+void World::CompactPhase(int phase) {
+    std::vector<Component*>& list = m_phaseLists[phase];
+    size_t kept = 0;
+    for (Component* c : list)
+        if (c) {
+            c->m_phaseSlot[phase] = static_cast<uint32_t>(kept);
+            list[kept++] = c;
+        }
+    list.resize(kept);
+    m_phaseHoles[phase] = 0;
 }
 
 void World::ClearActiveScene(std::string newSceneName, int buildIndex) {

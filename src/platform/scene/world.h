@@ -105,21 +105,24 @@ public:
     Scene& activeScene() { return *m_activeScene; }
     Scene& persistentScene() { return m_persistentScene; }
     // Every live object in creation order.
-    const std::vector<GameObject*>& allObjects() const { return m_objects; }
+    const std::vector<GameObject*>& allObjects() const {
+        if (m_objectHoles > 0) CompactObjects();
+        return m_objects;
+    }
 
     GameObject* FindByName(std::string_view name) const;   // active objects only
     GameObject* FindWithTag(std::string_view tag) const;   // active objects only
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* o : m_objects)
-            if (!o->m_destroyed && (includeInactive || o->activeInHierarchy()))
+            if (o && !o->m_destroyed && (includeInactive || o->activeInHierarchy()))
                 if (T* t = o->GetComponent<T>()) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (GameObject* o : m_objects)
-            if (!o->m_destroyed && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
+            if (o && !o->m_destroyed && (includeInactive || o->activeInHierarchy())) o->GetComponents(out);
         return out;
     }
 
@@ -166,6 +169,17 @@ public:
     // Grows whenever a component becomes or stops being active and enabled: a look-up cached at one
     // value holds until it changes.
     uint64_t enabledVersion() const { return m_enabledVersion; }
+    // The components that became active and enabled, in order, so a cached look-up can check only
+    // what is new since it looked. Positions count from the world's start; old entries are dropped.
+    uint64_t enableLogEnd() const { return m_enableLogBase + m_enableLog.size(); }
+    // Calls f(component) for every component enabled at or after `position` that still exists;
+    // false (and no calls) when those entries were dropped already.
+    template <class F> bool ForEachEnabledSince(uint64_t position, F&& f) const {
+        if (position < m_enableLogBase) return false;
+        for (size_t i = static_cast<size_t>(position - m_enableLogBase); i < m_enableLog.size(); ++i)
+            if (Component* c = m_enableLog[i].get()) f(c);
+        return true;
+    }
     // Tells worlds apart over a process's life (an address can be reused): 1 for the first world made.
     uint64_t serial() const { return m_serial; }
     // The value if this world has made one, else nullptr.
@@ -187,19 +201,28 @@ private:
     void DisableComponent(Component* component);
     void SetParentInternal(GameObject* child, GameObject* parent, int siblingIndex);
     void RunPendingStarts();
-    void RunPhase(std::vector<Component*>& list, uint8_t bit);
+    static constexpr int kUpdatePhase = 0, kLateUpdatePhase = 1, kFixedPhase = 2; // bit 1 << phase
+    void RunPhase(int phase);
     void Flush();
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void CompactAndFree(std::vector<GameObject*>& objects, std::vector<Component*>& components);
+    void CompactObjects() const;
+    void CompactPhase(int phase);
 
     TimeState m_time;
-    std::vector<GameObject*> m_objects;                 // creation order, owned (deleted in flush)
+    // Creation order, owned (deleted in flush). A removal leaves a hole (nullptr) that the next
+    // allObjects() closes, so removing many objects in one flush costs one pass, not one each.
+    mutable std::vector<GameObject*> m_objects;
+    mutable size_t m_objectHoles = 0;
     std::unique_ptr<Scene> m_activeSceneStorage;
     Scene* m_activeScene = nullptr;
     Scene m_persistentScene;
 
-    std::vector<Component*> m_update, m_lateUpdate, m_fixedUpdate;
+    // Phase lists (kUpdate, kLateUpdate, kFixedUpdate, in that order): a removed component leaves a
+    // hole, closed before the list next runs.
+    std::vector<Component*> m_phaseLists[3];
+    size_t m_phaseHoles[3] = {0, 0, 0};
     std::vector<Ref<Component>> m_pendingStart;
     int m_batchDepth = 0;
     std::vector<Component*> m_batch;
@@ -221,6 +244,8 @@ private:
     std::vector<ContextSlot> m_context;   // by detail::ContextTypeIndex<T>()
     std::vector<size_t> m_contextOrder;   // creation order; destroyed in reverse
     uint64_t m_enabledVersion = 0;
+    std::vector<Ref<Component>> m_enableLog; // see enableLogEnd
+    uint64_t m_enableLogBase = 0;
     uint64_t m_serial = 0;
     HandleSlots* m_handles = nullptr; // see HandleSlots::WorldGone
 };

@@ -314,4 +314,19 @@ TEST_F(LifecycleTest, RemovalsDueInOneFlushRunInTheOrderTheyWereAskedFor) {
     for (const std::string& line : Take())
         if (line.ends_with(".OnDestroy")) destroyed.push_back(line);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"7.OnDestroy", "2.OnDestroy", "11.OnDestroy", "0.OnDestroy", "5.OnDestroy"}));
+
+    // What is left keeps its order, in the object list and in the frame's updates, and a new object
+    // comes after it.
+    GameObject* late = world.CreateGameObject("late");
+    AddTracer(late, "late");
+    std::vector<GameObject*> left;
+    for (int i : {1, 3, 4, 6, 8, 9, 10}) left.push_back(objects[static_cast<size_t>(i)]);
+    left.push_back(late);
+    EXPECT_EQ(world.allObjects(), left);
+    Frame();
+    std::vector<std::string> updates;
+    for (const std::string& line : Take())
+        if (line.ends_with(".Update")) updates.push_back(line);
+    EXPECT_EQ(updates, (std::vector<std::string>{"1.Update", "3.Update", "4.Update", "6.Update", "8.Update", "9.Update",
+                                                 "10.Update", "late.Update"}));
 }

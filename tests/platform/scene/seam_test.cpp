@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 
@@ -39,6 +41,38 @@ TEST(SeamTest, FindsTheEnabledProviderAndFollowsItAcrossEnableAndDestroy) {
     EXPECT_EQ(seam.Find(), nullptr) << "a destroyed provider is forgotten";
     a->SetEnabled(true);
     EXPECT_EQ(seam.Find(), a);
+}
+
+TEST(SeamTest, TheFirstProviderInCreationOrderAnswersWhateverElseIsEnabledMeanwhile) {
+    engine::World world;
+    const engine::Seam<IAnswer> seam{"answer"};
+    Answerer* a = world.CreateGameObject("First")->AddComponent<Answerer>();
+    Answerer* b = world.CreateGameObject("Second")->AddComponent<Answerer>();
+    a->SetEnabled(false);
+    ASSERT_EQ(seam.Find(), b);
+    // Many other components come and go between looks (more than the world keeps a record of).
+    std::vector<engine::Behaviour*> others;
+    for (int i = 0; i < 50; ++i) others.push_back(world.CreateGameObject("Other")->AddComponent<engine::Behaviour>());
+    for (int round = 0; round < 200; ++round)
+        for (engine::Behaviour* other : others) {
+            other->SetEnabled(false);
+            other->SetEnabled(true);
+        }
+    EXPECT_EQ(seam.Find(), b);
+    a->SetEnabled(true);
+    EXPECT_EQ(seam.Find(), a) << "an earlier provider enabled again comes first";
+    others[0]->SetEnabled(false);
+    EXPECT_EQ(seam.Find(), a);
+    engine::GameObject* hidden = world.CreateGameObject("Hidden");
+    hidden->SetActive(false);
+    Answerer* c = hidden->AddComponent<Answerer>();
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    EXPECT_EQ(seam.Find(), nullptr);
+    others[1]->SetEnabled(false);
+    EXPECT_EQ(seam.Find(), nullptr);
+    hidden->SetActive(true);
+    EXPECT_EQ(seam.Find(), c) << "a provider shown later answers where nothing did";
 }
 
 TEST(SeamTest, RequireLogsOncePerWorldByName) {
