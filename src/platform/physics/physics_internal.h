@@ -202,6 +202,8 @@ inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTrans
 // The object's world pose, or the origin (with one warning until it is finite again) when game code
 // left NaN or infinity in its transform: Bullet must never see those.
 WorldPose SafePose(const GameObject* object, bool& warned);
+// The same for a pose already worked out (PoseWatch::CapturedPose).
+WorldPose SafePose(const GameObject* object, const WorldPose& computed, bool& warned);
 // Shape sizes of a collider at a world scale.
 ShapeDims MakeDims(const Collider& c, const glm::vec3& worldScale);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDims& dims);

@@ -17,8 +17,9 @@ constexpr float kBoxMargin = 0.04f;
 float MaxOf(const glm::vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 } // namespace
 
-WorldPose SafePose(const GameObject* object, bool& warned) {
-    WorldPose p = ComputeWorldPose(object);
+WorldPose SafePose(const GameObject* object, bool& warned) { return SafePose(object, ComputeWorldPose(object), warned); }
+
+WorldPose SafePose(const GameObject* object, const WorldPose& p, bool& warned) {
     bool finite = std::isfinite(p.rotation.w);
     for (int i = 0; i < 3; ++i)
         finite = finite && std::isfinite(p.position[i]) && std::isfinite(p.scale[i]) && std::isfinite(p.rotation[i]);

@@ -46,7 +46,10 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
     GameObject* go = rb.gameObject();
     if (!b.body) return;
     if (b.watch.Changed(go)) {
-        const WorldPose p = SafePose(go, b.badPose);
+        // Nothing moves transforms from here to the end of the sync: the chain is recorded now and
+        // its pose worked out from that record, one walk up the hierarchy instead of two.
+        b.watch.Capture(go);
+        const WorldPose p = SafePose(go, b.watch.CapturedPose(), b.badPose);
         if (go->layer() != b.layer || ScaleDiffers(p.scale, b.builtScale)) {
             RebuildBody(b);
         } else {
@@ -57,7 +60,6 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
             if (rb.type() != RigidbodyType::Kinematic) b.body->setInterpolationWorldTransform(t);
             b.body->activate(true);
             if (reboxMoved) dynamics->updateSingleAabb(b.body.get());
-            b.watch.Capture(go);
         }
     }
     // Colliders on child objects that moved relative to the body.
@@ -111,7 +113,8 @@ void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
             s.object->forceActivationState(ISLAND_SLEEPING);
         return;
     }
-    const WorldPose p = SafePose(go, s.badPose);
+    s.watch.Capture(go); // as in SyncBody: one walk for the record and the pose
+    const WorldPose p = SafePose(go, s.watch.CapturedPose(), s.badPose);
     bool readd = false;
     if (go->layer() != s.layer) {
         s.layer = go->layer();
@@ -141,7 +144,6 @@ void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
         ApplyStandaloneState(s);
         if (reboxMoved) dynamics->updateSingleAabb(s.object.get());
     }
-    s.watch.Capture(go);
 }
 
 void PhysicsWorldImpl::WriteBack() {

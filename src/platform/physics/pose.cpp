@@ -100,6 +100,17 @@ void PoseWatch::Recapture(const GameObject* object) {
     m_version = t.version();
 }
 
+WorldPose PoseWatch::CapturedPose() const {
+    WorldPose pose;
+    for (int i = m_count - 1; i >= 0; --i) {
+        const Link& l = At(i);
+        pose.position = pose.position + pose.rotation * (pose.scale * l.position);
+        pose.rotation = pose.rotation * l.rotation;
+        pose.scale = pose.scale * l.scale;
+    }
+    return pose;
+}
+
 bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {
     const uint32_t version = object->transform().version();
     if (version == m_version && m_count > 0) return false;

@@ -36,6 +36,9 @@ public:
     // Capture(object) of the whole chain after only the object's own local pose was set: when the
     // parent is the one recorded and has not changed since, just the first link is taken again.
     void Recapture(const GameObject* object);
+    // The world pose of the chain as last captured up to the root (Capture without a stop), worked out
+    // from the recorded links by the very steps ComputeWorldPose takes over the transforms.
+    WorldPose CapturedPose() const;
     bool empty() const { return m_count == 0; }
 
 private:
