@@ -94,6 +94,7 @@ struct BodyState {
     std::vector<Ref<Collider>> children;     // by compound child index, as last built
     BulletEntry entry;
     PoseWatch watch;
+    ParentPoseCache parentPose;       // for writing the simulated pose back
     glm::vec3 builtScale{1.0f};
     int layer = 0;                    // of the body's object, as built
     int groupMask[2] = {0, 0};

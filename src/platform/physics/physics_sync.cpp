@@ -154,8 +154,12 @@ void PhysicsWorldImpl::WriteBack() {
         GameObject* go = b.rigidbody->gameObject();
         const btTransform& t = body->getWorldTransform();
         // A body that cannot turn keeps the rotation game code gave it, free of round-off.
-        if (RotationFrozen(*body)) SetWorldPosition(go, ToGlm(t.getOrigin()));
-        else SetWorldPositionRotation(go, ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
+        if (RotationFrozen(*body)) {
+            b.parentPose.SetWorldPose(go, ToGlm(t.getOrigin()), nullptr);
+        } else {
+            const glm::quat rotation = ToGlm(t.getRotation());
+            b.parentPose.SetWorldPose(go, ToGlm(t.getOrigin()), &rotation);
+        }
         b.watch.Recapture(go);
     }
 }

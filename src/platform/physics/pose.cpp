@@ -43,29 +43,48 @@ WorldPose ComputeWorldPose(const GameObject* object) {
     return pose;
 }
 
-void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, const glm::quat& rotation) {
-    Transform& t = object->transform();
-    const GameObject* parent = ParentOf(object);
-    if (!parent) {
-        t.SetLocalPosition(position);
-        t.SetLocalRotation(rotation);
-        return;
-    }
-    const WorldPose p = ComputeWorldPose(parent);
-    const glm::quat inverse = glm::inverse(p.rotation);
-    t.SetLocalPosition(SafeDivide(inverse * (position - p.position), p.scale));
-    t.SetLocalRotation(inverse * rotation);
+namespace {
+// The local pose under a parent at `parent` (its inverse rotation given) that puts the object there.
+void SetUnder(Transform& t, const WorldPose& parent, const glm::quat& inverse, const glm::vec3& position, const glm::quat* rotation) {
+    t.SetLocalPosition(SafeDivide(inverse * (position - parent.position), parent.scale));
+    if (rotation) t.SetLocalRotation(inverse * *rotation);
 }
 
-void SetWorldPosition(GameObject* object, const glm::vec3& position) {
+void SetWorld(GameObject* object, const glm::vec3& position, const glm::quat* rotation) {
     Transform& t = object->transform();
     const GameObject* parent = ParentOf(object);
     if (!parent) {
         t.SetLocalPosition(position);
+        if (rotation) t.SetLocalRotation(*rotation);
         return;
     }
     const WorldPose p = ComputeWorldPose(parent);
-    t.SetLocalPosition(SafeDivide(glm::inverse(p.rotation) * (position - p.position), p.scale));
+    SetUnder(t, p, glm::inverse(p.rotation), position, rotation);
+}
+} // namespace
+
+void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, const glm::quat& rotation) {
+    SetWorld(object, position, &rotation);
+}
+
+void SetWorldPosition(GameObject* object, const glm::vec3& position) { SetWorld(object, position, nullptr); }
+
+void ParentPoseCache::SetWorldPose(GameObject* object, const glm::vec3& position, const glm::quat* rotation) {
+    const GameObject* parent = ParentOf(object);
+    if (!parent) {
+        m_parent = nullptr;
+        SetWorld(object, position, rotation);
+        return;
+    }
+    // Same version, same world pose (the version moves on whenever the parent or one above it changes).
+    const uint32_t version = parent->transform().version();
+    if (parent != m_parent || version != m_version) {
+        m_parent = parent;
+        m_version = version;
+        m_pose = ComputeWorldPose(parent);
+        m_inverse = glm::inverse(m_pose.rotation);
+    }
+    SetUnder(object->transform(), m_pose, m_inverse, position, rotation);
 }
 
 void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {

@@ -26,6 +26,20 @@ void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, con
 // Sets the object's local position so that its world position becomes `position`.
 void SetWorldPosition(GameObject* object, const glm::vec3& position);
 
+// The world pose of an object's parent, kept while the parent's transform version stays the same:
+// a body under a still parent writes its pose back every step without walking up the hierarchy.
+class ParentPoseCache {
+public:
+    // The same as SetWorldPositionRotation / SetWorldPosition (rotation nullptr), bit for bit.
+    void SetWorldPose(GameObject* object, const glm::vec3& position, const glm::quat* rotation);
+
+private:
+    const GameObject* m_parent = nullptr;
+    uint32_t m_version = 0;
+    WorldPose m_pose;
+    glm::quat m_inverse{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // The local poses (and layer) of an object and its ancestors up to, not including, `stop`.
 class PoseWatch {
 public:

@@ -159,4 +159,24 @@ TEST_F(PoseSyncTest, BodiesCarryTheirChildShapesAndTriggersAndKinematicMovesAreF
     EXPECT_LT(hit.point.y, 1.5f) << "the crate's trigger came down with it";
 }
 
+TEST_F(PoseSyncTest, AFallingBodyUnderAParentThatMovesIsWrittenBackUnderItsNewPose) {
+    // The body writes its simulated pose back under its parent each step; when the parent has moved
+    // (and turned) since, the write-back must use where the parent is now.
+    GameObject* holder = Object("holder", {0, 0, 0});
+    holder->transform().SetLocalScale({2, 2, 2});
+    GameObject* crate = Object("crate", {5, 10, 0}, holder);
+    Box(crate); // 2 units across at the holder's scale
+    Body(crate, RigidbodyType::Dynamic, true);
+    Step(5);
+    for (int move = 1; move <= 3; ++move) {
+        holder->transform().SetPosition({20.0f * static_cast<float>(move), 0, 0});
+        holder->transform().SetRotation(QuatFromEuler({0, 30.0f * static_cast<float>(move), 0}));
+        Step();
+        const glm::vec3 now = crate->transform().position();
+        float top = 0.0f;
+        ASSERT_TRUE(HitsAt(now, top)) << "nothing in the physics world where the transform says the crate is, move " << move;
+        EXPECT_NEAR(top, now.y + 1.0f, 0.05f) << "move " << move;
+    }
+}
+
 } // namespace
