@@ -75,6 +75,31 @@ TEST(SeamTest, TheFirstProviderInCreationOrderAnswersWhateverElseIsEnabledMeanwh
     EXPECT_EQ(seam.Find(), c) << "a provider shown later answers where nothing did";
 }
 
+class LoudAnswerer : public Answerer {
+public:
+    int volume = 11;
+};
+
+TEST(SeamTest, ComponentCastGivesWhatDynamicCastGivesForEveryConcreteTypeEveryTime) {
+    engine::World world;
+    engine::GameObject* o = world.CreateGameObject("o");
+    std::vector<engine::Component*> components = {o->AddComponent<Answerer>(), o->AddComponent<LoudAnswerer>(),
+                                                  o->AddComponent<engine::Behaviour>(), o->AddComponent<LoudAnswerer>()};
+    for (int round = 0; round < 2; ++round) // the first cast of a type is remembered, the second looked up
+        for (engine::Component* c : components) {
+            EXPECT_EQ(engine::ComponentCast<IAnswer>(c), dynamic_cast<IAnswer*>(c));
+            EXPECT_EQ(engine::ComponentCast<const IAnswer>(c), dynamic_cast<const IAnswer*>(c));
+            EXPECT_EQ(engine::ComponentCast<Answerer>(c), dynamic_cast<Answerer*>(c));
+            EXPECT_EQ(engine::ComponentCast<LoudAnswerer>(c), dynamic_cast<LoudAnswerer*>(c));
+            EXPECT_EQ(engine::ComponentCast<engine::Behaviour>(c), dynamic_cast<engine::Behaviour*>(c));
+        }
+    EXPECT_EQ(engine::ComponentCast<IAnswer>(nullptr), nullptr);
+    EXPECT_EQ(o->GetComponent<LoudAnswerer>()->volume, 11);
+    std::vector<IAnswer*> answers;
+    o->GetComponents(answers);
+    EXPECT_EQ(answers.size(), 3u);
+}
+
 TEST(SeamTest, RequireLogsOncePerWorldByName) {
     engine::LogCapture capture;
     const engine::Seam<IAnswer> seam{"answer"};
