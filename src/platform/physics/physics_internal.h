@@ -72,6 +72,7 @@ struct ColliderState {
     ShapeDims dims;
     glm::vec3 builtScale{1.0f};
     PoseWatch watch;                  // standalone: whole chain; member on another object: up to the body
+    ParentPoseCache parentPose;       // standalone: for moving it into the physics world
     bool badPose = false;             // warned about a non-finite pose
 };
 
@@ -203,7 +204,7 @@ inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTrans
 // The object's world pose, or the origin (with one warning until it is finite again) when game code
 // left NaN or infinity in its transform: Bullet must never see those.
 WorldPose SafePose(const GameObject* object, bool& warned);
-// The same for a pose already worked out (PoseWatch::CapturedPose).
+// The same for a pose already worked out (ParentPoseCache::PoseOf).
 WorldPose SafePose(const GameObject* object, const WorldPose& computed, bool& warned);
 // Shape sizes of a collider at a world scale.
 ShapeDims MakeDims(const Collider& c, const glm::vec3& worldScale);

@@ -46,10 +46,10 @@ void PhysicsWorldImpl::SyncBody(BodyState& b, bool step, float dt) {
     GameObject* go = rb.gameObject();
     if (!b.body) return;
     if (b.watch.Changed(go)) {
-        // Nothing moves transforms from here to the end of the sync: the chain is recorded now and
-        // its pose worked out from that record, one walk up the hierarchy instead of two.
-        b.watch.Capture(go);
-        const WorldPose p = SafePose(go, b.watch.CapturedPose(), b.badPose);
+        // Nothing moves transforms from here to the end of the sync: the chain is recorded now (one
+        // link when the parent held still) and the pose worked out over the parent's kept pose.
+        b.watch.Recapture(go);
+        const WorldPose p = SafePose(go, b.parentPose.PoseOf(go), b.badPose);
         if (go->layer() != b.layer || ScaleDiffers(p.scale, b.builtScale)) {
             RebuildBody(b);
         } else {
@@ -113,8 +113,8 @@ void PhysicsWorldImpl::SyncStandalone(ColliderState& s) {
             s.object->forceActivationState(ISLAND_SLEEPING);
         return;
     }
-    s.watch.Capture(go); // as in SyncBody: one walk for the record and the pose
-    const WorldPose p = SafePose(go, s.watch.CapturedPose(), s.badPose);
+    s.watch.Recapture(go); // as in SyncBody
+    const WorldPose p = SafePose(go, s.parentPose.PoseOf(go), s.badPose);
     bool readd = false;
     if (go->layer() != s.layer) {
         s.layer = go->layer();

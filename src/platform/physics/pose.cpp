@@ -12,6 +12,13 @@ const GameObject* ParentOf(const GameObject* o) {
     return p ? p->gameObject() : nullptr;
 }
 
+// One link down the chain: the pose of a child at local (position, rotation, scale) under `pose`.
+void Apply(WorldPose& pose, const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    pose.position = pose.position + pose.rotation * (pose.scale * position);
+    pose.rotation = pose.rotation * rotation;
+    pose.scale = pose.scale * scale;
+}
+
 glm::vec3 SafeDivide(const glm::vec3& v, const glm::vec3& s) {
     glm::vec3 out;
     for (int i = 0; i < 3; ++i) out[i] = std::abs(s[i]) > 1e-12f ? v[i] / s[i] : 0.0f;
@@ -36,9 +43,7 @@ WorldPose ComputeWorldPose(const GameObject* object) {
     WorldPose pose;
     for (int i = depth - 1; i >= 0; --i) {
         const Transform& t = chain[i]->transform();
-        pose.position = pose.position + pose.rotation * (pose.scale * t.localPosition());
-        pose.rotation = pose.rotation * t.localRotation();
-        pose.scale = pose.scale * t.localScale();
+        Apply(pose, t.localPosition(), t.localRotation(), t.localScale());
     }
     return pose;
 }
@@ -76,15 +81,31 @@ void ParentPoseCache::SetWorldPose(GameObject* object, const glm::vec3& position
         SetWorld(object, position, rotation);
         return;
     }
+    Refresh(parent);
+    SetUnder(object->transform(), m_pose, m_inverse, position, rotation);
+}
+
+WorldPose ParentPoseCache::PoseOf(const GameObject* object) {
+    WorldPose pose;
+    if (const GameObject* parent = ParentOf(object)) {
+        Refresh(parent);
+        pose = m_pose;
+    } else {
+        m_parent = nullptr;
+    }
+    const Transform& t = object->transform();
+    Apply(pose, t.localPosition(), t.localRotation(), t.localScale());
+    return pose;
+}
+
+void ParentPoseCache::Refresh(const GameObject* parent) {
     // Same version, same world pose (the version moves on whenever the parent or one above it changes).
     const uint32_t version = parent->transform().version();
-    if (parent != m_parent || version != m_version) {
-        m_parent = parent;
-        m_version = version;
-        m_pose = ComputeWorldPose(parent);
-        m_inverse = glm::inverse(m_pose.rotation);
-    }
-    SetUnder(object->transform(), m_pose, m_inverse, position, rotation);
+    if (parent == m_parent && version == m_version) return;
+    m_parent = parent;
+    m_version = version;
+    m_pose = ComputeWorldPose(parent);
+    m_inverse = glm::inverse(m_pose.rotation);
 }
 
 void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
@@ -117,17 +138,6 @@ void PoseWatch::Recapture(const GameObject* object) {
     m_inline[0] = Link{object, t.localPosition(), t.localRotation(), t.localScale()};
     m_layer = object->layer();
     m_version = t.version();
-}
-
-WorldPose PoseWatch::CapturedPose() const {
-    WorldPose pose;
-    for (int i = m_count - 1; i >= 0; --i) {
-        const Link& l = At(i);
-        pose.position = pose.position + pose.rotation * (pose.scale * l.position);
-        pose.rotation = pose.rotation * l.rotation;
-        pose.scale = pose.scale * l.scale;
-    }
-    return pose;
 }
 
 bool PoseWatch::Changed(const GameObject* object, const GameObject* stop) const {

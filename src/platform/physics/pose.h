@@ -27,13 +27,17 @@ void SetWorldPositionRotation(GameObject* object, const glm::vec3& position, con
 void SetWorldPosition(GameObject* object, const glm::vec3& position);
 
 // The world pose of an object's parent, kept while the parent's transform version stays the same:
-// a body under a still parent writes its pose back every step without walking up the hierarchy.
+// a body under a still parent writes its pose back, and a car under its still pool is moved into
+// the physics world, every step without walking up the hierarchy.
 class ParentPoseCache {
 public:
     // The same as SetWorldPositionRotation / SetWorldPosition (rotation nullptr), bit for bit.
     void SetWorldPose(GameObject* object, const glm::vec3& position, const glm::quat* rotation);
+    // ComputeWorldPose(object), bit for bit, with the parent's part taken from the cache.
+    WorldPose PoseOf(const GameObject* object);
 
 private:
+    void Refresh(const GameObject* parent);
     const GameObject* m_parent = nullptr;
     uint32_t m_version = 0;
     WorldPose m_pose;
@@ -47,12 +51,9 @@ public:
     void Capture(const GameObject* object, const GameObject* stop = nullptr);
     // True when any link of the chain changed (pose, parent, depth) or the object's layer changed.
     bool Changed(const GameObject* object, const GameObject* stop = nullptr) const;
-    // Capture(object) of the whole chain after only the object's own local pose was set: when the
-    // parent is the one recorded and has not changed since, just the first link is taken again.
+    // Capture(object) of the whole chain: when the parent is the one recorded and its version has not
+    // moved since the last Capture (nothing above the object changed), just the first link is taken again.
     void Recapture(const GameObject* object);
-    // The world pose of the chain as last captured up to the root (Capture without a stop), worked out
-    // from the recorded links by the very steps ComputeWorldPose takes over the transforms.
-    WorldPose CapturedPose() const;
     bool empty() const { return m_count == 0; }
 
 private:
