@@ -101,8 +101,9 @@ WorldPose ParentPoseCache::PoseOf(const GameObject* object) {
 void ParentPoseCache::Refresh(const GameObject* parent) {
     // Same version, same world pose (the version moves on whenever the parent or one above it changes).
     const uint32_t version = parent->transform().version();
-    if (parent == m_parent && version == m_version) return;
+    if (parent == m_parent && version == m_version && parent->GetInstanceID() == m_parentId) return;
     m_parent = parent;
+    m_parentId = parent->GetInstanceID();
     m_version = version;
     m_pose = ComputeWorldPose(parent);
     m_inverse = glm::inverse(m_pose.rotation);
@@ -115,6 +116,7 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
     m_version = object->transform().version();
     const GameObject* parent = ParentOf(object);
     m_parentVersion = parent ? parent->transform().version() : 0;
+    m_parentId = parent ? parent->GetInstanceID() : 0;
     m_whole = stop == nullptr;
     for (const GameObject* o = object; o && o != stop; o = ParentOf(o)) {
         const Transform& t = o->transform();
@@ -128,7 +130,8 @@ void PoseWatch::Capture(const GameObject* object, const GameObject* stop) {
 void PoseWatch::Recapture(const GameObject* object) {
     const GameObject* parent = ParentOf(object);
     const bool sameChain = m_whole && m_count > 0 && m_inline[0].node == object &&
-                           (parent ? m_count > 1 && At(1).node == parent && parent->transform().version() == m_parentVersion
+                           (parent ? m_count > 1 && At(1).node == parent && parent->GetInstanceID() == m_parentId &&
+                                         parent->transform().version() == m_parentVersion
                                    : m_count == 1);
     if (!sameChain) {
         Capture(object);

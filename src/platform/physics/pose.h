@@ -39,6 +39,7 @@ public:
 private:
     void Refresh(const GameObject* parent);
     const GameObject* m_parent = nullptr;
+    int m_parentId = 0; // with the address: a new object made where a removed one was is another parent
     uint32_t m_version = 0;
     WorldPose m_pose;
     glm::quat m_inverse{1.0f, 0.0f, 0.0f, 0.0f};
@@ -73,6 +74,7 @@ private:
     // The object's transform version when the chain last compared equal: same version, same chain.
     mutable uint32_t m_version = 0;
     uint32_t m_parentVersion = 0; // the parent's, at the last Capture
+    int m_parentId = 0;           // and its instance id (an address can be reused)
     bool m_whole = false;         // the last Capture went up to the root
 };
 
