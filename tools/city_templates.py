@@ -171,9 +171,9 @@ LANDMARK_KINDS = {
     # name: (width, depth, height, stage walls from the top down, mesh of the stages) -- the big
     # buildings a level is remembered by; generate_city.py places them, never at random.
     "BuildingTvTower": (4.0, 4.0, 16.0, ["CityConcrete"] * 4, "Cylinder"),
-    "BuildingClockTower": (6.0, 6.0, 12.8, ["CityBrick"] * 4, "Cube"),
+    "BuildingClockTower": (7.5, 7.5, 12.8, ["CityBrick"] * 4, "Cube"),
     "BuildingSkyscraper": (10.0, 10.0, 22.0, ["CityGlassGold"] * 4, "Cube"),
-    "BuildingObelisk": (3.6, 3.6, 15.0, ["CityMarble"] * 3, "Cube"),
+    "BuildingObelisk": (3.6, 3.6, 12.0, ["CityMarble"] * 3, "Cube"),
     "BuildingLighthouse": (4.0, 4.0, 14.0, ["CityLighthouse", "CityLighthouseWhite", "CityLighthouse",
                                            "CityLighthouseWhite"], "Cylinder"),
     "BuildingGasHolder": (11.0, 11.0, 9.0, ["CityGasHolder"] * 3, "Cylinder"),
@@ -181,6 +181,11 @@ LANDMARK_KINDS = {
     "BuildingStadiumStand": (16.0, 4.0, 5.0, ["CityStandSeats"] * 2, "Cube"),
     "BuildingWarehouse": (12.0, 7.0, 5.0, ["CityContainer"] * 2, "Cube"),
 }
+
+
+# Landmarks without windows to light at night.
+UNLIT_LANDMARKS = ("BuildingObelisk", "BuildingLighthouse", "BuildingGasHolder", "BuildingChimney",
+                   "BuildingStadiumStand")
 
 
 def on_top(ids, name, mesh, material, parent_scale, position, scale, rotation=None):
@@ -265,11 +270,12 @@ def building_template(name):
         children += [mesh, broken, fx]
         parts.append({"buildingMesh": mesh["id"], "brokenMesh": broken["id"], "buildingFX": fx["id"],
                       "hpTrigger": round(1.0 - (stage + 1) / stages, 3)})
-    lights = shape(ids, "Lights", "Cube", "CityWindowLight", [0, height * 0.45, 0],
-                   [width * 1.01, height * 0.7, depth * 0.5])
-    children.append(lights)
     controller["fields"]["buildingParts"] = parts
-    controller["fields"]["lights"] = lights["id"]
+    if name not in UNLIT_LANDMARKS:
+        lights = shape(ids, "Lights", "Cube", "CityWindowLight", [0, height * 0.45, 0],
+                       [width * 1.01, height * 0.7, depth * 0.5])
+        children.append(lights)
+        controller["fields"]["lights"] = lights["id"]
     if stages == 2:
         controller["fields"]["scoreValue"] = 20
     elif stages == 4:

@@ -704,7 +704,10 @@ class City:
         def z(u):
             return u - shore
 
+        # A pier at each end carries the deck: one at the shore, one on the rock.
         children = [T.shape(self.ids, "Abutment", "Cube", "CityConcrete", [0, 2.3, z(1.0)], [5.0, 6.2, 2.0],
+                            collider="box"),
+                    T.shape(self.ids, "RockPier", "Cube", "CityConcrete", [0, 2.75, z(span + 0.5)], [4.0, 5.5, 2.0],
                             collider="box"),
                     T.shape(self.ids, "Deck", "Cube", "CityBridge", [0, deck_y, z(span / 2)], [4.5, 0.5, span])]
         for side in (-1, 1):

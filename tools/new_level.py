@@ -6,7 +6,7 @@
 
 The skeleton is the game-manager object (a copy that finds the live one removes itself), the level
 controller, the "EnemySpawnPoints" holder that generate_enemies.py fills, the level interface, the
-monster selector and the camera rig (on the city's MonsterStart spot), the controls tutor and the level's goals (what
+monster selector and the camera rig (on the city's MonsterStart spot, facing its MonsterLooksAt), the controls tutor and the level's goals (what
 the HUD's goal arrow points at). These keep ids 1..11; the generators
 add their roots above them (the city from 10000, enemies from 80000, loot from 90000), so this tool
 can run first, on a scene of any age, and leaves everything else in the scene as it is.

@@ -20,6 +20,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 #include "sound/sound_manager.h"
@@ -95,9 +96,11 @@ TEST_P(EveryShippedLevel, TheMonsterStaysInTheCityWithNobodySteering) {
     ASSERT_TRUE(run.loaded);
     Box city;
     for (BuildingController* b : run.world.FindObjectsOfType<BuildingController>()) city.Add(b->transform().position());
-    // The boats mark the city's water, which is the city's too.
+    // The city's water is the city's too: its boats, and the buoys that mark how far a monster wades.
     for (UtilityController* p : run.world.FindObjectsOfType<UtilityController>())
         if (p->objectType == LevelTaskType::Boats) city.Add(p->transform().position());
+    for (engine::Renderer* r : run.world.FindObjectsOfType<engine::Renderer>())
+        if (r->gameObject()->name().rfind("Buoy_", 0) == 0) city.Add(r->transform().position());
     engine::GameObject* monster = run.Monster();
     ASSERT_NE(monster, nullptr);
     float farthest = 0.0f, walked = 0.0f;
@@ -110,8 +113,9 @@ TEST_P(EveryShippedLevel, TheMonsterStaysInTheCityWithNobodySteering) {
         farthest = std::max(farthest, city.Outside(at));
     }
     EXPECT_GT(walked, 30.0f); // it did walk, into the edge
-    // At most the outer buildings' half block, the rim street and the verge to the hedge.
-    EXPECT_LT(farthest, 23.0f);
+    // At most the outer buildings' half block, the rim street and the verge to the hedge: the edge
+    // stays tight round the city, no long empty walk along it.
+    EXPECT_LT(farthest, 20.0f);
 }
 
 // Each level opens on its landmark: the monster starts clear of every building and prop, and in the
