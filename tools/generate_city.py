@@ -592,17 +592,19 @@ class City:
         at = bs / 2 - 2.0
         return [self.tree_spot(k, [x, 0, z]) for k, (x, z) in enumerate(((-at, -at), (at, -at), (-at, at), (at, at)))]
 
-    def landmark_tower(self, bs, street):
-        return [self.paving(bs), self.instance("BuildingTvTower", [0, 0, 0])] + self.corner_trees(bs), \
+    def square(self, template, bs):
+        """A paved square with one tall building in the middle and a tree in each corner."""
+        return [self.paving(bs), self.instance(template, [0, 0, 0])] + self.corner_trees(bs), \
             (0, 0), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+
+    def landmark_tower(self, bs, street):
+        return self.square("BuildingTvTower", bs)
 
     def landmark_skyscraper(self, bs, street):
-        return [self.paving(bs), self.instance("BuildingSkyscraper", [0, 0, 0])] + self.corner_trees(bs), \
-            (0, 0), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+        return self.square("BuildingSkyscraper", bs)
 
     def landmark_clocktower(self, bs, street):
-        return [self.paving(bs), self.instance("BuildingClockTower", [0, 0, 0])] + self.corner_trees(bs), \
-            (0, 0), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+        return self.square("BuildingClockTower", bs)
 
     def landmark_monument(self, bs, street):
         """A park round an obelisk on its plinth, paths crossing at its foot, trees in a ring."""
@@ -887,6 +889,8 @@ class City:
             raise LayoutError(f"{self.layout['scene']}: the water covers every block")
         mark = self.layout["landmark"]
         if mark:
+            if mark["kind"] == "harbour" and not self.layout["water"]:
+                raise LayoutError(f"{self.layout['scene']}: a harbour needs \"water\"")
             on_water = mark["kind"] in WATER_LANDMARKS
             if (mark["at"] in water_cells) != on_water:
                 raise LayoutError(f"{self.layout['scene']}: a {mark['kind']} stands "
