@@ -169,6 +169,29 @@ TEST_P(EveryShippedLevel, TheLevelOpensOnItsLandmarkFromAStartClearOfTheCity) {
     EXPECT_FALSE(seen.empty()) << "no landmark building shows in the opening shot";
 }
 
+// The landmark is a real part of the city: everything of it with a collider stands on the ground (or
+// the water's bed), and its buildings come down under the monster's blows and count for the level.
+TEST_P(EveryShippedLevel, ItsLandmarkStandsOnTheGroundAndItsBuildingsComeDownAndCount) {
+    ShippedLevelRun run(GetParam(), "normal");
+    ASSERT_TRUE(run.loaded);
+    engine::GameObject* landmark = run.world.FindByName("Landmark");
+    ASSERT_NE(landmark, nullptr);
+    for (engine::Collider* c : landmark->GetComponentsInChildren<engine::Collider>()) {
+        if (c->gameObject()->GetComponent<engine::Rigidbody>()) continue; // loose pieces, not yet fallen
+        EXPECT_LT(c->bounds().min().y, 0.6f) << c->gameObject()->name() << " floats";
+    }
+    const std::vector<BuildingController*> buildings = landmark->GetComponentsInChildren<BuildingController>();
+    ASSERT_FALSE(buildings.empty());
+    const int before = LevelManager::Instance()->GetStat(LevelTaskType::Buildings);
+    for (BuildingController* b : buildings) {
+        b->HandleUpdate(1.0f, glm::vec3(1, 0, 0));
+        EXPECT_FALSE(b->IsAlive()) << b->gameObject()->name();
+        EXPECT_TRUE(b->IsStageBroken(b->buildingParts.size() - 1)) << b->gameObject()->name();
+    }
+    run.RunFor(0.5);
+    EXPECT_EQ(LevelManager::Instance()->GetStat(LevelTaskType::Buildings), before + static_cast<int>(buildings.size()));
+}
+
 // Traffic: no two cars start on one spot, every car drives at the controller's speeds, and cars leave
 // the city and come back.
 TEST_P(EveryShippedLevel, CarsStartApartDriveAtTheControllersSpeedsAndComeAndGo) {
