@@ -53,6 +53,7 @@ MATERIALS = {
     "CityRock": ([0.48, 0.46, 0.42, 1], False),
     "CityBronze": ([0.45, 0.62, 0.52, 1], False),
     "CityMarble": ([0.90, 0.88, 0.84, 1], False),
+    "CityPaving": ([0.66, 0.64, 0.60, 1], False),  # squares, quays and piers: stone without windows
     "CityGlassGold": ([0.95, 0.75, 0.35, 1], True),
 }
 

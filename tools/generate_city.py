@@ -585,7 +585,7 @@ class City:
         group = T.obj(self.ids, "Landmark", [cx, 0, cz], rotation=[0, round(yaw, 1), 0], children=children)
         return group, world(*focus)
 
-    def paving(self, bs, material="CityConcrete"):
+    def paving(self, bs, material="CityPaving"):
         return T.shape(self.ids, "Paving", "Cube", material, [0, 0.02, 0], [bs, 0.04, bs])
 
     def corner_trees(self, bs):
@@ -609,9 +609,9 @@ class City:
     def landmark_monument(self, bs, street):
         """A park round an obelisk on its plinth, paths crossing at its foot, trees in a ring."""
         children = [self.paving(bs, "CityGrass"),
-                    T.shape(self.ids, "PathX", "Cube", "CityConcrete", [0, 0.03, 0], [bs, 0.04, 2.0]),
-                    T.shape(self.ids, "PathZ", "Cube", "CityConcrete", [0, 0.03, 0], [2.0, 0.04, bs]),
-                    T.shape(self.ids, "Plinth", "Cube", "CityConcrete", [0, 0.25, 0], [6.0, 0.5, 6.0]),
+                    T.shape(self.ids, "PathX", "Cube", "CityPaving", [0, 0.03, 0], [bs, 0.04, 2.0]),
+                    T.shape(self.ids, "PathZ", "Cube", "CityPaving", [0, 0.03, 0], [2.0, 0.04, bs]),
+                    T.shape(self.ids, "Plinth", "Cube", "CityPaving", [0, 0.25, 0], [6.0, 0.5, 6.0]),
                     self.instance("BuildingObelisk", [0, 0.5, 0])]
         ring = bs / 2.8
         for k in range(8):
@@ -676,7 +676,7 @@ class City:
         ox, oz = SIDES[self.layout["water"]]
         if (cell[0] + ox, cell[1] + oz) not in self.water_cells():
             raise LayoutError(f"{self.layout['scene']}: a harbour's block must lie on the water")
-        children = [T.shape(self.ids, "Quay", "Cube", "CityConcrete", [0, 0.02, bs / 2 - 3.0], [bs, 0.04, 6.0])]
+        children = [T.shape(self.ids, "Quay", "Cube", "CityPaving", [0, 0.02, bs / 2 - 3.0], [bs, 0.04, 6.0])]
         for k, x in enumerate((-bs / 3, 0.0, bs / 3)):
             children.append(self.instance("PropCrane", [x, 0, bs / 2 - 1.5]))
         for k in range(int((bs - 2) // 3)):
@@ -707,9 +707,9 @@ class City:
             return u - shore
 
         # A pier at each end carries the deck: one at the shore, one on the rock.
-        children = [T.shape(self.ids, "Abutment", "Cube", "CityConcrete", [0, 2.3, z(1.0)], [5.0, 6.2, 2.0],
+        children = [T.shape(self.ids, "Abutment", "Cube", "CityPaving", [0, 2.3, z(1.0)], [5.0, 6.2, 2.0],
                             collider="box"),
-                    T.shape(self.ids, "RockPier", "Cube", "CityConcrete", [0, 2.75, z(span + 0.5)], [4.0, 5.5, 2.0],
+                    T.shape(self.ids, "RockPier", "Cube", "CityPaving", [0, 2.75, z(span + 0.5)], [4.0, 5.5, 2.0],
                             collider="box"),
                     T.shape(self.ids, "Deck", "Cube", "CityBridge", [0, deck_y, z(span / 2)], [4.5, 0.5, span])]
         for side in (-1, 1):

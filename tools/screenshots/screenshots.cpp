@@ -83,6 +83,23 @@ std::vector<Shot> Shots() {
     for (const Opening o : {Opening{"landmark_clock_tower", 1}, Opening{"landmark_harbour", 4},
                             Opening{"landmark_bridge", 6}, Opening{"landmark_tv_tower", 13}})
         shots.push_back({o.name, "", o.level, 40, 0, nullptr});
+    // The first level's clock tower coming down, the monster on the street at its foot.
+    Shot tower{"landmark_collapse", "", 1, 200, 0, nullptr};
+    tower.stage = [](engine::World& world, int left) {
+        engine::GameObject* landmark = world.FindByName("Landmark");
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!landmark || !player) return;
+        const std::vector<BuildingController*> buildings = landmark->GetComponentsInChildren<BuildingController>();
+        if (buildings.empty()) return;
+        BuildingController* b = buildings.front();
+        if (left >= 100) {
+            const glm::vec3 at = b->transform().position();
+            player->transform().SetPosition({at.x - 3.0f, player->transform().position().y, at.z - 14.0f});
+            player->transform().SetRotation(glm::quatLookAt(glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        if (left <= 70 && left >= 25 && left % 15 == 10) b->HandleUpdate(0.26f, glm::vec3(0.0f, 0.0f, 1.0f));
+    };
+    shots.push_back(tower);
     Shot collapse{"building_collapse", "", 2, 180, 4, nullptr};
     collapse.stage = [](engine::World& world, int left) {
         static engine::Ref<BuildingController> target;
