@@ -41,12 +41,26 @@ MATERIALS = {
     "CityHillFar": ([0.36, 0.50, 0.38, 1], False),
     "CityTunnel": ([0.04, 0.04, 0.05, 1], False),
     "CityBuoy": ([0.95, 0.45, 0.10, 1], False),
+    # The landmarks.
+    "CityClockFace": ([0.96, 0.94, 0.86, 1], False),
+    "CityLighthouse": ([0.85, 0.14, 0.12, 1], False),
+    "CityLighthouseWhite": ([0.96, 0.96, 0.94, 1], False),
+    "CityGasHolder": ([0.42, 0.55, 0.48, 1], False),
+    "CityStandSeats": ([0.18, 0.32, 0.70, 1], False),
+    "CityPitch": ([0.36, 0.66, 0.28, 1], False),
+    "CityPitchLine": ([0.95, 0.95, 0.95, 1], False),
+    "CityBridge": ([0.72, 0.20, 0.16, 1], False),
+    "CityRock": ([0.48, 0.46, 0.42, 1], False),
+    "CityBronze": ([0.45, 0.62, 0.52, 1], False),
+    "CityMarble": ([0.90, 0.88, 0.84, 1], False),
+    "CityPaving": ([0.66, 0.64, 0.60, 1], False),  # squares, quays and piers: stone without windows
+    "CityGlassGold": ([0.95, 0.75, 0.35, 1], True),
 }
 
 
 # Wall pictures (tools/generate_sprites.py draws them): windows in floors, tinted by the colour.
 WALL_TEXTURES = {"CityConcrete": "city_wall_office", "CityBrick": "city_wall_brick", "CityStucco": "city_wall_shop",
-                 "CityGlass": "city_wall_glass", "CityRoad": "city_road", "CityCrossing": "city_crossing"}
+                 "CityGlass": "city_wall_glass", "CityGlassGold": "city_wall_glass", "CityRoad": "city_road", "CityCrossing": "city_crossing"}
 ASPHALT = ("CityRoad", "CityCrossing")  # the picture carries the asphalt's colour and its white lines
 
 
@@ -154,21 +168,102 @@ def stage_pieces(width, depth, height, centre_y):
     return out
 
 
+LANDMARK_KINDS = {
+    # name: (width, depth, height, stage walls from the top down, mesh of the stages) -- the big
+    # buildings a level is remembered by; generate_city.py places them, never at random.
+    "BuildingTvTower": (4.0, 4.0, 16.0, ["CityConcrete"] * 4, "Cylinder"),
+    "BuildingClockTower": (7.5, 7.5, 12.8, ["CityBrick"] * 4, "Cube"),
+    "BuildingSkyscraper": (10.0, 10.0, 22.0, ["CityGlassGold"] * 4, "Cube"),
+    "BuildingObelisk": (3.6, 3.6, 12.0, ["CityMarble"] * 3, "Cube"),
+    "BuildingLighthouse": (4.0, 4.0, 14.0, ["CityLighthouse", "CityLighthouseWhite", "CityLighthouse",
+                                           "CityLighthouseWhite"], "Cylinder"),
+    "BuildingGasHolder": (11.0, 11.0, 9.0, ["CityGasHolder"] * 3, "Cylinder"),
+    "BuildingChimney": (2.6, 2.6, 18.0, ["CityBrick"] * 4, "Cylinder"),
+    "BuildingStadiumStand": (16.0, 4.0, 5.0, ["CityStandSeats"] * 2, "Cube"),
+    "BuildingWarehouse": (12.0, 7.0, 5.0, ["CityContainer"] * 2, "Cube"),
+}
+
+
+# Landmarks without windows to light at night.
+UNLIT_LANDMARKS = ("BuildingObelisk", "BuildingLighthouse", "BuildingGasHolder", "BuildingChimney",
+                   "BuildingStadiumStand")
+
+
+def on_top(ids, name, mesh, material, parent_scale, position, scale, rotation=None):
+    """A shape under a stage's mesh, given in world units from the stage's centre: the stage's own
+    scale is taken out, so it keeps its size and hides with the stage."""
+    local = [p / s for p, s in zip(position, parent_scale)]
+    return shape(ids, name, mesh, material, local, [a / s for a, s in zip(scale, parent_scale)], rotation)
+
+
+def landmark_top(name, ids, width, depth, half, parent_scale):
+    """What crowns a landmark's top stage: (mesh, material, position, scale[, rotation]) rows."""
+    rows = []
+    if name == "BuildingTvTower":
+        rows = [("Sphere", "CityGlass", [0, half - 1.0, 0], [8.0, 4.0, 8.0]),
+                ("Cylinder", "CityConcrete", [0, half + 1.2, 0], [5.0, 0.3, 5.0]),
+                ("Cylinder", "CityMetal", [0, half + 5.5, 0], [0.5, 4.0, 0.5]),
+                ("Sphere", "CityHealthCross", [0, half + 9.6, 0], [0.8, 0.8, 0.8])]
+    elif name == "BuildingClockTower":
+        for sx, sz in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            face = [sx * (width / 2 + 0.06), half - 1.8, sz * (depth / 2 + 0.06)]
+            rows.append(("Cube", "CityClockFace", face, [0.1 if sx else 3.2, 3.2, 0.1 if sz else 3.2]))
+            hand = [sx * (width / 2 + 0.13), half - 1.3, sz * (depth / 2 + 0.13)]
+            rows.append(("Cube", "CityRoof", hand, [0.05 if sx else 0.25, 1.4, 0.05 if sz else 0.25]))
+        rows += [("Cube", "CityRoof", [0, half + 1.2, 0], [width * 0.8, 2.4, depth * 0.8]),
+                 ("Cube", "CityRoof", [0, half + 3.2, 0], [width * 0.45, 1.6, depth * 0.45]),
+                 ("Cylinder", "CityCraneYellow", [0, half + 5.0, 0], [0.25, 1.0, 0.25])]
+    elif name == "BuildingSkyscraper":
+        rows = [("Cube", "CityGlassGold", [0, half + 1.5, 0], [width * 0.7, 3.0, depth * 0.7]),
+                ("Cube", "CityGlassGold", [0, half + 4.0, 0], [width * 0.4, 2.0, depth * 0.4]),
+                ("Cylinder", "CityMetal", [0, half + 8.0, 0], [0.3, 3.0, 0.3])]
+    elif name == "BuildingObelisk":
+        rows = [("Cube", "CityMarble", [0, half + 0.6, 0], [width * 0.6, 1.2, depth * 0.6]),
+                ("Cube", "CityCraneYellow", [0, half + 1.5, 0], [width * 0.3, 0.6, depth * 0.3])]
+    elif name == "BuildingLighthouse":
+        rows = [("Cylinder", "CityMetal", [0, half + 0.1, 0], [width * 1.4, 0.1, width * 1.4]),
+                ("Cylinder", "CityWindowLight", [0, half + 1.2, 0], [width * 0.8, 1.0, width * 0.8]),
+                ("Sphere", "CityLighthouse", [0, half + 2.4, 0], [width * 0.95, 1.6, width * 0.95])]
+    elif name == "BuildingGasHolder":
+        rows = [("Sphere", "CityGasHolder", [0, half, 0], [width * 0.98, 2.2, depth * 0.98])]
+    elif name == "BuildingChimney":
+        rows = [("Cylinder", "CityRoof", [0, half + 0.3, 0], [width * 1.15, 0.3, width * 1.15])]
+    elif name == "BuildingStadiumStand":
+        # A parapet at the front, a canopy over the back rows on two posts.
+        rows = [("Cube", "CityConcrete", [0, half + 0.3, depth / 2 - 0.3], [width, 0.6, 0.6]),
+                ("Cube", "CityRoof", [0, half + 1.7, -depth / 4], [width, 0.2, depth / 2 + 0.4])]
+        rows += [("Cube", "CityMetal", [x * width * 0.45, half + 0.8, -depth / 4], [0.25, 1.6, 0.25]) for x in (-1, 1)]
+    elif name == "BuildingWarehouse":
+        rows = [("Cube", "CityRoof", [0, half + 0.25, 0], [width * 1.04, 0.5, depth * 1.04])]
+    return [on_top(ids, f"Top{k}", r[0], r[1], parent_scale, r[2], r[3], *r[4:]) for k, r in enumerate(rows)]
+
+
 def building_template(name):
-    width, depth, height, stages, wall, _low = BUILDING_KINDS[name]
+    if name in LANDMARK_KINDS:
+        width, depth, height, walls, mesh_kind = LANDMARK_KINDS[name]
+    else:
+        width, depth, height, stages, wall, _low = BUILDING_KINDS[name]
+        walls, mesh_kind = [wall] * stages, "Cube"
+    stages = len(walls)
     ids = Ids()
     root_id = ids()
     collider = comp(ids, "BoxCollider", {"size": r3([width, height, depth]), "center": r3([0, height / 2, 0])})
     controller = comp(ids, "BuildingController", {"hitPoints": 1.0})
     children, parts = [], []
     slice_height = height / stages
+    # A cylinder's mesh is two units high, a cube's one.
+    mesh_height = slice_height / 2 if mesh_kind == "Cylinder" else slice_height
     # Stage 0 is the top slice: the building crumbles from the top down.
-    for stage in range(stages):
+    for stage, wall in enumerate(walls):
         bottom = height - (stage + 1) * slice_height
         centre_y = bottom + slice_height / 2
-        mesh = shape(ids, f"Stage{stage}", "Cube", wall, [0, centre_y, 0], [width, slice_height, depth])
+        scale = [width, mesh_height, depth]
+        mesh = shape(ids, f"Stage{stage}", mesh_kind, wall, [0, centre_y, 0], scale)
         if stage == 0:
-            mesh["children"] = [shape(ids, "Roof", "Cube", "CityRoof", [0, 0.5, 0], [1.02, 0.06, 1.02])]
+            if name in LANDMARK_KINDS:
+                mesh["children"] = landmark_top(name, ids, width, depth, slice_height / 2, scale)
+            else:
+                mesh["children"] = [shape(ids, "Roof", "Cube", "CityRoof", [0, 0.5, 0], [1.02, 0.06, 1.02])]
         pieces = [piece(ids, f"Piece{stage}_{k}", wall if k < 4 else "CityDebris", position, size, mass)
                   for k, (position, size, mass) in enumerate(stage_pieces(width, depth, slice_height, centre_y))]
         broken = obj(ids, f"Broken{stage}", active=False, children=pieces)
@@ -176,11 +271,12 @@ def building_template(name):
         children += [mesh, broken, fx]
         parts.append({"buildingMesh": mesh["id"], "brokenMesh": broken["id"], "buildingFX": fx["id"],
                       "hpTrigger": round(1.0 - (stage + 1) / stages, 3)})
-    lights = shape(ids, "Lights", "Cube", "CityWindowLight", [0, height * 0.45, 0],
-                   [width * 1.01, height * 0.7, depth * 0.5])
-    children.append(lights)
     controller["fields"]["buildingParts"] = parts
-    controller["fields"]["lights"] = lights["id"]
+    if name not in UNLIT_LANDMARKS:
+        lights = shape(ids, "Lights", "Cube", "CityWindowLight", [0, height * 0.45, 0],
+                       [width * 1.01, height * 0.7, depth * 0.5])
+        children.append(lights)
+        controller["fields"]["lights"] = lights["id"]
     if stages == 2:
         controller["fields"]["scoreValue"] = 20
     elif stages == 4:
@@ -389,7 +485,7 @@ def dressing_templates():
 
 
 def all_templates():
-    docs = {name: building_template(name) for name in BUILDING_KINDS}
+    docs = {name: building_template(name) for name in list(BUILDING_KINDS) + list(LANDMARK_KINDS)}
     docs.update(prop_templates())
     docs.update(dressing_templates())
     return docs

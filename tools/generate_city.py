@@ -20,10 +20,15 @@ Layout description (JSON; every key but "scene" is optional):
   buildingsPerBlock  buildings per block side (1..3)    props      {task type: least count}
   propDensity    extra assorted props per block         traffic    {"cars": n, "movementType": ...}
   enemySpawns    reserved enemy spawn spots             lootboxSpots  reserved lootbox spots
+  landmark       {"kind": ..., "at": [column, row]}: what the level is remembered by (LANDMARKS)
+  start          [i, j]: the crossing the monster starts on (default: the middle one)
+  facing         degrees the monster faces at the start, 0 = north (default: down the street that
+                 runs nearest towards the landmark; the blocks between keep to low buildings)
 Results go to the scene file; a line per scene on stdout; problems on stderr with exit status 2.
 --check changes nothing and exits 1 when a file would change.
 """
 import json
+import math
 import os
 import random
 import sys
@@ -43,13 +48,18 @@ PROP_TEMPLATES = {
     "Helicopters": "PropHelicopter", "None": "PropContainer",
 }
 ON_WATER = {"Boats"}
-EDGE_VERGE = 10.0      # grass between the outer streets and the play area's edge
+EDGE_VERGE = 7.0       # grass between the outer streets and the play area's edge
 HILL_OUT = 14.0        # from the edge to the foot of the hills, where the roads out enter their tunnels
 WORLD_BEYOND = 300.0   # how far the ground and the sea run on past the city
 WATER_DEPTH = -0.8     # where a monster stands in the water, away from the shore
 PARKED_DEPTH = -4.0    # parked cars wait out of sight below the ground, past their tunnel
 GROUND_LAYER = 9       # the ground's collider: debris and loot land on it, the monsters do not stand on it
 MOVEMENT_TYPES = ("Centered", "LeftSided", "RightSided")
+# Landmarks on a land block, and those over the water (their block is one of the water strip's).
+LAND_LANDMARKS = ("tower", "skyscraper", "clocktower", "monument", "stadium", "gasworks", "harbour")
+WATER_LANDMARKS = ("bridge",)
+LANDMARKS = LAND_LANDMARKS + WATER_LANDMARKS
+SIDES = {"south": (0, -1), "north": (0, 1), "west": (-1, 0), "east": (1, 0)}
 
 
 class LayoutError(Exception):
@@ -139,6 +149,31 @@ def read_layout(path):
         c = out[key]
         if c and not (0 <= c[0] < blocks[0] and 0 <= c[1] < blocks[1]):
             raise LayoutError(f"{path}: \"{key}\" lies outside the blocks")
+    landmark = layout.get("landmark")
+    out["landmark"] = None
+    if landmark is not None:
+        if (not isinstance(landmark, dict) or landmark.get("kind") not in LANDMARKS or
+                not isinstance(landmark.get("at"), list) or len(landmark["at"]) != 2 or
+                not all(isinstance(v, int) and not isinstance(v, bool) for v in landmark["at"])):
+            raise LayoutError(f"{path}: \"landmark\" must be {{\"kind\": one of {', '.join(LANDMARKS)}, "
+                              "\"at\": [column, row]}")
+        at = tuple(landmark["at"])
+        if not (0 <= at[0] < blocks[0] and 0 <= at[1] < blocks[1]):
+            raise LayoutError(f"{path}: \"landmark\" lies outside the blocks")
+        if at in {out[k] for k in ("park", "arena", "plaza")}:
+            raise LayoutError(f"{path}: \"landmark\" shares its block with a park, arena or plaza")
+        out["landmark"] = {"kind": landmark["kind"], "at": at}
+    start = layout.get("start", [blocks[0] // 2, blocks[1] // 2])
+    if (not isinstance(start, list) or len(start) != 2 or
+            not all(isinstance(v, int) and not isinstance(v, bool) for v in start) or
+            not (0 <= start[0] <= blocks[0] and 0 <= start[1] <= blocks[1])):
+        raise LayoutError(f"{path}: \"start\" must be a crossing [i, j], 0..columns and 0..rows")
+    out["start"] = tuple(start)
+    facing = layout.get("facing")
+    if facing is not None and (isinstance(facing, bool) or not isinstance(facing, (int, float)) or
+                               not -360 <= facing <= 360):
+        raise LayoutError(f"{path}: \"facing\" must be degrees from -360 to 360")
+    out["facing"] = facing
     return out
 
 
@@ -157,6 +192,7 @@ class City:
         self.x0 = -cols * self.pitch / 2
         self.z0 = -rows * self.pitch / 2
         self.counts = {}
+        self.keep_out = []  # rectangles (x0, z0, x1, z1) the landmark keeps free of props
 
     def crossing(self, i, j):
         return (self.x0 + i * self.pitch, self.z0 + j * self.pitch)
@@ -165,13 +201,15 @@ class City:
         x, z = self.crossing(c, r)
         return (x + self.pitch / 2, z + self.pitch / 2)
 
-    def instance(self, template, position, yaw=0.0, name=None):
+    def instance(self, template, position, yaw=0.0, name=None, scale=None):
         o = {"template": template, "id": self.ids()}
         if name:
             o["name"] = name
         o["position"] = T.r3(position)
         if yaw:
             o["rotation"] = [0, round(yaw, 1), 0]
+        if scale:
+            o["scale"] = T.r3(scale)
         return o
 
     def group(self, name, children, **kw):
@@ -406,14 +444,46 @@ class City:
             T.comp(self.ids, "MeshRenderer", {"materials": ["CityWater"]}),
             T.comp(self.ids, "WaterArea", {"size": T.r3(sz + [0])[:2], "depth": WATER_DEPTH, "shore": 0.0})])
 
-    def buildings_in_block(self, c, r):
+    def facing(self, focus):
+        """Degrees the monster faces at the start (0 = north, +z): the layout's own, else down the
+        street from the start that runs nearest towards `focus`."""
+        if self.layout["facing"] is not None:
+            return float(self.layout["facing"])
+        if focus is None:
+            return 0.0
+        sx, sz = self.crossing(*self.layout["start"])
+        dx, dz = focus[0] - sx, focus[1] - sz
+        if abs(dx) > abs(dz):
+            return 90.0 if dx > 0 else -90.0
+        return 0.0 if dz >= 0 else 180.0
+
+    def view_blocks(self, focus):
+        """The blocks the first look from the start to the landmark crosses: they keep to low
+        buildings, so the landmark shows over them."""
+        if focus is None:
+            return set()
+        sx, sz = self.crossing(*self.layout["start"])
+        cols, rows = self.layout["blocks"]
+        half = self.layout["blockSize"] / 2
+        steps = int(math.hypot(focus[0] - sx, focus[1] - sz)) + 1
+        out = set()
+        for k in range(steps + 1):
+            x, z = sx + (focus[0] - sx) * k / steps, sz + (focus[1] - sz) * k / steps
+            for c in range(cols):
+                for r in range(rows):
+                    bx, bz = self.block_centre(c, r)
+                    if abs(x - bx) <= half + 1 and abs(z - bz) <= half + 1:
+                        out.add((c, r))
+        return out
+
+    def buildings_in_block(self, c, r, low_only=False):
         bs = self.layout["blockSize"]
         n = self.layout["buildingsPerBlock"]
         cx, cz = self.block_centre(c, r)
         cell = bs / n
         kinds = self.layout["kinds"]
-        tall = [k for k in kinds if k in TALL_KINDS] or kinds
         low = [k for k in kinds if k in LOW_KINDS] or kinds
+        tall = low if low_only else [k for k in kinds if k in TALL_KINDS] or kinds
         out = []
         for a in range(n):
             for b in range(n):
@@ -450,18 +520,219 @@ class City:
             wanted[kind] = wanted.get(kind, 0) + 1
         children = []
         bs = self.layout["blockSize"]
+
+        def kept_out(pos):
+            return any(x0 - 2 <= pos[0] <= x1 + 2 and z0 - 2 <= pos[2] <= z1 + 2 for x0, z0, x1, z1 in self.keep_out)
+
         for kind in sorted(wanted):
             for k in range(wanted[kind]):
-                if kind in ON_WATER and water_cells:
-                    c, r = self.rng.choice(sorted(water_cells))
-                    cx, cz = self.block_centre(c, r)
-                    pos = [cx + self.rng.uniform(-bs / 3, bs / 3), 0, cz + self.rng.uniform(-bs / 3, bs / 3)]
-                    yaw = self.rng.uniform(0, 360)
+                for _ in range(50):
+                    if kind in ON_WATER and water_cells:
+                        c, r = self.rng.choice(sorted(water_cells))
+                        cx, cz = self.block_centre(c, r)
+                        pos = [cx + self.rng.uniform(-bs / 3, bs / 3), 0, cz + self.rng.uniform(-bs / 3, bs / 3)]
+                        yaw = self.rng.uniform(0, 360)
+                    else:
+                        pos, yaw = self.prop_spot_on_land(land)
+                    if not kept_out(pos):
+                        break
                 else:
-                    pos, yaw = self.prop_spot_on_land(land)
+                    raise LayoutError(f"{self.layout['scene']}: no room for {kind} beside the landmark")
                 children.append(self.instance(PROP_TEMPLATES[kind], pos, yaw))
                 self.counts[kind] = self.counts.get(kind, 0) + 1
         return self.group("Props", children)
+
+    def tree_spot(self, k, position):
+        """A tree of a random kind, turned and sized at random as the level loads."""
+        return T.obj(self.ids, f"TreeSpot{k}", position, components=[
+            T.comp(self.ids, "TemplateRandomizer", {"templates": ["TreeRound", "TreeTall", "TreeSmall"]}),
+            T.comp(self.ids, "RandomRotator", {"useScale": True})])
+
+    # --- the landmark: the one sight a level is remembered by ---
+
+    def landmark(self):
+        """The level's landmark: a "Landmark" group with the pieces in its own frame, and the world
+        spot the monster's start looks at (its main building). Keeps props and boats off its ground."""
+        mark = self.layout["landmark"]
+        if not mark:
+            return None, None
+        kind, (c, r) = mark["kind"], mark["at"]
+        bs, street = self.layout["blockSize"], self.layout["street"]
+        cx, cz = self.block_centre(c, r)
+        yaw = 0.0
+        if kind in ("harbour", "bridge"):
+            ox, oz = SIDES[self.layout["water"]]
+            yaw = math.degrees(math.atan2(ox, oz))
+        build = getattr(self, "landmark_" + kind)
+        children, focus, keep_out = build(bs, street)
+        # The frame turns local +z out to sea: (x, z) local -> world.
+        cos, sin = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+
+        def world(x, z):
+            return (cx + x * cos + z * sin, cz - x * sin + z * cos)
+
+        for x0, z0, x1, z1 in keep_out:
+            corners = [world(x, z) for x in (x0, x1) for z in (z0, z1)]
+            xs, zs = [p[0] for p in corners], [p[1] for p in corners]
+            self.keep_out.append((min(xs), min(zs), max(xs), max(zs)))
+        # What the landmark adds to the level's tasks.
+        task_of = {template: task for task, template in PROP_TEMPLATES.items()}
+        for o in children:
+            template = o.get("template", "")
+            task = "Buildings" if template.startswith("Building") else task_of.get(template)
+            if task:
+                self.counts[task] = self.counts.get(task, 0) + 1
+        group = T.obj(self.ids, "Landmark", [cx, 0, cz], rotation=[0, round(yaw, 1), 0], children=children)
+        return group, world(*focus)
+
+    def paving(self, bs, material="CityPaving"):
+        return T.shape(self.ids, "Paving", "Cube", material, [0, 0.02, 0], [bs, 0.04, bs])
+
+    def corner_trees(self, bs):
+        at = bs / 2 - 2.0
+        return [self.tree_spot(k, [x, 0, z]) for k, (x, z) in enumerate(((-at, -at), (at, -at), (-at, at), (at, at)))]
+
+    def square(self, template, bs):
+        """A paved square with one tall building in the middle and a tree in each corner."""
+        return [self.paving(bs), self.instance(template, [0, 0, 0])] + self.corner_trees(bs), \
+            (0, 0), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+
+    def landmark_tower(self, bs, street):
+        return self.square("BuildingTvTower", bs)
+
+    def landmark_skyscraper(self, bs, street):
+        return self.square("BuildingSkyscraper", bs)
+
+    def landmark_clocktower(self, bs, street):
+        return self.square("BuildingClockTower", bs)
+
+    def landmark_monument(self, bs, street):
+        """A park round an obelisk on its plinth, paths crossing at its foot, trees in a ring."""
+        children = [self.paving(bs, "CityGrass"),
+                    T.shape(self.ids, "PathX", "Cube", "CityPaving", [0, 0.03, 0], [bs, 0.04, 2.0]),
+                    T.shape(self.ids, "PathZ", "Cube", "CityPaving", [0, 0.03, 0], [2.0, 0.04, bs]),
+                    T.shape(self.ids, "Plinth", "Cube", "CityPaving", [0, 0.25, 0], [6.0, 0.5, 6.0]),
+                    self.instance("BuildingObelisk", [0, 0.5, 0])]
+        ring = bs / 2.8
+        for k in range(8):
+            a = math.radians(22.5 + 45 * k)
+            children.append(self.tree_spot(k, [ring * math.cos(a), 0, ring * math.sin(a)]))
+        return children, (0, 0), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+
+    def landmark_stadium(self, bs, street):
+        """Stands on the four sides of a pitch (the long ones north and south), floodlights in the
+        corners. The stands are buildings the monster smashes; the masts stand."""
+        if bs < 18:
+            raise LayoutError(f"{self.layout['scene']}: a stadium needs a blockSize of 18 or more")
+        stand_w = 16.0  # BuildingStadiumStand's length
+        row = bs / 2 - 2.5
+        children = [self.paving(bs),
+                    T.shape(self.ids, "Pitch", "Cube", "CityPitch", [0, 0.03, 0], [bs - 10, 0.04, bs - 10])]
+        for k, (pos, size) in enumerate((([0, 0.05, 0], [0.25, 0.04, bs - 11]),
+                                         ([0, 0.05, (bs - 11) / 2], [bs - 11, 0.04, 0.25]),
+                                         ([0, 0.05, -(bs - 11) / 2], [bs - 11, 0.04, 0.25]),
+                                         ([(bs - 11) / 2, 0.05, 0], [0.25, 0.04, bs - 11]),
+                                         ([-(bs - 11) / 2, 0.05, 0], [0.25, 0.04, bs - 11]))):
+            children.append(T.shape(self.ids, f"Line{k}", "Cube", "CityPitchLine", pos, size))
+        # A stand's front (its parapet) is its +z side: each turns it to the pitch.
+        for name, pos, yaw, length in (("StandNorth", [0, 0, row], 180.0, bs - 4),
+                                       ("StandSouth", [0, 0, -row], 0.0, bs - 4),
+                                       ("StandEast", [row, 0, 0], -90.0, bs - 10),
+                                       ("StandWest", [-row, 0, 0], 90.0, bs - 10)):
+            children.append(self.instance("BuildingStadiumStand", pos, yaw, name=name,
+                                          scale=[length / stand_w, 1, 1]))
+        at = bs / 2 - 1.0
+        for k, (x, z) in enumerate(((-at, -at), (at, -at), (-at, at), (at, at))):
+            children.append(T.obj(self.ids, f"Floodlight{k}", [x, 0, z], children=[
+                T.shape(self.ids, "Mast", "Cube", "CityMetal", [0, 6.0, 0], [0.5, 12.0, 0.5], collider="box"),
+                T.shape(self.ids, "Lamps", "Cube", "CityWindowLight", [0, 12.3, 0], [2.4, 1.2, 2.4])]))
+        return children, (0, row), [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+
+    def landmark_gasworks(self, bs, street):
+        """A gas holder, its chimney and a row of oil tanks joined by pipes on the ground."""
+        holder = (-bs / 2 + 6.0, -bs / 2 + 6.0)
+        chimney = (-bs / 2 + 3.0, bs / 2 - 3.0)
+        tanks = [(bs / 2 - 2.5, -bs / 2 + 2.5 + 4.0 * k) for k in range(3)]
+        children = [self.paving(bs), self.instance("BuildingGasHolder", [holder[0], 0, holder[1]]),
+                    self.instance("BuildingChimney", [chimney[0], 0, chimney[1]])]
+        for x, z in tanks:
+            children.append(self.instance("PropOilTank", [x, 0, z]))
+        # The pipe from the holder's side to the tanks, on the ground.
+        x0, x1 = holder[0] + 5.5, tanks[0][0] - 1.5
+        children.append(T.shape(self.ids, "Pipe", "Cylinder", "CityMetal", [(x0 + x1) / 2, 0.35, tanks[1][1]],
+                                [0.7, (x1 - x0) / 2, 0.7], rotation=[0, 0, 90]))
+        return children, holder, [(-bs / 2, -bs / 2, bs / 2, bs / 2)]
+
+    def island(self, x, z):
+        """A low rock in the water with a lighthouse on it."""
+        return [T.shape(self.ids, "Rock", "Cylinder", "CityRock", [x, -0.35, z], [9.0, 0.6, 9.0]),
+                self.instance("BuildingLighthouse", [x, 0.25, z])]
+
+    def landmark_harbour(self, bs, street):
+        """A quay on the block at the shore: cranes on its edge reaching over the water, containers,
+        a warehouse behind; boats at their moorings across the shore street and a lighthouse out at
+        the end of the breakwater. Local +z points out to sea."""
+        cell = self.layout["landmark"]["at"]
+        ox, oz = SIDES[self.layout["water"]]
+        if (cell[0] + ox, cell[1] + oz) not in self.water_cells():
+            raise LayoutError(f"{self.layout['scene']}: a harbour's block must lie on the water")
+        children = [T.shape(self.ids, "Quay", "Cube", "CityPaving", [0, 0.02, bs / 2 - 3.0], [bs, 0.04, 6.0])]
+        for k, x in enumerate((-bs / 3, 0.0, bs / 3)):
+            children.append(self.instance("PropCrane", [x, 0, bs / 2 - 1.5]))
+        for k in range(int((bs - 2) // 3)):
+            children.append(self.instance("PropContainer", [-bs / 2 + 2.5 + 3.0 * k, 0, 1.5]))
+        children.append(self.instance("BuildingWarehouse", [0, 0, -bs / 2 + 4.0]))
+        moor = bs / 2 + street / 2 + 5.5
+        for k, x in enumerate((-bs / 3, bs / 3)):
+            children.append(self.instance("PropBoat", [x, 0, moor], 90.0))
+        rim = 1.5 * self.pitch + 1.0  # the rock, just past the rim's line
+        mole = (bs / 2 + street / 2, rim - 4.5)
+        children.append(T.shape(self.ids, "Breakwater", "Cube", "CityRock", [bs / 2 - 1.0, -0.1, sum(mole) / 2],
+                                [2.5, 1.0, mole[1] - mole[0]]))
+        children += self.island(bs / 2 - 1.0, rim)
+        return children, (0, bs / 2), [(-bs / 2, -bs / 2, bs / 2, rim + 5.0)]
+
+    def landmark_bridge(self, bs, street):
+        """A red bridge from the shore over the water to the lighthouse on its rock, hung from one
+        tower. Local +z points out to sea from the shore; the deck is high enough to wade under."""
+        cell = self.layout["landmark"]["at"]
+        if cell not in self.water_cells():
+            raise LayoutError(f"{self.layout['scene']}: a bridge's block must be one of the water's")
+        shore = self.pitch / 2 - street / 2  # from the water block's centre to the shore line
+        rim = self.pitch / 2 + 1.0           # the rock, just past the rim's line
+        span = shore + rim - 4.0             # from the shore to the rock's edge
+        deck_y = 5.5
+
+        def z(u):
+            return u - shore
+
+        # A pier at each end carries the deck: one at the shore, one on the rock.
+        children = [T.shape(self.ids, "Abutment", "Cube", "CityPaving", [0, 2.3, z(1.0)], [5.0, 6.2, 2.0],
+                            collider="box"),
+                    T.shape(self.ids, "RockPier", "Cube", "CityPaving", [0, 2.75, z(span + 0.5)], [4.0, 5.5, 2.0],
+                            collider="box"),
+                    T.shape(self.ids, "Deck", "Cube", "CityBridge", [0, deck_y, z(span / 2)], [4.5, 0.5, span])]
+        for side in (-1, 1):
+            children.append(T.shape(self.ids, f"Rail{side}", "Cube", "CityMetal", [side * 2.15, deck_y + 0.6, z(span / 2)],
+                                    [0.15, 0.7, span]))
+        tower_u, top = span / 2, 15.0
+        for side in (-1, 1):
+            children.append(T.shape(self.ids, f"TowerLeg{side}", "Cube", "CityBridge", [side * 2.7, (top - 1.0) / 2,
+                                    z(tower_u)], [0.8, top + 1.0, 0.8], collider="box"))
+        children.append(T.shape(self.ids, "TowerBeam", "Cube", "CityBridge", [0, top - 0.4, z(tower_u)], [6.2, 0.8, 0.8]))
+        children.append(T.shape(self.ids, "TowerSill", "Cube", "CityBridge", [0, deck_y - 0.6, z(tower_u)],
+                                [6.2, 0.7, 0.8]))
+        # The cables: from the tower's top down to the deck near each end.
+        for side in (-1, 1):
+            for end in (1.0, span - 1.0):
+                dz, dy = end - tower_u, deck_y + 0.3 - (top - 0.4)
+                length = math.hypot(dz, dy)
+                pitch_deg = math.degrees(math.atan2(-dy, abs(dz))) * (1 if dz > 0 else -1)
+                children.append(T.shape(self.ids, f"Cable{side}_{int(end)}", "Cube", "CityMetal",
+                                        [side * 2.4, (top - 0.4 + deck_y + 0.3) / 2, z((tower_u + end) / 2)],
+                                        [0.12, 0.12, length], rotation=[pitch_deg, 0, 0]))
+        children += self.island(0.0, z(shore + rim))
+        return children, (0, z(shore + rim)), [(-4.5, z(0), 4.5, z(shore + rim) + 5.0)]
 
     def park(self, cell):
         if not cell:
@@ -470,12 +741,8 @@ class City:
         bs = self.layout["blockSize"]
         children = [T.shape(self.ids, "Lawn", "Cube", "CityGrass", [cx, 0.02, cz], [bs, 0.04, bs])]
         for k in range(10):
-            spot = T.obj(self.ids, f"TreeSpot{k}", [cx + self.rng.uniform(-bs / 2.5, bs / 2.5), 0,
-                                                    cz + self.rng.uniform(-bs / 2.5, bs / 2.5)],
-                         components=[T.comp(self.ids, "TemplateRandomizer",
-                                            {"templates": ["TreeRound", "TreeTall", "TreeSmall"]}),
-                                     T.comp(self.ids, "RandomRotator", {"useScale": True})])
-            children.append(spot)
+            children.append(self.tree_spot(k, [cx + self.rng.uniform(-bs / 2.5, bs / 2.5), 0,
+                                               cz + self.rng.uniform(-bs / 2.5, bs / 2.5)]))
         children.append(T.obj(self.ids, "Fountain", [cx, 0, cz], children=[
             T.shape(self.ids, "Basin", "Cylinder", "CityConcrete", [0, 0.3, 0], [3.0, 0.3, 3.0]),
             T.obj(self.ids, "Spinner", [0, 1.4, 0], components=[T.comp(self.ids, "AnimationScript", {
@@ -580,11 +847,13 @@ class City:
         return T.obj(self.ids, "Traffic", components=[controller, sensor],
                      children=[T.obj(self.ids, "Crossings", children=points), pool])
 
-    def spots(self, land, blocked):
+    def spots(self, land, blocked, focus):
         """Reserved spots: enemy spots on the rim's crossings, one per point (cars stop behind an
         enemy there and wait), lootbox spots, the monster's start."""
         cols, rows = self.layout["blocks"]
-        border = [(i, j) for j in range(rows + 1) for i in range(cols + 1) if i in (0, cols) or j in (0, rows)]
+        # No enemy waits on the monster's own crossing.
+        border = [(i, j) for j in range(rows + 1) for i in range(cols + 1)
+                  if (i in (0, cols) or j in (0, rows)) and (i, j) != self.layout["start"]]
         wanted = self.layout["enemySpawns"]
         if wanted > len(border):
             raise LayoutError(f"{self.layout['scene']}: {wanted} enemy spots but only {len(border)} rim crossings")
@@ -601,9 +870,15 @@ class City:
             c, r = land[(k * 5 + 1) % len(land)]
             x, z = self.crossing(c, r)
             loot.append(T.obj(self.ids, f"LootboxSpot{k}", [x + self.pitch / 2, 0, z]))
-        cx, cz = self.crossing(cols // 2, rows // 2)
+        # The monster starts on its crossing facing the landmark (or the layout's own heading): the
+        # level opens on the sight it is remembered by. MonsterLooksAt marks the way it faces.
+        cx, cz = self.crossing(*self.layout["start"])
         start = T.obj(self.ids, "MonsterStart", [cx, 0, cz])
-        return self.group("CitySpots", [self.group("EnemySpawnSpots", enemy), self.group("LootboxSpots", loot), start])
+        facing = math.radians(self.facing(focus))
+        look = (cx + 20 * math.sin(facing), cz + 20 * math.cos(facing))
+        looks_at = T.obj(self.ids, "MonsterLooksAt", [look[0], 0, look[1]])
+        return self.group("CitySpots", [self.group("EnemySpawnSpots", enemy), self.group("LootboxSpots", loot),
+                                        start, looks_at])
 
     def build(self):
         cols, rows = self.layout["blocks"]
@@ -612,10 +887,21 @@ class City:
         land = [(c, r) for r in range(rows) for c in range(cols) if (c, r) not in water_cells]
         if not land:
             raise LayoutError(f"{self.layout['scene']}: the water covers every block")
+        mark = self.layout["landmark"]
+        if mark:
+            if mark["kind"] == "harbour" and not self.layout["water"]:
+                raise LayoutError(f"{self.layout['scene']}: a harbour needs \"water\"")
+            on_water = mark["kind"] in WATER_LANDMARKS
+            if (mark["at"] in water_cells) != on_water:
+                raise LayoutError(f"{self.layout['scene']}: a {mark['kind']} stands "
+                                  f"{'over the water' if on_water else 'on land'}")
+            reserved.add(mark["at"])
         buildings = []
+        landmark, focus = self.landmark()
+        in_view = self.view_blocks(focus)
         for (c, r) in land:
             if (c, r) not in reserved:
-                buildings += self.buildings_in_block(c, r)
+                buildings += self.buildings_in_block(c, r, (c, r) in in_view)
         # Crossings inside the water strip's outer edge carry no traffic.
         blocked = set()
         side = self.layout["water"]
@@ -627,10 +913,12 @@ class City:
             blocked = {(0, j) for j in range(rows + 1)}
         elif side == "east":
             blocked = {(cols, j) for j in range(rows + 1)}
+        if self.layout["start"] in blocked:
+            raise LayoutError(f"{self.layout['scene']}: the start crossing lies in the water")
         parts = [self.ground(), self.play_area(), self.roads(blocked), self.water(water_cells),
-                 self.countryside(blocked), self.group("Buildings", buildings),
+                 self.countryside(blocked), self.group("Buildings", buildings), landmark,
                  self.props(land, water_cells), self.park(self.layout["park"]), self.arena(self.layout["arena"]),
-                 self.traffic(blocked), self.spots(land, blocked)]
+                 self.traffic(blocked), self.spots(land, blocked, focus)]
         return T.obj(self.ids, "City", children=[p for p in parts if p is not None])
 
 

@@ -6,7 +6,7 @@
 
 The skeleton is the game-manager object (a copy that finds the live one removes itself), the level
 controller, the "EnemySpawnPoints" holder that generate_enemies.py fills, the level interface, the
-monster selector and the camera rig (on the city's MonsterStart spot), the controls tutor and the level's goals (what
+monster selector and the camera rig (on the city's MonsterStart spot, facing its MonsterLooksAt), the controls tutor and the level's goals (what
 the HUD's goal arrow points at). These keep ids 1..11; the generators
 add their roots above them (the city from 10000, enemies from 80000, loot from 90000), so this tool
 can run first, on a scene of any age, and leaves everything else in the scene as it is.
@@ -17,6 +17,7 @@ this tool, then the generators in their usual order. --check changes nothing and
 file would change. A line per scene on stdout; problems on stderr with exit status 2.
 """
 import json
+import math
 import os
 import sys
 
@@ -28,31 +29,42 @@ SKELETON_IDS = 999  # hand-made objects stay at or below this id
 
 
 def skeleton(start):
-    x, z = start
+    x, z, yaw = start
+    # The monster and its camera face the same way, so the first frame already shows what lies ahead.
+    turned = {"rotation": [0, yaw, 0]} if yaw else {}
     return [
         {"template": "GameManager", "id": 1},
         {"id": 2, "name": "LevelController", "components": [{"type": "LevelController", "id": 3}]},
         {"id": 4, "name": "EnemySpawnPoints"},
         {"template": "IngameUI", "id": 5},
-        {"template": "MonsterSelector", "id": 6, "position": [x, 0, z]},
-        {"template": "GameCamera", "id": 7, "position": [x + 4, 2, z + 1]},
+        dict({"template": "MonsterSelector", "id": 6, "position": [x, 0, z]}, **turned),
+        dict({"template": "GameCamera", "id": 7, "position": [x + 4, 2, z + 1]}, **turned),
         {"template": "ControlsTutor", "id": 8},
         {"id": 10, "name": "LevelGoals", "components": [{"type": "LevelGoals", "id": 11}]},
     ]
 
 
 def monster_start(objects):
-    """Where the monster and its camera rig stand: the spot the city generator keeps clear for it
-    (City/CitySpots/MonsterStart); the origin while the scene has no city yet (run again after it)."""
+    """Where the monster and its camera rig stand and the way they face (degrees about the up axis):
+    the spot the city generator keeps clear for it (City/CitySpots/MonsterStart), turned towards
+    City/CitySpots/MonsterLooksAt; the origin facing north while the scene has no city yet (run
+    again after it)."""
+    spots = {}
     for root in objects:
         if isinstance(root, dict) and root.get("name") == "City":
             for group in root.get("children", []):
                 if group.get("name") == "CitySpots":
                     for spot in group.get("children", []):
-                        if spot.get("name") == "MonsterStart":
-                            p = spot.get("position", [0, 0, 0])
-                            return p[0], p[2]
-    return 0, 0
+                        spots[spot.get("name")] = spot.get("position", [0, 0, 0])
+    if "MonsterStart" not in spots:
+        return 0, 0, 0
+    x, _, z = spots["MonsterStart"]
+    yaw = 0.0
+    if "MonsterLooksAt" in spots:
+        lx, _, lz = spots["MonsterLooksAt"]
+        if (lx, lz) != (x, z):
+            yaw = round(math.degrees(math.atan2(lx - x, lz - z)), 1)
+    return x, z, yaw
 
 
 def with_skeleton(scene):

@@ -1,6 +1,6 @@
-// The shipped levels in the whole game, as a player meets them: cars come and go at the controller's
-// speeds and react to the monster, the monster cannot leave the city, it wades in the city's water,
-// and a boss level's arena closes round both monsters.
+// The shipped levels in the whole game, as a player meets them: each opens on its landmark, cars come
+// and go at the controller's speeds and react to the monster, the monster cannot leave the city, it
+// wades in the city's water, and a boss level's arena closes round both monsters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +15,12 @@
 #include "city/play_area.h"
 #include "core/level_session.h"
 #include "enemies/boss_manager.h"
+#include "monster/camera_controller.h"
 #include "monster/monster_selector.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
 #include "sound/sound_manager.h"
@@ -92,9 +96,11 @@ TEST_P(EveryShippedLevel, TheMonsterStaysInTheCityWithNobodySteering) {
     ASSERT_TRUE(run.loaded);
     Box city;
     for (BuildingController* b : run.world.FindObjectsOfType<BuildingController>()) city.Add(b->transform().position());
-    // The boats mark the city's water, which is the city's too.
+    // The city's water is the city's too: its boats, and the buoys that mark how far a monster wades.
     for (UtilityController* p : run.world.FindObjectsOfType<UtilityController>())
         if (p->objectType == LevelTaskType::Boats) city.Add(p->transform().position());
+    for (engine::Renderer* r : run.world.FindObjectsOfType<engine::Renderer>())
+        if (r->gameObject()->name().rfind("Buoy_", 0) == 0) city.Add(r->transform().position());
     engine::GameObject* monster = run.Monster();
     ASSERT_NE(monster, nullptr);
     float farthest = 0.0f, walked = 0.0f;
@@ -107,8 +113,83 @@ TEST_P(EveryShippedLevel, TheMonsterStaysInTheCityWithNobodySteering) {
         farthest = std::max(farthest, city.Outside(at));
     }
     EXPECT_GT(walked, 30.0f); // it did walk, into the edge
-    // At most the outer buildings' half block, the rim street and the verge to the hedge.
-    EXPECT_LT(farthest, 23.0f);
+    // At most the outer buildings' half block, the rim street and the verge to the hedge: the edge
+    // stays tight round the city, no long empty walk along it.
+    EXPECT_LT(farthest, 20.0f);
+}
+
+// Each level opens on its landmark: the monster starts clear of every building and prop, and in the
+// camera's first shot the top of a landmark building is in the picture with nothing of the city in
+// front of it.
+TEST_P(EveryShippedLevel, TheLevelOpensOnItsLandmarkFromAStartClearOfTheCity) {
+    ShippedLevelRun run(GetParam(), "normal");
+    ASSERT_TRUE(run.loaded);
+    engine::GameObject* monster = run.Monster();
+    ASSERT_NE(monster, nullptr);
+    const glm::vec3 start = monster->transform().position();
+    auto clearOf = [&](engine::Component* c) {
+        const engine::Collider* collider = c->gameObject()->GetComponent<engine::Collider>();
+        if (!collider || !collider->enabled()) return;
+        const engine::Bounds b = collider->bounds();
+        const float room = 1.0f; // about the monster's own radius
+        EXPECT_FALSE(start.x > b.min().x - room && start.x < b.max().x + room && start.z > b.min().z - room &&
+                     start.z < b.max().z + room)
+            << "the monster starts inside " << c->gameObject()->name();
+    };
+    for (BuildingController* b : run.world.FindObjectsOfType<BuildingController>()) clearOf(b);
+    for (UtilityController* p : run.world.FindObjectsOfType<UtilityController>())
+        if (p->transform().position().y > -1.0f) clearOf(p); // parked traffic waits below ground
+
+    engine::GameObject* landmark = run.world.FindByName("Landmark");
+    ASSERT_NE(landmark, nullptr);
+    const auto* rig = run.world.FindObjectOfType<CameraController>();
+    ASSERT_NE(rig, nullptr);
+    const engine::Camera* camera = rig->gameObject()->GetComponent<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    const glm::vec3 eye = camera->transform().position();
+    std::vector<std::string> seen;
+    for (BuildingController* b : landmark->GetComponentsInChildren<BuildingController>()) {
+        const engine::Bounds box = b->gameObject()->GetComponent<engine::Collider>()->bounds();
+        const glm::vec3 top = box.center + glm::vec3(0.0f, box.extents.y * 0.6f, 0.0f);
+        const glm::vec3 onScreen = camera->WorldToScreenPoint(top);
+        if (onScreen.z <= 0.0f || onScreen.x < 0.0f || onScreen.y < 0.0f ||
+            onScreen.x > static_cast<float>(camera->pixelWidth()) || onScreen.y > static_cast<float>(camera->pixelHeight()))
+            continue;
+        // The city in front of it: a building or prop of its own that the look from the eye goes through.
+        bool hidden = false;
+        for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, glm::normalize(top - eye), glm::length(top - eye),
+                                                                       engine::LayerMasks::DefaultRaycast,
+                                                                       engine::QueryTriggerInteraction::Ignore)) {
+            const engine::GameObject* in = hit.collider->gameObject();
+            const bool city = in->GetComponentInParent<BuildingController>() || in->GetComponentInParent<UtilityController>();
+            if (city && !in->transform().IsChildOf(&landmark->transform())) hidden = true;
+        }
+        if (!hidden) seen.push_back(b->gameObject()->name());
+    }
+    EXPECT_FALSE(seen.empty()) << "no landmark building shows in the opening shot";
+}
+
+// The landmark is a real part of the city: everything of it with a collider stands on the ground (or
+// the water's bed), and its buildings come down under the monster's blows and count for the level.
+TEST_P(EveryShippedLevel, ItsLandmarkStandsOnTheGroundAndItsBuildingsComeDownAndCount) {
+    ShippedLevelRun run(GetParam(), "normal");
+    ASSERT_TRUE(run.loaded);
+    engine::GameObject* landmark = run.world.FindByName("Landmark");
+    ASSERT_NE(landmark, nullptr);
+    for (engine::Collider* c : landmark->GetComponentsInChildren<engine::Collider>()) {
+        if (c->gameObject()->GetComponent<engine::Rigidbody>()) continue; // loose pieces, not yet fallen
+        EXPECT_LT(c->bounds().min().y, 0.6f) << c->gameObject()->name() << " floats";
+    }
+    const std::vector<BuildingController*> buildings = landmark->GetComponentsInChildren<BuildingController>();
+    ASSERT_FALSE(buildings.empty());
+    const int before = LevelManager::Instance()->GetStat(LevelTaskType::Buildings);
+    for (BuildingController* b : buildings) {
+        b->HandleUpdate(1.0f, glm::vec3(1, 0, 0));
+        EXPECT_FALSE(b->IsAlive()) << b->gameObject()->name();
+        EXPECT_TRUE(b->IsStageBroken(b->buildingParts.size() - 1)) << b->gameObject()->name();
+    }
+    run.RunFor(0.5);
+    EXPECT_EQ(LevelManager::Instance()->GetStat(LevelTaskType::Buildings), before + static_cast<int>(buildings.size()));
 }
 
 // Traffic: no two cars start on one spot, every car drives at the controller's speeds, and cars leave

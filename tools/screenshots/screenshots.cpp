@@ -78,6 +78,28 @@ std::vector<Shot> Shots() {
     std::vector<Shot> shots;
     shots.push_back({"level_start", "", 2, 160, 0, nullptr});
     shots.push_back({"level_night", "", 3, 160, 1, nullptr});
+    // Levels open on their landmarks: some of them as the player first sees them.
+    struct Opening { const char* name; int level; };
+    for (const Opening o : {Opening{"landmark_clock_tower", 1}, Opening{"landmark_harbour", 4},
+                            Opening{"landmark_bridge", 6}, Opening{"landmark_tv_tower", 13}})
+        shots.push_back({o.name, "", o.level, 40, 0, nullptr});
+    // The first level's clock tower coming down, the monster on the street at its foot.
+    Shot tower{"landmark_collapse", "", 1, 200, 0, nullptr};
+    tower.stage = [](engine::World& world, int left) {
+        engine::GameObject* landmark = world.FindByName("Landmark");
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!landmark || !player) return;
+        const std::vector<BuildingController*> buildings = landmark->GetComponentsInChildren<BuildingController>();
+        if (buildings.empty()) return;
+        BuildingController* b = buildings.front();
+        if (left >= 100) {
+            const glm::vec3 at = b->transform().position();
+            player->transform().SetPosition({at.x - 3.0f, player->transform().position().y, at.z - 14.0f});
+            player->transform().SetRotation(glm::quatLookAt(glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        if (left <= 70 && left >= 25 && left % 15 == 10) b->HandleUpdate(0.26f, glm::vec3(0.0f, 0.0f, 1.0f));
+    };
+    shots.push_back(tower);
     Shot collapse{"building_collapse", "", 2, 180, 4, nullptr};
     collapse.stage = [](engine::World& world, int left) {
         static engine::Ref<BuildingController> target;
@@ -152,7 +174,7 @@ std::vector<Shot> Shots() {
         const std::vector<PlayArea*> areas = world.FindObjectsOfType<PlayArea>();
         if (!player || areas.empty() || left < 40) return;
         const glm::vec3 c = areas.front()->transform().position();
-        const glm::vec3 at(c.x + 8.0f, player->transform().position().y, c.z + areas.front()->size.y * 0.5f - 16.0f);
+        const glm::vec3 at(c.x + 8.0f, player->transform().position().y, c.z + areas.front()->size.y * 0.5f - 5.0f);
         player->transform().SetPosition(at);
         player->transform().SetRotation(glm::quatLookAt(glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     };
@@ -166,7 +188,7 @@ std::vector<Shot> Shots() {
         const PlayArea& area = *areas.front();
         const glm::vec3 c = area.transform().position();
         const float z = c.z - area.size.y * 0.5f + 12.0f;
-        player->transform().SetPosition({c.x - 10.0f, player->transform().position().y, z});
+        player->transform().SetPosition({c.x - 30.0f, player->transform().position().y, z});
         player->transform().SetRotation(glm::quatLookAt(glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     };
     shots.push_back(wade);
