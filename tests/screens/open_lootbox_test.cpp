@@ -44,6 +44,11 @@ protected:
         throw std::logic_error("no row");
     }
     bool RowShown(BonusType kind) const { return Row(kind).ui->activeSelf(); }
+    // Lets an opening box play its show (shake, burst, rows) to the end.
+    void FinishOpening() {
+        for (int i = 0; i < 600 && window->IsOpening(); ++i) Frame();
+        ASSERT_FALSE(window->IsOpening());
+    }
     // Opened during play, as the HUD's button does.
     void Open(const Lootbox& box) {
         window->lootbox = box;
@@ -108,6 +113,7 @@ TEST_F(OpenLootboxTest, CollectOnlyBoxPaysItsRowsAtOnce) {
     Open(Box(LootboxType::CollectOnly, {{BonusType::Radiation, 100, 100}, {BonusType::Rage, 2, 2},
                                         {BonusType::SpecialAbility, 3, 3}, {BonusType::Heart, 1, 1},
                                         {BonusType::Revive, 4, 4}}));
+    FinishOpening();
     EXPECT_TRUE(askCollect->activeSelf());
     EXPECT_FALSE(askWatch->activeSelf());
     window->OnCollect();
@@ -155,6 +161,7 @@ TEST_F(OpenLootboxTest, OrdinaryBoxOpensOnlyForItsOwnWatchedVideo) {
         }
         EndVideo(c.watched);
         Frame();
+        FinishOpening();
         EXPECT_EQ(askCollect->activeSelf(), c.opened);
         EXPECT_EQ(window->IsActive(), c.opened || c.otherWindowsVideo);
         if (window->IsActive()) window->OnCollect();

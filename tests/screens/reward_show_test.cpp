@@ -3,21 +3,29 @@
 // rewards show, and the daily reward that opens itself on the day's first map visit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/daily_rewards.h"
 #include "core/level_session.h"
+#include "platform/io/clock.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "screens/ingame_win.h"
+#include "screens/open_lootbox.h"
 #include "screens/program_fixture.h"
 #include "screens/task_stat_widget.h"
+#include "services/ad_manager.h"
 
 namespace {
 
 constexpr const char* kWin = "IngameUI/WinWindow";
+constexpr const char* kLoot = "IngameUI/LootboxWindow/AskPanel";
+constexpr const char* kDaily = "MapScreen/Windows/DailyRewardWindow";
 
 class RewardShowTest : public ProgramFixture {
 public:
@@ -105,6 +113,127 @@ TEST_F(RewardShowTest, APressDuringTheShowSkipsToItsEndState) {
     Frames(120);
     EXPECT_EQ(Total(), std::to_string(win->rewardTotal())) << "nothing of the show plays on";
     EXPECT_TRUE(Restart()->IsInteractable());
+}
+
+// The shipped gold box, opened with its video: shown closed with its offer, then the chest shakes,
+// bursts open (lid off, flash), and only then do its rows pop in, one at a time; collect comes last
+// and pays what the rows show.
+TEST_F(RewardShowTest, ALootboxShakesAndBurstsOpenBeforeItsRewardsPopInOneByOne) {
+    Start("Level01");
+    Frames(10);
+    // The ad network works on its own thread: it gets wall-clock time between frames.
+    auto framesUntil = [&](auto done) {
+        for (int i = 0; i < 1200 && !done(); ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    framesUntil([] { return AdManager::Instance()->IsRewardedVideoLoaded(); }); // before the window stops the clock
+    ASSERT_TRUE(AdManager::Instance()->IsRewardedVideoLoaded());
+    auto* window = engine::FindObjectOfType<UIIngameOpenLootbox>(true);
+    ASSERT_NE(window, nullptr);
+    const Lootbox* gold = engine::Asset<Lootbox>("lootboxes/Gold").get();
+    ASSERT_NE(gold, nullptr);
+    window->lootbox = *gold;
+    window->Show();
+    Frames(1);
+    const std::string chest = std::string(kLoot) + "/Chest";
+    auto rowScale = [&](size_t i) { return window->rewardUI[i].ui->transform().localScale().x; };
+    std::vector<size_t> held;
+    for (size_t i = 0; i < window->rewardUI.size(); ++i)
+        if (window->rewardUI[i].ui->activeSelf()) held.push_back(i);
+    ASSERT_GE(held.size(), 3u);
+    EXPECT_TRUE(Shown(chest));
+    for (size_t i : held) EXPECT_EQ(rowScale(i), 0.0f) << "a closed box shows no reward";
+    EXPECT_TRUE(Shown(std::string(kLoot) + "/WatchPanel"));
+
+    ASSERT_NE(Click(std::string(kLoot) + "/WatchPanel/OpenButton"), nullptr);
+    framesUntil([&] { return window->openStage() != UIIngameOpenLootbox::OpenStage::Closed; });
+    ASSERT_TRUE(window->IsOpening());
+
+    const float home = Find(chest)->transform().localPosition().x;
+    float widestShake = 0.0f;
+    bool flashed = false, lidRose = false;
+    std::vector<int> rowFrames;
+    int frame = 0;
+    for (; frame < 600 && window->IsOpening(); ++frame) {
+        Frames(1);
+        const UIIngameOpenLootbox::OpenStage stage = window->openStage();
+        if (stage == UIIngameOpenLootbox::OpenStage::Shaking)
+            widestShake = std::max(widestShake, std::abs(Find(chest)->transform().localPosition().x - home));
+        if (stage == UIIngameOpenLootbox::OpenStage::Bursting) {
+            flashed |= Shown(std::string(kLoot) + "/Flash");
+            lidRose |= Find(chest + "/Lid")->transform().localPosition().y > 100.0f;
+        }
+        if (stage != UIIngameOpenLootbox::OpenStage::Showing && stage != UIIngameOpenLootbox::OpenStage::Open) {
+            for (size_t i : held) EXPECT_EQ(rowScale(i), 0.0f) << "rows before the box is open, frame " << frame;
+        }
+        if (window->RowsShown() > static_cast<int>(rowFrames.size())) {
+            EXPECT_EQ(window->RowsShown(), static_cast<int>(rowFrames.size()) + 1) << "one row at a time";
+            rowFrames.push_back(frame);
+        }
+        if (window->IsOpening()) {
+            EXPECT_FALSE(Shown(std::string(kLoot) + "/CollectPanel"));
+        }
+    }
+    EXPECT_GT(widestShake, 5.0f) << "the chest shakes";
+    EXPECT_TRUE(flashed && lidRose) << "the lid flies off in a flash";
+    ASSERT_EQ(rowFrames.size(), held.size());
+    for (size_t i = 1; i < rowFrames.size(); ++i) EXPECT_GE(rowFrames[i] - rowFrames[i - 1], 10);
+    EXPECT_FALSE(Shown(chest));
+    for (size_t i : held) EXPECT_FLOAT_EQ(rowScale(i), 1.0f);
+
+    ASSERT_TRUE(Shown(std::string(kLoot) + "/CollectPanel"));
+    int rads = 0;
+    for (size_t i : held)
+        if (window->rewardUI[i].bonusType == BonusType::Radiation) rads = window->rewardUI[i].count;
+    const int before = Data().coinCount;
+    ASSERT_NE(Click(std::string(kLoot) + "/CollectPanel/CollectButton"), nullptr);
+    EXPECT_EQ(Data().coinCount, before + rads);
+    EXPECT_EQ(OnDisk().coinCount, Data().coinCount);
+}
+
+// The calendar opens itself on the day's first map visit when its reward is ready: once (not on the
+// next visit that day), never while it is not ready, never over a window the player opened.
+TEST_F(RewardShowTest, TheDailyRewardOpensItselfOnceADayWhenReadyAndNotOverAnotherWindow) {
+    engine::FakeClockScope clock(*engine::DateTime::FromUtcParts(2026, 3, 10, 9));
+    Start("MenuMap");
+    Frames(10);
+    EXPECT_FALSE(Shown(kDaily)) << "the map shows first";
+    Frames(40);
+    ASSERT_TRUE(Shown(kDaily));
+    const int rads = Data().coinCount;
+    ASSERT_NE(Click(std::string(kDaily) + "/Panel/CloseButton"), nullptr);
+    EXPECT_EQ(Data().coinCount, rads) << "closing takes nothing";
+
+    world->sceneManager().LoadScene("MenuMap"); // back on the map the same day
+    Frames(120);
+    EXPECT_FALSE(Shown(kDaily)) << "once a day";
+
+    // The next day it opens again, and collecting there books the day.
+    clock.Advance(engine::TimeSpan::FromDays(1));
+    world->sceneManager().LoadScene("MenuMap");
+    Frames(60);
+    ASSERT_TRUE(Shown(kDaily));
+    Frames(2);
+    ASSERT_NE(Click(std::string(kDaily) + "/Panel/CollectButton"), nullptr);
+    EXPECT_EQ(OnDisk().dailyReward.daysRewarded, 1);
+
+    // Not ready (collected a moment ago): the next day's first visit would open it, this one not.
+    clock.Advance(engine::TimeSpan::FromDays(1));
+    Data().dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(engine::Clock::LocalNow());
+    world->sceneManager().LoadScene("MenuMap");
+    Frames(120);
+    EXPECT_FALSE(Shown(kDaily)) << "not ready";
+
+    // Ready, but the player opened the settings first: it stays shut.
+    clock.Advance(engine::TimeSpan::FromDays(2));
+    world->sceneManager().LoadScene("MenuMap");
+    Frames(2);
+    ASSERT_NE(Click("MapScreen/SafeArea/TopBar/SettingsButton"), nullptr);
+    ASSERT_TRUE(Shown("MapScreen/Windows/SettingsWindow"));
+    Frames(120);
+    EXPECT_FALSE(Shown(kDaily)) << "not over another window";
 }
 
 } // namespace
