@@ -245,7 +245,15 @@ void UIIngameOpenLootbox::OnCollect() {
     Hide();
 }
 
-void UIIngameOpenLootbox::OnClose() { Hide(); }
+void UIIngameOpenLootbox::OnClose() {
+    // A box already paid for (its video watched) is not thrown away by a press during its opening:
+    // the press only skips to the rewards and the collect button.
+    if (IsOpening()) {
+        SkipOpening();
+        return;
+    }
+    Hide();
+}
 
 void UIIngameOpenLootbox::ApplyRewards() {
     PersistentDataManager* data = PersistentDataManager::Instance();

@@ -75,7 +75,7 @@ public:
     static int RewardAmount(BonusType type, int drawn);
 
     void ResetUI();
-    void OnClose();
+    void OnClose(); // while the box is opening: skips to its end instead (see SkipOpening)
     void OnCollect();
     void OnRewardedClick();
     void OnRewardedVideoClosed(bool isFinished);

@@ -169,6 +169,26 @@ TEST_F(OpenLootboxTest, OrdinaryBoxOpensOnlyForItsOwnWatchedVideo) {
     }
 }
 
+// A press on the close button while a watched box is opening skips to its rewards: the box is not
+// thrown away unpaid.
+TEST_F(OpenLootboxTest, ClosingDuringTheOpeningSkipsToTheRewardsAndKeepsThem) {
+    MakeLootboxWindow({BonusType::Radiation});
+    Data().coinCount = 0;
+    Open(Box(LootboxType::Gold, {{BonusType::Radiation, 100, 100}}));
+    window->OnRewardedClick();
+    EndVideo(true);
+    Frame();
+    ASSERT_TRUE(window->IsOpening());
+    EXPECT_FALSE(askCollect->activeSelf());
+    window->OnClose();
+    EXPECT_TRUE(window->IsActive());
+    EXPECT_FALSE(window->IsOpening());
+    EXPECT_EQ(window->RowsShown(), 1);
+    EXPECT_TRUE(askCollect->activeSelf());
+    window->OnCollect();
+    EXPECT_EQ(Data().coinCount, 150);
+}
+
 TEST_F(OpenLootboxTest, WithoutAVideoTheBoxIsOfferedAgain) {
     MakeLootboxWindow({BonusType::Radiation}, false);
     Open(Box(LootboxType::Silver, {{BonusType::Radiation, 100, 100}}));

@@ -3,12 +3,18 @@
 // rewards show, and the daily reward that opens itself on the day's first map visit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "city/destructibles.h"
 #include "core/daily_rewards.h"
+#include "hud/ingame_controller.h"
+#include "loot/bonus_collector.h"
+#include "monster/player_collider_script.h"
+#include "platform/render/render_system.h"
 #include "core/level_session.h"
 #include "platform/io/clock.h"
 #include "platform/scene/scene_manager.h"
@@ -19,7 +25,9 @@
 #include "screens/open_lootbox.h"
 #include "screens/program_fixture.h"
 #include "screens/task_stat_widget.h"
+#include "platform/services/local_ad_network.h"
 #include "services/ad_manager.h"
+#include "services/game_services.h"
 
 namespace {
 
@@ -234,6 +242,99 @@ TEST_F(RewardShowTest, TheDailyRewardOpensItselfOnceADayWhenReadyAndNotOverAnoth
     ASSERT_TRUE(Shown("MapScreen/Windows/SettingsWindow"));
     Frames(120);
     EXPECT_FALSE(Shown(kDaily)) << "not over another window";
+}
+
+// Breaking the building nearest the monster drops rads; each one caught flies as a sprite on a curve
+// to the counter, which shows the saved count less what is still flying, so it ticks up as they land
+// and pulses. The sprites are a pool of a few. A run that draws nothing (headless) makes none and its
+// counter is up to date at once.
+TEST_F(RewardShowTest, CaughtRadsFlyToTheCounterWhichTicksAsTheyLand) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        Start("Level01");
+        Frames(10);
+        if (drawn) world->GetSystem<engine::RenderSystem>()->SetCameraPass(engine::CameraPass::Full); // as in the window
+        auto* body = engine::FindObjectOfType<PlayerColliderScript>();
+        auto* hud = engine::FindObjectOfType<UIIngameController>();
+        ASSERT_TRUE(body && hud);
+        std::vector<BuildingController*> buildings = world->FindObjectsOfType<BuildingController>();
+        ASSERT_FALSE(buildings.empty());
+        const glm::vec3 start = body->transform().position();
+        BuildingController* nearest = *std::min_element(buildings.begin(), buildings.end(), [&](auto* a, auto* b) {
+            return glm::distance(a->transform().position(), start) < glm::distance(b->transform().position(), start);
+        });
+        const glm::vec3 at = nearest->transform().position() + glm::vec3(0, 0, -2);
+        body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z));
+        Frames(1);
+        const int before = Data().coinCount;
+        nearest->HandleUpdate(1.0e6f, glm::vec3(0, 0, 1));
+
+        const RadsFlight& flight = hud->radsFlight();
+        std::vector<int> shown{before};
+        int mostFlying = 0;
+        float widestBend = 0.0f;
+        std::vector<glm::vec2> path; // the first sprite's way
+        for (int frame = 0; frame < 400; ++frame) {
+            Frames(1);
+            const int counter = std::stoi(hud->coinsText->text);
+            EXPECT_EQ(counter, Data().coinCount - flight.inFlight()) << "frame " << frame;
+            if (counter != shown.back()) shown.push_back(counter);
+            mostFlying = std::max(mostFlying, flight.flying());
+            if (flight.spritesMade() > 0) {
+                engine::GameObject* first = hud->gameObject()->transform().Find("FlyingRad")->gameObject();
+                if (first->activeSelf() && path.size() < 200)
+                    path.push_back(first->GetComponent<engine::RectTransform>()->anchoredPosition());
+            }
+            if (frame > 300 && engine::FindObjectsOfType<BonusCollector>().empty() && flight.flying() == 0) break;
+        }
+        ASSERT_GT(Data().coinCount, before) << "rads were caught";
+        EXPECT_EQ(hud->coinsText->text, std::to_string(Data().coinCount));
+        EXPECT_EQ(flight.inFlight(), 0);
+        if (!drawn) {
+            EXPECT_EQ(flight.spritesMade(), 0);
+            EXPECT_EQ(mostFlying, 0);
+            continue;
+        }
+        EXPECT_GT(flight.landings(), 0);
+        EXPECT_GE(mostFlying, 1);
+        EXPECT_LE(flight.spritesMade(), RadsFlight::kPoolSize);
+        EXPECT_GT(shown.size(), 2u) << "the counter ticks up as rads land";
+        for (size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]);
+        ASSERT_GT(path.size(), 5u);
+        const glm::vec2 a = path.front(), b = path.back(), line = glm::normalize(b - a);
+        for (const glm::vec2& p : path) widestBend = std::max(widestBend, std::abs((p - a).x * line.y - (p - a).y * line.x));
+        EXPECT_GT(widestBend, 30.0f) << "a curve, not a straight line";
+        world.reset();
+    }
+}
+
+// The map carries the advert banner: the run's first map shows none, a later visit shows it at the
+// bottom after 2 seconds, the map's shop hides it while open, and a level's loading hides it.
+TEST_F(RewardShowTest, TheMapShowsTheBannerFromItsSecondVisitOnAndTheShopHidesIt) {
+    Start("MenuMap");
+    auto* ads = dynamic_cast<engine::LocalAdNetwork*>(GameServices::Find()->adSdk());
+    ASSERT_NE(ads, nullptr);
+    auto framesFor = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the ad network's own thread
+        }
+    };
+    CloseDailyOffer();
+    framesFor(240);
+    EXPECT_FALSE(ads->Banner().requested) << "the first banner scene of a run shows none";
+
+    world->sceneManager().LoadScene("MenuMap");
+    framesFor(60);
+    EXPECT_FALSE(ads->Banner().requested) << "2 seconds after the map starts";
+    framesFor(120);
+    ASSERT_TRUE(ads->Banner().requested);
+    EXPECT_EQ(ads->Banner().placement, "banner_view");
+    EXPECT_EQ(ads->Banner().yPosition, engine::BannerPosition::Bottom);
+
+    ASSERT_NE(Click("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), nullptr);
+    framesFor(2);
+    EXPECT_FALSE(ads->Banner().requested) << "hidden under the shop";
 }
 
 } // namespace
