@@ -15,8 +15,8 @@
 #include "services/ad_manager.h"
 #include "services/game_analytics.h"
 #include "services/game_services.h"
+#include "screens/reward_window_links.h"
 #include "screens/task_stat_widget.h"
-#include "sound/sound_manager.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ void UIIngameWin::DropStar(engine::GameObject* star) {
     SetScale(ref, kStarDropScale);
     RealTimeTween(star, kStarBounce, engine::Ease::OutBack,
                   [ref](float e) { SetScale(ref, kStarDropScale + (1.0f - kStarDropScale) * e); });
-    PlaySound(kStarSound);
+    PlayShowSound(kStarSound);
 }
 
 void UIIngameWin::SkipReveal() {

@@ -15,7 +15,6 @@
 #include "screens/reward_window_links.h"
 #include "services/ad_manager.h"
 #include "services/game_analytics.h"
-#include "sound/sound_manager.h"
 
 namespace {
 
@@ -147,7 +146,7 @@ void UIIngameOpenLootbox::StepOpening(float dt) {
         if (m_stageTime < kShakeSeconds) return;
         if (engine::GameObject* box = chest.get()) box->transform().SetLocalPosition(m_chestHome);
         engine::SetActiveIfPresent(chestFlash.get(), true);
-        PlaySound(kBurstSound);
+        PlayShowSound(kBurstSound);
         m_stage = OpenStage::Bursting;
         m_stageTime = 0.0f;
         [[fallthrough]];
@@ -175,7 +174,7 @@ void UIIngameOpenLootbox::StepOpening(float dt) {
             const float t = std::clamp((m_stageTime - kRowInterval * static_cast<float>(i)) / kRowPop, 0.0f, 1.0f);
             if (t > 0.0f && i >= m_rowsShown) {
                 m_rowsShown = i + 1;
-                PlaySound(kRowSound);
+                PlayShowSound(kRowSound);
             }
             SetScale(rows[static_cast<size_t>(i)], engine::Evaluate(engine::Ease::OutBack, t));
         }
