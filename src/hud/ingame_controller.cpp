@@ -94,6 +94,7 @@ void UIIngameController::OnDisable() { m_monsterConnection.Reset(); }
 
 void UIIngameController::Start() {
     UpdateUserControl();
+    m_radsFlight.drawn = RadsFlight::WorldDraws();
     m_radsFlight.canvasRoot = engine::Ref<engine::GameObject>(gameObject());
     m_radsFlight.counter = coinsText;
     m_radsFlight.onLanded = [this] { UpdateCoins(); }; // the flight lives and dies with this HUD

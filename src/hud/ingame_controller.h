@@ -61,7 +61,7 @@ public:
     // Rads caught at `worldPosition` fly to the rads counter (drawn runs only); the counter takes
     // them as they land. Call after adding them to the saved count, before UpdateCoins().
     void RadsFlyFrom(const glm::vec3& worldPosition, int amount);
-    const RadsFlight& radsFlight() const { return m_radsFlight; }
+    RadsFlight& radsFlight() { return m_radsFlight; }
     void UpdateHP() override;
     void UpdateCoins() override;
     bool IsLootboxOfferShown() const override;

@@ -7,6 +7,7 @@
 #include "core/upgrades.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_backend.h"
 #include "platform/render/render_system.h"
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
@@ -72,12 +73,13 @@ namespace {
 constexpr float kBendUnits = 260.0f; // how far a flight's curve swings out from the straight line
 constexpr float kEndScale = 0.6f;
 
-bool WorldDraws() {
-    const engine::World* world = engine::World::Current();
-    const engine::RenderSystem* render = world ? world->GetSystem<engine::RenderSystem>() : nullptr;
-    return render && render->cameraPass() != engine::CameraPass::VisibilityOnly;
-}
 } // namespace
+
+bool RadsFlight::WorldDraws() {
+    engine::World* world = engine::World::Current();
+    engine::RenderSystem* render = world ? world->GetSystem<engine::RenderSystem>() : nullptr;
+    return render && !render->backendAs<engine::NullRenderBackend>();
+}
 
 int RadsFlight::flying() const {
     return static_cast<int>(std::count_if(m_pool.begin(), m_pool.end(), [](const Flight& f) { return f.busy; }));
@@ -102,7 +104,7 @@ RadsFlight::Flight* RadsFlight::FreeFlight() {
 }
 
 bool RadsFlight::Launch(const glm::vec3& worldPosition, int amount) {
-    if (amount <= 0 || !WorldDraws()) return false;
+    if (amount <= 0 || !drawn) return false;
     const engine::Camera* camera = engine::Camera::main();
     const engine::Text* target = counter.get();
     if (!camera || !target || !canvasRoot) return false;

@@ -75,12 +75,16 @@ public:
     static constexpr float kSpriteSize = 56.0f;
     static constexpr const char* kSprite = "ico_task_radiation";
 
+    // Whether the world is drawn to a screen (not the null backend of a headless run): the HUD sets
+    // it from WorldDraws() when it starts. A run that is not drawn sends no sprite.
+    bool drawn = false;
+    static bool WorldDraws();
     engine::Ref<engine::GameObject> canvasRoot; // the sprites' parent: the HUD's root canvas
     engine::Ref<engine::Text> counter;          // where the sprites land
     std::function<void()> onLanded;             // redraws the counter (the HUD's UpdateCoins)
 
     // Sends `amount` rads from the screen point of `worldPosition` to the counter. False when none
-    // flies (nothing is drawn, every sprite is busy, the point is behind the camera, no counter):
+    // flies (not drawn, every sprite is busy, the point is behind the camera, no counter):
     // those rads are on the counter at once.
     bool Launch(const glm::vec3& worldPosition, int amount);
     // One frame of real seconds: flights land while a window holds the game clock.

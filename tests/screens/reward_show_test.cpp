@@ -14,7 +14,6 @@
 #include "hud/ingame_controller.h"
 #include "loot/bonus_collector.h"
 #include "monster/player_collider_script.h"
-#include "platform/render/render_system.h"
 #include "core/level_session.h"
 #include "platform/io/clock.h"
 #include "platform/scene/scene_manager.h"
@@ -253,10 +252,11 @@ TEST_F(RewardShowTest, CaughtRadsFlyToTheCounterWhichTicksAsTheyLand) {
         SCOPED_TRACE(drawn ? "drawn" : "headless");
         Start("Level01");
         Frames(10);
-        if (drawn) world->GetSystem<engine::RenderSystem>()->SetCameraPass(engine::CameraPass::Full); // as in the window
         auto* body = engine::FindObjectOfType<PlayerColliderScript>();
         auto* hud = engine::FindObjectOfType<UIIngameController>();
         ASSERT_TRUE(body && hud);
+        EXPECT_FALSE(hud->radsFlight().drawn) << "a headless run is not drawn";
+        hud->radsFlight().drawn = drawn; // as in the window
         std::vector<BuildingController*> buildings = world->FindObjectsOfType<BuildingController>();
         ASSERT_FALSE(buildings.empty());
         const glm::vec3 start = body->transform().position();
