@@ -25,7 +25,12 @@ constexpr float kFlashScale = 3.5f;
 constexpr const char* kBurstSound = "RageCollected";
 constexpr const char* kRowSound = "CoinCollected";
 
+// A row waiting to pop in: small enough that none of it is drawn (a scale of exactly 0 draws its
+// texts at their own size).
+constexpr float kHiddenScale = 0.001f;
+
 void SetScale(engine::GameObject* o, float scale) {
+    scale = std::max(scale, kHiddenScale);
     if (o) o->transform().SetLocalScale(glm::vec3(scale, scale, 1.0f));
 }
 void SetAlpha(engine::GameObject* o, float alpha) {

@@ -151,7 +151,7 @@ TEST_F(RewardShowTest, ALootboxShakesAndBurstsOpenBeforeItsRewardsPopInOneByOne)
         if (window->rewardUI[i].ui->activeSelf()) held.push_back(i);
     ASSERT_GE(held.size(), 3u);
     EXPECT_TRUE(Shown(chest));
-    for (size_t i : held) EXPECT_EQ(rowScale(i), 0.0f) << "a closed box shows no reward";
+    for (size_t i : held) EXPECT_LT(rowScale(i), 0.01f) << "a closed box shows no reward";
     EXPECT_TRUE(Shown(std::string(kLoot) + "/WatchPanel"));
 
     ASSERT_NE(Click(std::string(kLoot) + "/WatchPanel/OpenButton"), nullptr);
@@ -173,7 +173,7 @@ TEST_F(RewardShowTest, ALootboxShakesAndBurstsOpenBeforeItsRewardsPopInOneByOne)
             lidRose |= Find(chest + "/Lid")->transform().localPosition().y > 100.0f;
         }
         if (stage != UIIngameOpenLootbox::OpenStage::Showing && stage != UIIngameOpenLootbox::OpenStage::Open) {
-            for (size_t i : held) EXPECT_EQ(rowScale(i), 0.0f) << "rows before the box is open, frame " << frame;
+            for (size_t i : held) EXPECT_LT(rowScale(i), 0.01f) << "rows before the box is open, frame " << frame;
         }
         if (window->RowsShown() > static_cast<int>(rowFrames.size())) {
             EXPECT_EQ(window->RowsShown(), static_cast<int>(rowFrames.size()) + 1) << "one row at a time";

@@ -418,11 +418,11 @@ Rect ImGuiUiDrawer::Impl::DrawAdvert(const LocalAdShow& show, float width, float
     return Rect{a.x, height - b.y, size, size};
 }
 
-// A strip the banner's height (scaled like the panel's text) along the bottom, across the width (the
+// A strip the banner's height (in 720-pixel units, like the panel's text) along the bottom, across the width (the
 // game shows its banner at the bottom only).
 void ImGuiUiDrawer::Impl::DrawBanner(const LocalBannerState& banner, float width, float height) {
     const float unit = std::min(width, height) / 720.0f;
-    const float h = std::max(static_cast<float>(banner.height), 1.0f) * unit * 1.5f;
+    const float h = std::max(static_cast<float>(banner.height), 1.0f) * unit;
     const ImVec2 a(0.0f, height - h), b(width, height);
     list->AddRectFilled(a, b, IM_COL32(240, 240, 236, 255));
     list->AddLine(a, ImVec2(b.x, a.y), IM_COL32(120, 120, 130, 255), 2.0f);
