@@ -157,6 +157,9 @@ hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # 3. The map: the level's button, then the play window's mode button.
 wait_log 'Scene "MenuMap" shown' 60 || fail "the map did not show"
 sleep 1.5
+# The day's first map visit with the reward ready: the calendar has opened itself; CLOSE it.
+shot daily-offer
+click 753 507
 shot map
 click 240 300 1.2
 shot play-window

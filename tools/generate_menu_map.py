@@ -576,6 +576,7 @@ def build():
     for comp in root.components:
         if comp["id"] == map_id:
             comp["fields"] = map_fields
+    root.add("ShowADBanner")  # the map carries the banner (from the second map visit of a run on)
 
     return {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
 

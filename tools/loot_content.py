@@ -193,6 +193,8 @@ GREEN = [0.2, 0.7, 0.3, 1]
 GREY = [0.35, 0.35, 0.4, 1]
 WHITE = [1, 1, 1, 1]
 GOLD = [1.0, 0.82, 0.15, 1]
+CHEST_WOOD = [0.55, 0.32, 0.12, 1]
+CHEST_LID = [0.45, 0.25, 0.09, 1]
 
 
 def rect(ids, w, h):
@@ -286,6 +288,20 @@ def lootbox_window(ids):
         rows.append(row)
         entities.append({"bonusType": kind, "ui": row["id"]})
     rewards = obj(ids, "Rewards", [rect(ids, 950, 220)], rows)
+    # The closed box over the rows' place: it shakes, its lid flies off in a flash, then the rows pop in.
+    def block(name, w, h, color, position, sprite=None, active=True):
+        fields = {"color": color, "raycastTarget": False}
+        if sprite:
+            fields["sprite"] = sprite
+        return obj(ids, name, [rect(ids, w, h), comp(ids, "Image", fields)], position=position, active=active)
+    band = block("Band", 44, 150, GOLD, [0, 0, 0])
+    lock = block("Lock", 56, 56, [0.9, 0.7, 0.1, 1], [0, 30, 0])
+    body = block("Body", 300, 150, CHEST_WOOD, [0, -20, 0])
+    body["children"] = [band, lock]
+    lid = block("Lid", 330, 70, CHEST_LID, [0, 90, 0])
+    lid["children"] = [block("Rim", 330, 12, GOLD, [0, -29, 0]), block("LidBand", 44, 70, GOLD, [0, 0, 0])]
+    chest = obj(ids, "Chest", [rect(ids, 340, 260)], [body, lid], position=[0, 100, 0])
+    flash = block("Flash", 200, 200, [1.0, 0.95, 0.6, 1], [0, 130, 0], sprite="ui_star", active=False)
     watchText, _ = text(ids, "Message", "Watch a video to open it", 34, 800, 60, [0, -80, 0])
     open_, _ = button(ids, "OpenButton", "OPEN", 320, 100, [0, -180, 0], calls(w["id"], "OnClick", "OnRewardedClick"),
                       GREEN)
@@ -294,11 +310,12 @@ def lootbox_window(ids):
                         GREEN)
     collectUI = obj(ids, "CollectPanel", [rect(ids, 900, 260)], [collect], active=False)
     close, _ = button(ids, "CloseButton", "X", 90, 90, [440, 320, 0], calls(w["id"], "OnClick", "OnClose"), GREY)
-    ask = obj(ids, "AskPanel", [rect(ids, 1000, 760)], [title, rewards, watchUI, collectUI, close])
+    ask = obj(ids, "AskPanel", [rect(ids, 1000, 760)], [title, rewards, chest, flash, watchUI, collectUI, close])
     contUI = obj(ids, "ContinuePanel", [rect(ids, 1000, 760)], active=False)
     o["children"] = [ask, contUI]
     w["fields"] = {"askUI": ask["id"], "continueUI": contUI["id"], "askWatchUI": watchUI["id"],
-                   "askCollectUI": collectUI["id"], "rewardUI": entities}
+                   "askCollectUI": collectUI["id"], "rewardUI": entities, "chest": chest["id"], "chestLid": lid["id"],
+                   "chestFlash": flash["id"]}
     return o, w
 
 

@@ -178,6 +178,11 @@ bool Autopilot::HandleWindows(engine::World& world) {
         if (button) ++m_counters.revivesTaken;
         else if ((button = ButtonCalling(root, {"DoNotRevive", "OnClose"}))) ++m_counters.revivesDeclined;
     } else if (type == "UIIngameOpenLootbox") {
+        // A box that is opening is watched to its end: its collect button comes last.
+        if (const auto* box = dynamic_cast<const UIIngameOpenLootbox*>(open); box && box->IsOpening()) {
+            m_windowSeenStep = m_steps;
+            return true;
+        }
         button = ButtonCalling(root, {"OnCollect", "OnRewardedClick", "OnClose"});
     } else if (openKnown->levelEnd) {
         // The rating prompt first, then the box the win window offers, then the chosen way on.

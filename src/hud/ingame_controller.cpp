@@ -19,6 +19,7 @@
 #include "platform/scene/world.h"
 #include "screens/screen_seams.h"
 #include "platform/time/sequence.h"
+#include "platform/time/time.h"
 #include "platform/ui/text_format.h"
 
 namespace {
@@ -93,6 +94,10 @@ void UIIngameController::OnDisable() { m_monsterConnection.Reset(); }
 
 void UIIngameController::Start() {
     UpdateUserControl();
+    m_radsFlight.drawn = RadsFlight::WorldDraws();
+    m_radsFlight.canvasRoot = engine::Ref<engine::GameObject>(gameObject());
+    m_radsFlight.counter = coinsText;
+    m_radsFlight.onLanded = [this] { UpdateCoins(); }; // the flight lives and dies with this HUD
 
     const GameManager* game = GameManager::Instance();
     engine::SetActiveIfPresent(fpsCounter.get(), engine::kDevelopmentBuild || (game && game->cheatMode));
@@ -142,10 +147,15 @@ void UIIngameController::UpdateHP() {
     }
 }
 
+void UIIngameController::Update() { m_radsFlight.Step(engine::Time::unscaledDeltaTime()); }
+
+void UIIngameController::RadsFlyFrom(const glm::vec3& worldPosition, int amount) { m_radsFlight.Launch(worldPosition, amount); }
+
 void UIIngameController::UpdateCoins() {
     engine::Text* text = coinsText.get();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
-    if (text && data) text->text = std::to_string(data->coinCount);
+    // Rads still flying to the counter are counted when they land.
+    if (text && data) text->text = std::to_string(data->coinCount - std::min(m_radsFlight.inFlight(), data->coinCount));
 }
 
 void UIIngameController::UpdateRageButton() {

@@ -58,6 +58,10 @@ public:
     engine::Ref<engine::Text> bossName;           // optional: the boss's name over its bar
 
     void RefreshUI();
+    // Rads caught at `worldPosition` fly to the rads counter (drawn runs only); the counter takes
+    // them as they land. Call after adding them to the saved count, before UpdateCoins().
+    void RadsFlyFrom(const glm::vec3& worldPosition, int amount);
+    RadsFlight& radsFlight() { return m_radsFlight; }
     void UpdateHP() override;
     void UpdateCoins() override;
     bool IsLootboxOfferShown() const override;
@@ -105,6 +109,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override; // steps the rads flying to the counter
 
 private:
     engine::Text* CountText(const engine::Button* button) const;
@@ -112,4 +117,5 @@ private:
     bool isButtonsPressed = false;
     engine::Ref<engine::Component> m_playerControl;
     engine::Connection m_monsterConnection;
+    RadsFlight m_radsFlight;
 };

@@ -94,7 +94,10 @@ void BonusCollector::CollectBonus() {
     if (PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) data->coinCount = SaturatingAdd(data->coinCount, 1);
     LevelDataClass::radCollected() = SaturatingAdd(LevelDataClass::radCollected(), 1);
     if (LevelManager* session = LevelManager::InstanceOrNull()) session->OnCrashed(LevelTaskType::Radiation);
-    if (UIIngameController* hud = Hud()) hud->UpdateCoins();
+    if (UIIngameController* hud = Hud()) {
+        hud->RadsFlyFrom(transform().position(), 1);
+        hud->UpdateCoins();
+    }
     Remove();
 }
 

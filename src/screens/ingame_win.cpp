@@ -9,9 +9,13 @@
 #include "platform/app/build_info.h"
 #include "platform/log/log.h"
 #include "platform/scene/enum_names.h"
+#include "platform/scene/world.h"
+#include "platform/time/tween.h"
+#include "platform/ui/rect_transform.h"
 #include "services/ad_manager.h"
 #include "services/game_analytics.h"
 #include "services/game_services.h"
+#include "screens/reward_window_links.h"
 #include "screens/task_stat_widget.h"
 
 namespace {
@@ -64,6 +68,20 @@ LevelTask EnemiesTask(const Level& level) {
     return task;
 }
 
+constexpr float kStarDropScale = 2.2f; // a star starts this large and bounces down to its size
+constexpr const char* kStarSound = "CoinCollected";
+
+// A tween on real time: the window holds the game clock.
+void RealTimeTween(engine::GameObject* target, float duration, engine::Ease ease, std::function<void(float)> apply) {
+    engine::World* world = engine::World::Current();
+    if (!world || !target) return;
+    world->tweens().Start({engine::Ref<engine::GameObject>(target).handle(), duration, 0.0f, ease, true, std::move(apply), {}});
+}
+
+void SetScale(const engine::Ref<engine::GameObject>& object, float scale) {
+    if (engine::GameObject* o = object.get()) o->transform().SetLocalScale(glm::vec3(scale, scale, 1.0f));
+}
+
 IIngameUI* LevelHud() {
     GameManager* game = GameManager::Instance();
     return game ? game->IngameUI() : nullptr;
@@ -84,6 +102,7 @@ void UIIngameWin::OnEnable() {
 void UIIngameWin::OnDisable() {
     m_videoClosed.Reset();
     m_videoFinished.Reset();
+    if (m_revealing) EndReveal(); // closed mid-show: the sheet stays whole for a later opening
 }
 
 void UIIngameWin::Show(const std::string& source) {
@@ -111,8 +130,14 @@ void UIIngameWin::Show(const std::string& source) {
     }
 
     SettleResult(source);
+    const bool firstShow = !m_rewardsBooked;
     FillTasks();
     UIBaseWindow::Show();
+    // The show plays once, when the sheet is booked; a later opening shows the end state.
+    if (firstShow && IsActive()) {
+        BeginReveal();
+        StartSequence(Reveal());
+    }
     onShown().Raise(*this);
 }
 
@@ -253,6 +278,98 @@ void UIIngameWin::FillTaskRow(int& taskWidgetIdx, const LevelTask& task, int tas
     engine::SetActiveIfPresent(row->starImage.get(), star);
     SetText(row->taskText, text);
     SetText(row->incomeText, std::to_string(met ? task.GetReward() : 0));
+}
+
+void UIIngameWin::BeginReveal() {
+    m_revealing = true;
+    m_starsRevealed = 0;
+    m_revealStars.clear();
+    for (const auto& ref : taskWidgets) {
+        UITaskStatWidget* row = ref.get();
+        engine::GameObject* star = row ? row->starImage.get() : nullptr;
+        if (!star || !row->gameObject()->activeSelf() || !star->activeSelf()) continue;
+        star->SetActive(false);
+        m_revealStars.emplace_back(star);
+    }
+    SetText(totalText, "0");
+
+    m_heldButtons.clear();
+    for (engine::Button* button : gameObject()->GetComponentsInChildren<engine::Button>(true)) {
+        m_heldButtons.emplace_back(engine::Ref<engine::Button>(button), button->interactable);
+        button->interactable = false;
+    }
+
+    engine::GameObject* catcher = m_skipCatcher.get();
+    if (!catcher) {
+        catcher = engine::CreateGameObject("RevealSkip", gameObject());
+        auto* rect = catcher->AddComponent<engine::RectTransform>();
+        rect->anchorMin = {0.0f, 0.0f};
+        rect->anchorMax = {1.0f, 1.0f};
+        rect->sizeDelta = {0.0f, 0.0f};
+        catcher->AddComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.0f};
+        auto* skip = catcher->AddComponent<engine::Button>();
+        const engine::Ref<UIIngameWin> self(this);
+        skip->onClick.AddListener([self] {
+            if (UIIngameWin* window = self.get()) window->SkipReveal();
+        });
+        m_skipCatcher = engine::Ref<engine::GameObject>(catcher);
+    }
+    catcher->SetActive(true);
+    catcher->transform().SetSiblingIndex(gameObject()->transform().childCount() - 1);
+}
+
+engine::Sequence UIIngameWin::Reveal() {
+    co_await engine::WaitSecondsRealtime{kRevealDelay};
+    while (m_revealing && m_starsRevealed < static_cast<int>(m_revealStars.size())) {
+        DropStar(m_revealStars[static_cast<size_t>(m_starsRevealed)].get());
+        ++m_starsRevealed;
+        co_await engine::WaitSecondsRealtime{kStarInterval};
+    }
+    if (!m_revealing) co_return;
+    const int total = m_rewardTotal;
+    if (total <= 0) {
+        EndReveal();
+        co_return;
+    }
+    const engine::Ref<engine::Text> label = totalText;
+    if (engine::Text* text = label.get())
+        RealTimeTween(text->gameObject(), kCountUpSeconds, engine::Ease::OutQuad, [label, total](float e) {
+            SetText(label, std::to_string(static_cast<int>(static_cast<float>(total) * e + 0.5f)));
+        });
+    co_await engine::WaitSecondsRealtime{kCountUpSeconds};
+    if (m_revealing) EndReveal();
+}
+
+void UIIngameWin::DropStar(engine::GameObject* star) {
+    if (!star) return;
+    star->SetActive(true);
+    const engine::Ref<engine::GameObject> ref(star);
+    SetScale(ref, kStarDropScale);
+    RealTimeTween(star, kStarBounce, engine::Ease::OutBack,
+                  [ref](float e) { SetScale(ref, kStarDropScale + (1.0f - kStarDropScale) * e); });
+    PlayShowSound(kStarSound);
+}
+
+void UIIngameWin::SkipReveal() {
+    if (m_revealing) EndReveal();
+}
+
+void UIIngameWin::EndReveal() {
+    m_revealing = false;
+    for (const auto& star : m_revealStars) {
+        if (engine::GameObject* s = star.get()) {
+            engine::Tween::KillAll(engine::Ref<engine::GameObject>(s).handle());
+            s->SetActive(true);
+        }
+        SetScale(star, 1.0f);
+    }
+    m_starsRevealed = static_cast<int>(m_revealStars.size());
+    if (engine::Text* text = totalText.get()) engine::Tween::KillAll(engine::Ref<engine::GameObject>(text->gameObject()).handle());
+    SetText(totalText, std::to_string(m_rewardTotal));
+    for (auto& [button, interactable] : m_heldButtons)
+        if (engine::Button* b = button.get()) b->interactable = interactable;
+    m_heldButtons.clear();
+    engine::SetActiveIfPresent(m_skipCatcher.get(), false);
 }
 
 void UIIngameWin::OnClickX3() {

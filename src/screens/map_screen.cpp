@@ -5,10 +5,13 @@
 #include <fmt/format.h>
 
 #include "core/base_window.h"
+#include "core/daily_rewards.h"
 #include "core/game_manager.h"
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
+#include "platform/io/clock.h"
 #include "platform/log/log.h"
+#include "platform/scene/world.h"
 #include "platform/scene/scene_file.h"
 #include "platform/time/time.h"
 #include "platform/ui/canvas.h"
@@ -30,6 +33,11 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { engin
 void ShowParent(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.get()) engine::SetActiveIfPresent(o->parentObject(), shown);
 }
+
+// The local day the daily reward last opened itself in this run (none yet: -1).
+struct DailyOfferRun {
+    int64_t lastOfferDay = -1;
+};
 
 // Stars of a mode on the map: the first four task slots and the enemy star.
 int ModeStars(const std::array<bool, 5>& tasks, bool enemy) {
@@ -91,6 +99,31 @@ void UIMapScreen::Start() {
     SetShown(cheatButton, false);
     UpdateUI();
     StartSequence(MonsterUnlock());
+    StartSequence(DailyRewardOffer());
+}
+
+engine::Sequence UIMapScreen::DailyRewardOffer() {
+    co_await engine::WaitSecondsRealtime{kDailyOfferDelay};
+    // A new monster's message comes first: the calendar waits for it to be closed.
+    co_await engine::WaitUntil{[this] {
+        const auto* message = uiMessage.get();
+        return !message || !message->gameObject()->activeInHierarchy();
+    }};
+    OfferDailyReward();
+}
+
+bool UIMapScreen::OfferDailyReward() {
+    const PersistentDataManager* data = PersistentDataManager::Instance();
+    UIDailyReward* window = engine::FindObjectOfType<UIDailyReward>(true);
+    if (!data || !window || window->IsActive()) return false;
+    const engine::DateTime now = engine::Clock::LocalNow();
+    const int64_t today = now.LocalTicks() / engine::kTicksPerDay;
+    int64_t& lastOfferDay = engine::CurrentContext<DailyOfferRun>().lastOfferDay;
+    if (lastOfferDay == today || !DailyRewardController::IsRewardAvailable(data->dailyReward, now)) return false;
+    if (UIBaseWindow::TimeStoppedCount() > 0) return false; // never over a window the player opened
+    lastOfferDay = today;
+    window->Show();
+    return true;
 }
 
 engine::Sequence UIMapScreen::MonsterUnlock() {

@@ -63,6 +63,13 @@ public:
 
     const std::vector<engine::Ref<UILevelButtonWidget>>& buttons() const { return levelButtons; }
 
+    // Real seconds after the map starts before the daily reward opens itself (after the new-monster
+    // check at 0.3 s, so a message that comes goes first).
+    static constexpr float kDailyOfferDelay = 0.5f;
+    // Opens the calendar by itself on the first map visit of a local day (once a run per day) when its
+    // reward is ready and nothing else is open; true when it opened.
+    bool OfferDailyReward();
+
     // IMapScreen
     void UpdateRads() override { UpdateCash(); }
     void ShowNotEnoughRads() override;
@@ -74,6 +81,7 @@ protected:
 
 private:
     engine::Sequence MonsterUnlock();
+    engine::Sequence DailyRewardOffer();
 
     std::vector<engine::Ref<UILevelButtonWidget>> levelButtons;
     engine::Connection m_shopOperation;

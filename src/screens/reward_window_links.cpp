@@ -3,6 +3,8 @@
 #include "core/core_seams.h"
 #include "core/game_manager.h"
 #include "platform/scene/seam.h"
+#include "platform/time/random.h"
+#include "sound/sound_manager.h"
 
 namespace {
 const engine::Seam<IRewardWindowHost> kHost{"level interface"};
@@ -22,3 +24,9 @@ IMonsterBodyStatus* PlayerBodyStatus() {
 }
 
 IMonsterBodyControl* PlayerBodyControl() { return dynamic_cast<IMonsterBodyControl*>(PlayerBodyStatus()); }
+
+void PlayShowSound(const std::string& soundName) {
+    const engine::RandomSource before = engine::Random::Global();
+    PlaySound(soundName);
+    engine::Random::Global() = before;
+}

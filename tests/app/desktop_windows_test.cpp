@@ -166,9 +166,9 @@ TEST_F(DesktopWindowsTest, TheLootboxRowsShowTheirPictures) {
                                             rewards + "RewardSpecialAbility/Icon", rewards + "RewardHeart/Icon",
                                             rewards + "RewardRevive/Icon"};
     const std::vector<Box> boxes = Shoot(options, [](engine::World& world, int64_t frame) {
-        if (frame != 10) return;
         auto* window = world.FindObjectOfType<UIIngameOpenLootbox>(true);
-        if (!window) return;
+        if (frame == 11 && window) window->SkipOpening(); // the rows as they stand once the box is open
+        if (frame != 10 || !window) return;
         Lootbox box;
         box.lootboxType = LootboxType::CollectOnly;
         for (BonusType type : {BonusType::Radiation, BonusType::Rage, BonusType::SpecialAbility, BonusType::Heart, BonusType::Revive})

@@ -14,6 +14,7 @@
 #include "core/level_session.h"
 #include "core/persistent_data_manager.h"
 #include "core/saved_state.h"
+#include "platform/io/clock.h"
 #include "platform/io/data_folder.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
@@ -105,6 +106,8 @@ TEST_F(MapPilotTest, APlanTheMapRefusesIsReportedNotForced) {
         {{.level = 1, .mode = LevelModeEnum::normal, .shop = false, .unlock = true}, "level 2 is locked and could not be bought"},
         {{.level = 99, .mode = LevelModeEnum::normal, .shop = false}, "the button of level 100 is not shown or not open"},
     };
+    // Today's reward taken already: the calendar does not open itself and the pilot collects nothing.
+    Data().dailyReward.lastRewardClaimedTime = engine::FormatRoundTrip(engine::Clock::LocalNow());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
         Data().coinCount = 500;

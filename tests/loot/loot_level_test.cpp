@@ -153,8 +153,11 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
         ASSERT_TRUE(TickUntil([&] { return window->displayCollect(); }, 1200));
         Tick();
     }
-    engine::GameObject* collect = engine::FindGameObject("CollectButton");
-    ASSERT_TRUE(collect && collect->activeInHierarchy());
+    engine::GameObject* collect = nullptr;
+    ASSERT_TRUE(TickUntil([&] { // the box shakes and opens, its rows pop in, then the button comes
+        collect = engine::FindGameObject("CollectButton");
+        return collect && collect->activeInHierarchy();
+    }, 600));
     collect->GetComponent<engine::Button>()->Press();
     EXPECT_FALSE(window->IsActive());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);

@@ -32,6 +32,11 @@ protected:
         Session().ResetStats();
         for (auto [type, n] : counts) Session().stats[static_cast<size_t>(type)] = n;
     }
+    // Opens the window and lets its show (stars, count-up) jump to its end state.
+    void Open(const std::string& source) {
+        win.window->Show(source);
+        win.window->SkipReveal();
+    }
     std::string ReadStateFile() const {
         std::ifstream in(root / "data" / "state.json", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -53,7 +58,7 @@ TEST_F(WinWindowTest, AllTasksMetInHardModePaysTheHardRewardsTheEnemiesTaskAndTh
     LevelDataClass::enemiesDestroyed() = 4;
     Data().coinCount = 1000;
 
-    win.window->Show("Timer");
+    Open("Timer");
     EXPECT_TRUE(win.window->IsActive());
     EXPECT_TRUE(win.window->isWin);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Crash 30 Buildings | 15 done star", "Crash 8 Cars | 25 done star",
@@ -78,7 +83,7 @@ TEST_F(WinWindowTest, MissedTasksPayNothingButKeepAStarEarnedBeforeAndSpareRowsH
     LevelDataClass::enemiesCount() = 4;
     LevelDataClass::enemiesDestroyed() = 1;
 
-    win.window->Show("DoDamage Player");
+    Open("DoDamage Player");
     EXPECT_FALSE(win.window->isWin);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Crash 20 Buildings | 0", "Crash 5 Cars | 0 star", "Eliminate 4 Enemies | 0"}));
     EXPECT_EQ(win.window->totalText->text, "0");
@@ -90,7 +95,7 @@ TEST_F(WinWindowTest, BossLevelShowsNeitherTheEnemiesRowNorTheBonus) {
     Play(2, LevelModeEnum::normal, {{LevelTaskType::Boss, 1}});
     SetBoss(0.0f, 500.0f);
 
-    win.window->Show("DoDamage Boss");
+    Open("DoDamage Boss");
     EXPECT_TRUE(win.window->isWin);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Eliminate Boss | 70 done star"}));
     EXPECT_EQ(win.window->rewardTotal(), 70);
@@ -99,7 +104,7 @@ TEST_F(WinWindowTest, BossLevelShowsNeitherTheEnemiesRowNorTheBonus) {
 TEST_F(WinWindowTest, FirstLevelOffersFiveHundredRadsAndNamesItsRadiationTaskCompleteLevel) {
     SetUpLevels();
     Play(0, LevelModeEnum::normal, {});
-    win.window->Show("Timer");
+    Open("Timer");
     EXPECT_EQ(win.x3Label->text, "+500");
     EXPECT_EQ(win.window->x3reward(), 500);
     EXPECT_TRUE(win.window->x3Button->interactable);
@@ -120,7 +125,7 @@ TEST_F(WinWindowTest, RowTextsByTaskKind) {
         {LevelTaskType::Radiation, 0, "Collect Radiation"},    {LevelTaskType::TrainCars, 4, "Crash 4 TrainCars"},
         {LevelTaskType::Boss, 1, "Eliminate Boss"},            {LevelTaskType::Pumpkin, 2, " 2 Pumpkin"},
     };
-    win.window->Show("Timer");
+    Open("Timer");
     for (const Case& c : cases) {
         engine::LogCapture log;
         LevelTask task;
@@ -138,7 +143,7 @@ TEST_F(WinWindowTest, FreeModeShowsNoSheetAndGoesBackToTheMap) {
     SetUpLevels();
     Play(1, LevelModeEnum::free, {{LevelTaskType::Buildings, 100}});
     Data().coinCount = 10;
-    win.window->Show("Timer");
+    Open("Timer");
     EXPECT_FALSE(win.window->IsActive());
     EXPECT_EQ(Data().coinCount, 10);
     EXPECT_EQ(world->sceneManager().pendingScene(), "MenuMap");
@@ -155,7 +160,7 @@ TEST_F(WinWindowTest, RatingPromptNeedsMoreThanTwentyRadsAndIsAskedOnce) {
 
     for (const int rads : {20, 21, 21}) {
         LevelDataClass::radCollected() = rads;
-        win.window->Show("Timer");
+        Open("Timer");
         win.window->Hide();
     }
     EXPECT_TRUE(win.rateUs->activeSelf());
@@ -191,7 +196,7 @@ TEST_F(WinWindowTest, AnEmptyTaskSlotEarnsNothingAndIsNoPartOfEveryTaskMet) {
         Play(3, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}, {LevelTaskType::Cars, c.cars}});
         LevelDataClass::enemiesCount() = 1;
         Data().coinCount = 0;
-        win.window->Show("Timer");
+        Open("Timer");
         EXPECT_EQ(RowTexts(), c.rows);
         EXPECT_EQ(win.window->rewardTotal(), c.total);
         EXPECT_EQ(Data().coinCount, c.total);
@@ -208,12 +213,12 @@ TEST_F(WinWindowTest, ShowingTheWindowTwiceInOneLevelPaysOnce) {
     LevelDataClass::enemiesCount() = 1;
     LevelDataClass::enemiesDestroyed() = 1;
     Data().coinCount = 0;
-    win.window->Show("Timer");
+    Open("Timer");
     ASSERT_EQ(Data().coinCount, 10 + 20 + 30 + 100);
     const std::vector<std::string> sheet = RowTexts();
     win.window->Hide();
 
-    win.window->Show("Timer");
+    Open("Timer");
     EXPECT_EQ(Data().coinCount, 160);
     EXPECT_EQ(win.window->rewardTotal(), 160);
     EXPECT_EQ(win.window->totalText->text, "160");
@@ -232,7 +237,7 @@ TEST_F(WinWindowTest, RewardsOnAHugeSavedCountStopAtTheLargest) {
     LevelDataClass::enemiesCount() = 1;
     LevelDataClass::enemiesDestroyed() = 1;
     Data().coinCount = 2147483600;
-    win.window->Show("Timer");
+    Open("Timer");
     EXPECT_EQ(Data().coinCount, std::numeric_limits<int32_t>::max());
     EXPECT_NE(ReadStateFile().find("\"coinCount\":2147483647"), std::string::npos);
 
@@ -252,7 +257,7 @@ protected:
         Play(1, LevelModeEnum::normal, {{LevelTaskType::Buildings, 20}});
         LevelDataClass::enemiesCount() = 1; // not destroyed: only the buildings task pays
         Data().coinCount = 0;
-        win.window->Show("Timer"); // pays 10; the offer is worth 20 more
+        Open("Timer"); // pays 10; the offer is worth 20 more
         ASSERT_EQ(Data().coinCount, 10);
     }
     void FinishVideo(bool finished) {

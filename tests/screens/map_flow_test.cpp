@@ -41,6 +41,7 @@ constexpr const char* kWindows = "MapScreen/Windows/";
 TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {
     Start("MenuMap");
     Frames(30);
+    ASSERT_TRUE(CloseDailyOffer());
     UIMapScreen* map = engine::FindObjectOfType<UIMapScreen>();
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->buttons().size(), test_support::ShippedLevels().size());
@@ -75,6 +76,7 @@ TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {
         Frames(1);
     }
     ASSERT_TRUE(ended);
+    ASSERT_NE(Click("IngameUI/WinWindow/MapButton"), nullptr); // the first press skips the window's show
     ASSERT_NE(Click("IngameUI/WinWindow/MapButton"), nullptr);
     ASSERT_TRUE(RunUntilScene("MenuMap"));
     Frames(30);
@@ -95,6 +97,7 @@ TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {
 TEST_F(MapFlowTest, BuyAnUpgradeAndAMonsterAndCollectTheDailyReward) {
     Start("MenuMap");
     Frames(30);
+    ASSERT_TRUE(CloseDailyOffer());
     // Rads and the second monster's stars, as earlier levels would have left them.
     Data().coinCount = 20000;
     Data().persistentMonsterData.at(1).unlocked = true;

@@ -44,6 +44,11 @@ protected:
         throw std::logic_error("no row");
     }
     bool RowShown(BonusType kind) const { return Row(kind).ui->activeSelf(); }
+    // Lets an opening box play its show (shake, burst, rows) to the end.
+    void FinishOpening() {
+        for (int i = 0; i < 600 && window->IsOpening(); ++i) Frame();
+        ASSERT_FALSE(window->IsOpening());
+    }
     // Opened during play, as the HUD's button does.
     void Open(const Lootbox& box) {
         window->lootbox = box;
@@ -108,6 +113,7 @@ TEST_F(OpenLootboxTest, CollectOnlyBoxPaysItsRowsAtOnce) {
     Open(Box(LootboxType::CollectOnly, {{BonusType::Radiation, 100, 100}, {BonusType::Rage, 2, 2},
                                         {BonusType::SpecialAbility, 3, 3}, {BonusType::Heart, 1, 1},
                                         {BonusType::Revive, 4, 4}}));
+    FinishOpening();
     EXPECT_TRUE(askCollect->activeSelf());
     EXPECT_FALSE(askWatch->activeSelf());
     window->OnCollect();
@@ -155,11 +161,32 @@ TEST_F(OpenLootboxTest, OrdinaryBoxOpensOnlyForItsOwnWatchedVideo) {
         }
         EndVideo(c.watched);
         Frame();
+        FinishOpening();
         EXPECT_EQ(askCollect->activeSelf(), c.opened);
         EXPECT_EQ(window->IsActive(), c.opened || c.otherWindowsVideo);
         if (window->IsActive()) window->OnCollect();
         EXPECT_EQ(Data().coinCount, c.opened ? 150 : 0);
     }
+}
+
+// A press on the close button while a watched box is opening skips to its rewards: the box is not
+// thrown away unpaid.
+TEST_F(OpenLootboxTest, ClosingDuringTheOpeningSkipsToTheRewardsAndKeepsThem) {
+    MakeLootboxWindow({BonusType::Radiation});
+    Data().coinCount = 0;
+    Open(Box(LootboxType::Gold, {{BonusType::Radiation, 100, 100}}));
+    window->OnRewardedClick();
+    EndVideo(true);
+    Frame();
+    ASSERT_TRUE(window->IsOpening());
+    EXPECT_FALSE(askCollect->activeSelf());
+    window->OnClose();
+    EXPECT_TRUE(window->IsActive());
+    EXPECT_FALSE(window->IsOpening());
+    EXPECT_EQ(window->RowsShown(), 1);
+    EXPECT_TRUE(askCollect->activeSelf());
+    window->OnCollect();
+    EXPECT_EQ(Data().coinCount, 150);
 }
 
 TEST_F(OpenLootboxTest, WithoutAVideoTheBoxIsOfferedAgain) {

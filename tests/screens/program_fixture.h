@@ -66,6 +66,13 @@ public: // the helpers are used by tables of cases too
         return ui ? ui->ClickPath(path) : nullptr;
     }
     engine::GameObject* Find(const std::string& path) { return engine::FindObjectByPath(*world, path); }
+    // On a day's first map visit with the reward ready the calendar opens itself; the player closes it.
+    bool CloseDailyOffer() {
+        const std::string daily = "MapScreen/Windows/DailyRewardWindow";
+        for (int i = 0; i < 60 && !Shown(daily); ++i) Frames(1);
+        if (!Shown(daily)) return false;
+        return Click(daily + "/Panel/CloseButton") != nullptr && !Shown(daily);
+    }
     bool Shown(const std::string& path) {
         engine::GameObject* o = Find(path);
         return o && o->activeInHierarchy();

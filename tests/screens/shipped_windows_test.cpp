@@ -43,6 +43,7 @@ public:
     void OpenMap() {
         Start("MenuMap");
         Frames(30);
+        CloseDailyOffer();
     }
 };
 

@@ -30,6 +30,11 @@
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "screens/ingame_win.h"
+#include "screens/open_lootbox.h"
+#include "services/ad_manager.h"
+#include "platform/scene/assets.h"
+#include "core/daily_rewards.h"
+#include "core/saved_state.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -192,7 +197,25 @@ std::vector<Shot> Shots() {
         player->transform().SetRotation(glm::quatLookAt(glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     };
     shots.push_back(wade);
-    shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
+    // The map once the player has closed the calendar that opened itself over it.
+    auto closeDaily = [](engine::World& world) {
+        if (UIDailyReward* daily = world.FindObjectOfType<UIDailyReward>(true); daily && daily->IsActive()) daily->Hide();
+    };
+    Shot map{"map", "MenuMap", 1, 90, 0, nullptr};
+    map.stage = [closeDaily](engine::World& world, int left) {
+        if (left < 40) closeDaily(world);
+    };
+    shots.push_back(map);
+    // A fresh player's first map visit of the day: the calendar has opened itself.
+    shots.push_back({"daily_reward_offer", "MenuMap", 1, 90, 0, nullptr});
+    // The banner along the map's bottom, as from the second map visit of a run on.
+    Shot banner{"map_banner", "MenuMap", 1, 150, 0, nullptr};
+    banner.stage = [closeDaily](engine::World& world, int left) {
+        if (left < 100) closeDaily(world);
+        if (left == 40)
+            if (AdManager* ads = AdManager::Instance()) ads->ShowBanner(); // what the map's ShowADBanner does then
+    };
+    shots.push_back(banner);
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
     toast.stage = [](engine::World& world, int left) {
@@ -205,9 +228,52 @@ std::vector<Shot> Shots() {
     win.stage = [](engine::World& world, int left) {
         if (left != 20) return;
         LevelDataClass::enemiesDestroyed() = LevelDataClass::enemiesCount(); // the assault is over: won
-        if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
+        if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) {
+            w->Show("Timer");
+            w->SkipReveal(); // the sheet once its show is over (a press skips to it)
+        }
     };
     shots.push_back(win);
+    // The win window's show under way: stars dropping in, the total not counted yet.
+    Shot stars{"win_stars", "", 1, 140, 0, nullptr};
+    stars.stage = [](engine::World& world, int left) {
+        if (left != 60) return;
+        LevelDataClass::enemiesDestroyed() = LevelDataClass::enemiesCount();
+        if (LevelManager* session = LevelManager::Instance())
+            if (const Level* level = session->GetCurrentLevel())
+                for (const LevelTask& task : level->tasks)
+                    if (task.type != LevelTaskType::None) session->stats[static_cast<size_t>(task.type)] = task.GetCount();
+        if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
+    };
+    shots.push_back(stars);
+    // A lootbox opening: the chest mid-burst, then its rewards popping in.
+    for (const auto& [name, shownFor] : {std::pair<const char*, int>{"lootbox_burst", 50}, {"lootbox_rewards", 100}}) {
+        Shot box{name, "", 1, 120 + shownFor, 0, nullptr};
+        box.stage = [shownFor = shownFor](engine::World& world, int left) {
+            if (left != shownFor) return;
+            auto* window = world.FindObjectOfType<UIIngameOpenLootbox>(true);
+            const Lootbox* gold = engine::Asset<Lootbox>("lootboxes/Gold").get();
+            if (!window || !gold) return;
+            Lootbox box = *gold;
+            box.lootboxType = LootboxType::CollectOnly; // opens at once, no video
+            window->lootbox = box;
+            window->Show();
+        };
+        shots.push_back(box);
+    }
+    // Rads caught near the monster on their way to the counter.
+    Shot rads{"rads_flight", "", 2, 160, 0, nullptr};
+    rads.stage = [](engine::World&, int left) {
+        if (left > 30 || left % 5 != 0) return;
+        UIIngameController* hud = UIIngameController::Find();
+        PlayerColliderScript* body = MonsterSelector::GetColliderScript();
+        PersistentDataManager* saved = PersistentDataManager::InstanceOrNull();
+        if (!hud || !body || !saved) return;
+        saved->coinCount = SaturatingAdd(saved->coinCount, 1); // a pick-up's catch, as BonusCollector books it
+        hud->RadsFlyFrom(body->transform().position() + glm::vec3(0.0f, 2.0f, 0.0f), 1);
+        hud->UpdateCoins();
+    };
+    shots.push_back(rads);
     return shots;
 }
 

@@ -69,6 +69,7 @@ struct DesktopSession::Impl {
     SdlInputTranslator translator;
     LocalAdNetwork* ads = nullptr;
     std::optional<LocalAdShow> advert;
+    LocalBannerState banner;
     float frameSeconds = 1.0f / 60.0f;
 
     void UpdateSurfaceSize() {
@@ -160,6 +161,7 @@ void DesktopSession::InstallDevices(World& world) {
     Impl* impl = m.get();
     m->backend->drawOverlay = [impl](World& w) {
         impl->drawer->SetAdvert(impl->advert ? &*impl->advert : nullptr);
+        impl->drawer->SetBanner(impl->ads ? &impl->banner : nullptr);
         impl->drawer->Draw(w, impl->width, impl->height, impl->frameSeconds);
     };
     if (!world.GetSystem<RenderSystem>()) world.AddSystem<RenderSystem>(std::move(backend));
@@ -207,6 +209,7 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
         if (options.frames >= 0 && result.frames >= options.frames) return false;
         const Clock::time_point start = Clock::now();
         m->advert = m->ads ? m->ads->CurrentShow() : std::nullopt;
+        if (m->ads) m->banner = m->ads->Banner();
         if (m->advert && !loop->advertHadInput && m->input) m->translator.ReleaseAll(*m->input);
         loop->advertHadInput = m->advert.has_value();
         SDL_Event e;

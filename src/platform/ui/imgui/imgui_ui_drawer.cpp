@@ -101,6 +101,7 @@ struct ImGuiUiDrawer::Impl {
     void DrawPlainSlider(const Slider& slider, const Rect& r, float alpha);
     void DrawCheckMark(const Rect& r, float alpha);
     Rect DrawAdvert(const LocalAdShow& show, float width, float height);
+    void DrawBanner(const LocalBannerState& banner, float width, float height);
     ImFont* FontFor(bool bold, bool italic) const { return fonts[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
 };
 
@@ -417,6 +418,20 @@ Rect ImGuiUiDrawer::Impl::DrawAdvert(const LocalAdShow& show, float width, float
     return Rect{a.x, height - b.y, size, size};
 }
 
+// A strip the banner's height (in 720-pixel units, like the panel's text) along the bottom, across the width (the
+// game shows its banner at the bottom only).
+void ImGuiUiDrawer::Impl::DrawBanner(const LocalBannerState& banner, float width, float height) {
+    const float unit = std::min(width, height) / 720.0f;
+    const float h = std::max(static_cast<float>(banner.height), 1.0f) * unit;
+    const ImVec2 a(0.0f, height - h), b(width, height);
+    list->AddRectFilled(a, b, IM_COL32(240, 240, 236, 255));
+    list->AddLine(a, ImVec2(b.x, a.y), IM_COL32(120, 120, 130, 255), 2.0f);
+    const std::string label = "AD  " + (banner.placement.empty() ? std::string("banner") : banner.placement);
+    const float size = h * 0.5f;
+    const ImVec2 extent = fonts[1]->CalcTextSizeA(size, FLT_MAX, 0.0f, label.c_str());
+    list->AddText(fonts[1], size, ImVec2((width - extent.x) * 0.5f, a.y + (h - extent.y) * 0.5f), IM_COL32(60, 60, 70, 255), label.c_str());
+}
+
 // [SECTION] The frame
 
 void ImGuiUiDrawer::Draw(World& world, int width, int height, float deltaSeconds) {
@@ -453,6 +468,7 @@ void ImGuiUiDrawer::Draw(World& world, int width, int height, float deltaSeconds
         for (Graphic* g : graphics) m->DrawGraphic(*g);
     }
     m_closeButton = {};
+    if (m_banner && m_banner->shown) m->DrawBanner(*m_banner, io.DisplaySize.x, io.DisplaySize.y);
     if (m_advert) m_closeButton = m->DrawAdvert(*m_advert, io.DisplaySize.x, io.DisplaySize.y);
 
     ImGui::Render();

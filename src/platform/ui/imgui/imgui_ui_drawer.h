@@ -24,6 +24,7 @@ namespace engine {
 class World;
 class GlRenderBackend;
 struct LocalAdShow;
+struct LocalBannerState;
 
 class ImGuiUiDrawer {
 public:
@@ -38,6 +39,8 @@ public:
 
     // A full-screen advert panel over everything, drawn with the next Draw (nullptr: none).
     void SetAdvert(const LocalAdShow* show) { m_advert = show; }
+    // The banner advert along its edge, under the advert panel (nullptr or not shown: none).
+    void SetBanner(const LocalBannerState* banner) { m_banner = banner; }
     // The advert panel's close button as last drawn (pixels, lower-left origin); empty when none.
     Rect advertCloseButton() const { return m_closeButton; }
 
@@ -45,6 +48,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     const LocalAdShow* m_advert = nullptr;
+    const LocalBannerState* m_banner = nullptr;
     Rect m_closeButton{};
 };
 
