@@ -3,6 +3,7 @@
 
 The layout is authored here (a 1920x1080 canvas that scales to the screen) so the scene can be
 re-made after a merge and read as code: python3 tools/generate_menu_map.py [--check]
+The look (framed panels, pressable buttons, the display font) comes from tools/ui_skin.py.
 The level buttons are made at run time from the one template button, one per level of the game's
 level list, and the "coming soon" button stays last after them; a new level needs nothing here.
 --check changes nothing and exits 1 when the file would change.
@@ -13,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_json import Ids, check_option  # noqa: E402
+from ui_skin import skin_document  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
@@ -30,6 +32,9 @@ SLOT = [0.12, 0.15, 0.19, 1]
 RED = [0.85, 0.18, 0.15, 1]
 GREEN = [0.30, 0.70, 0.30, 1]
 WHITE = [1, 1, 1, 1]
+# The level cards and the gap the path between them crosses.
+CARD_W = 380
+PATH_GAP = 90
 
 
 new_id = Ids(first=1)
@@ -456,14 +461,14 @@ def build():
     # ---- The map itself ----
     top = Obj("TopBar", safe, (0, -70), (0, 140), anchors=((0, 1), (1, 1)))
     rads, _ = image(top, "Rads", PANEL, (360, 90), (230, 0), anchors=((0, 0.5), (0, 0.5)))
-    text(rads, "Caption", "RADS", (120, 90), (-100, 0), font=28, color=GOLD)
-    _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
+    image(rads, "RadsIcon", WHITE, (64, 64), (-125, 0), sprite="ico_task_radiation", raycast=False)
+    _, cash_text = text(rads, "GameCashText", "0", (240, 90), (40, 0), font=44, align="MiddleLeft")
     button(top, "AddRadsButton", "+", [call(shop_id, "OnClick"), call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
-    image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
-    _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
+    image(stars, "StarIcon", WHITE, (64, 64), (-105, 0), sprite="ui_star", raycast=False)
+    _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=44, align="MiddleLeft")
     # Below the counters, so it covers none of them however narrow the screen.
-    title, _ = text(top, "Title", "STOMPVILLE", (520, 70), (0, -105), font=52, color=GOLD)
+    title, _ = text(top, "Title", "STOMPVILLE", (620, 80), (0, -105), font=64, color=GOLD)
     # The hidden cheat button: the title itself, pressed ten times, turns on cheat mode.
     for comp in title.components:
         if comp["type"] == "Text":
@@ -476,30 +481,48 @@ def build():
     button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),
            CARD, anchors=((1, 0.5), (1, 0.5)))
 
-    # The row of levels.
-    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 580), (0, -20), anchors=((0, 0.5), (1, 0.5)))
+    # The row of levels: cards on a way, each with its level's picture, the path on to the next card
+    # and, on the current level, the player's monster standing on it.
+    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 600), (0, -20), anchors=((0, 0.5), (1, 0.5)))
     row = Obj("LevelButtons", scroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
-    row.add("LayoutGroup", axis="Horizontal", spacing=30, paddingLeft=40, paddingRight=40, paddingTop=40, fitContent=True)
+    row.add("LayoutGroup", axis="Horizontal", spacing=PATH_GAP, paddingLeft=40, paddingRight=40, paddingTop=30, fitContent=True)
     scroll_id = scroll.add("ScrollRect", content=row.rect, horizontal=True, vertical=False)
-    lb, _ = image(row, "LevelButton", CARD, (360, 540))
+    lb, _ = image(row, "LevelButton", CARD, (CARD_W, 540))
     lb_btn = lb.add("Button")
     lb_widget = lb.add("UILevelButtonWidget")
-    _, lb_image = image(lb, "LevelImage", GREY, (320, 200), (0, 150), raycast=False)
-    _, lb_text = text(lb, "TextId", "Level 1", (320, 60), (0, 10), font=40)
-    normal = Obj("StarsNormal", lb, (0, -120), (320, 180))
+    # The path: dots across the gap to the next card, at the pictures' height.
+    path = Obj("PathToNext", lb, (CARD_W / 2 + PATH_GAP / 2, 140), (PATH_GAP, 30))
+    for k in range(3):
+        dot, _ = image(path, "Dot%d" % k, GOLD, (18, 18), ((k - 1) * 26, 0), raycast=False)
+        dot.add("RoundedFrame", cornerRadius=9, borderWidth=2, shade=0.2, highlight=0, shadowOffset=[0, -2])
+    _, lb_image = image(lb, "LevelImage", GREY, (CARD_W - 30, 250), (0, 125), raycast=False)
+    _, lb_text = text(lb, "TextId", "Level 1", (CARD_W - 20, 64), (0, -30), font=46)
+    normal = Obj("StarsNormal", lb, (0, -150), (320, 160))
     lb_tiers = stars_rows(normal, 40, 8, y0=50, labels=("NORMAL", "HARD", "INSANE"))
-    lb_hm1, _ = text(lb, "HardOpen", "HARD", (150, 36), (-80, -240), font=24, color=GOLD, active=False)
-    lb_hm2, _ = text(lb, "InsaneOpen", "INSANE", (150, 36), (80, -240), font=24, color=GOLD, active=False)
-    excl, _ = image(lb, "Exclamation", RED, (60, 60), (150, 250), raycast=False)
+    lb_hm1, _ = text(lb, "HardOpen", "HARD", (150, 36), (-80, -245), font=24, color=GOLD, active=False)
+    lb_hm2, _ = text(lb, "InsaneOpen", "INSANE", (150, 36), (80, -245), font=24, color=GOLD, active=False)
+    excl, _ = image(lb, "Exclamation", RED, (60, 60), (CARD_W / 2 - 30, 250), raycast=False)
     text(excl, "Label", "!", (60, 60), font=44)
-    boss, _ = image(lb, "BossIcon", RED, (120, 50), (-110, 250), raycast=False, active=False)
+    boss, _ = image(lb, "BossIcon", RED, (120, 50), (-CARD_W / 2 + 70, 250), raycast=False, active=False)
     text(boss, "Label", "BOSS", (120, 50), font=28)
-    lock, _ = image(lb, "Lock", [0.05, 0.05, 0.08, 0.88], (360, 540))
+    # The player's monster on the current level: its portrait in a gold ring, standing on the picture.
+    marker = Obj("CurrentMarker", lb, (CARD_W / 2 - 70, 95), (140, 170), active=False)
+    ring, _ = image(marker, "Ring", GOLD, (132, 132), (0, 15), raycast=False)
+    ring.add("RoundedFrame", cornerRadius=66, borderWidth=4, borderColor=[0.35, 0.2, 0.0, 1], shade=0.2, highlight=0,
+             shadowOffset=[0, -6])
+    portrait, _ = image(ring, "Portrait", WHITE, (116, 116), raycast=False)
+    portrait.add("RoundedFrame", cornerRadius=58, borderWidth=0, shade=0, highlight=0, shadowOffset=[0, 0])
+    portrait.add("UIImageChanger", place="IcoMonsterPreview")
+    tag, _ = image(marker, "Tag", RED, (110, 40), (0, -62), raycast=False)
+    text(tag, "Label", "YOU", (110, 40), font=28)
+    lock, _ = image(lb, "Lock", [0.04, 0.05, 0.09, 0.95], (CARD_W, 540))
     lock_btn = lock.add("Button")
-    text(lock, "Label", "LOCKED", (320, 80), (0, 60), font=44)
-    _, earned = text(lock, "StarsEarned", "0/", (160, 60), (-80, -40), font=40, align="MiddleRight", color=GOLD)
-    _, needed = text(lock, "StarsNeeded", "0", (160, 60), (80, -40), font=40, align="MiddleLeft", color=GOLD)
-    text(lock, "Hint", "stars to open", (320, 50), (0, -100), font=28)
+    image(lock, "LockIcon", WHITE, (150, 150), (0, 110), sprite="ui_lock", raycast=False)
+    text(lock, "Label", "LOCKED", (320, 70), (0, -15), font=44)
+    _, earned = text(lock, "StarsEarned", "0/", (150, 60), (-55, -95), font=40, align="MiddleRight", color=GOLD)
+    _, needed = text(lock, "StarsNeeded", "0", (100, 60), (70, -95), font=40, align="MiddleLeft", color=GOLD)
+    image(lock, "StarIcon", WHITE, (50, 50), (-10 + 140, -95), sprite="ui_star", raycast=False)
+    text(lock, "Hint", "stars to open", (320, 50), (0, -160), font=28)
     for comp in lb.components:
         if comp["id"] == lb_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnClick")]}
@@ -507,11 +530,17 @@ def build():
             comp["fields"] = {"textId": lb_text, "imgLock": lock.id, "starsNormal": normal.id, "starsTier1": lb_tiers[0],
                               "starsTier2": lb_tiers[1], "starsTier3": lb_tiers[2], "starsHM1": lb_hm1.id,
                               "starsHM2": lb_hm2.id, "starsEarnedText": earned, "starsNeededText": needed,
-                              "exclamationIcon": excl.id, "levelImage": lb_image, "bossIcon": boss.id}
+                              "exclamationIcon": excl.id, "levelImage": lb_image, "bossIcon": boss.id,
+                              "currentMarker": marker.id, "pathToNext": path.id, "pathOpenColor": GOLD, "pathClosedColor": GREY}
     for comp in lock.components:
         if comp["id"] == lock_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnLockedClick")]}
-    soon_btn, _ = image(row, "ComingSoonButton", GREY, (360, 540))
+    # The path and the monster stand beside and over the card: drawn after its other contents.
+    lb.children.remove(path)
+    lb.children.append(path)
+    lb.children.remove(marker)
+    lb.children.append(marker)
+    soon_btn, _ = image(row, "ComingSoonButton", GREY, (CARD_W, 540))
     soon_widget = soon_btn.add("UIComingSoonButtonWidget", windowComingSoon=soon_id)
     soon_btn.add("Button", onClick=[call(soon_widget, "OnClick")])
     text(soon_btn, "Label", "COMING\nSOON", (320, 200), font=48)
@@ -577,7 +606,8 @@ def build():
         if comp["id"] == map_id:
             comp["fields"] = map_fields
 
-    return {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
+    doc = {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
+    return skin_document(doc, new_id)
 
 
 def main(argv):

@@ -150,8 +150,20 @@ void UIMapScreen::UpdateUI() {
 }
 
 void UIMapScreen::UpdateLevelButtons() {
+    std::vector<UILevelButtonWidget*> shown;
     for (const auto& ref : levelButtons)
-        if (UILevelButtonWidget* button = ref.get()) button->UpdateUI();
+        if (UILevelButtonWidget* button = ref.get()) {
+            button->UpdateUI();
+            if (button->gameObject()->activeSelf()) shown.push_back(button);   // hidden boss levels are off the way
+        }
+    size_t current = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (!shown[i]->isLocked()) current = i;
+    m_currentMapLevel = current < shown.size() ? shown[current]->levelId : -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool last = i + 1 == shown.size();
+        shown[i]->ShowOnMap(i == current, !last && !shown[i + 1]->isLocked());
+    }
 }
 
 void UIMapScreen::UpdateCash() {
@@ -224,6 +236,7 @@ void UILevelButtonWidget::UpdateUI() {
     // Open by stars, or open already in the saved state (bought with rads in the locked-level
     // window): a refresh never closes a level again.
     const bool locked = totalStars < shown->unlockStarsCost && !saved.unlocked;
+    m_locked = locked;
     SetShown(imgLock, locked);
     if (engine::Button* button = btn.get()) button->interactable = !locked;
 
@@ -258,6 +271,13 @@ void UILevelButtonWidget::UpdateUI() {
         gameObject()->SetActive(session && session->showBossLevels);
     }
     saved.unlocked = !locked; // written by the next save
+}
+
+void UILevelButtonWidget::ShowOnMap(bool current, bool pathOpen) {
+    SetShown(currentMarker, current);
+    if (engine::GameObject* path = pathToNext.get()) {
+        for (engine::Image* dot : path->GetComponentsInChildren<engine::Image>(true)) dot->color = pathOpen ? pathOpenColor : pathClosedColor;
+    }
 }
 
 void UILevelButtonWidget::OnClick() {
