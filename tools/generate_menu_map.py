@@ -21,7 +21,7 @@ OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
 
 # Colours of the map.
 BG = [0.09, 0.13, 0.18, 1]
-PANEL = [0.16, 0.21, 0.28, 0.96]
+PANEL = [0.16, 0.21, 0.28, 1]
 CARD = [0.22, 0.30, 0.38, 1]
 BUTTON = [0.95, 0.55, 0.12, 1]
 BUTTON2 = [0.25, 0.55, 0.80, 1]
@@ -203,7 +203,8 @@ def build():
     map_fields = {}
     objects.append(root)
 
-    image(root, "Background", BG, anchors=STRETCH, size=(0, 0), raycast=False)
+    background, _ = image(root, "Background", BG, anchors=STRETCH, size=(0, 0), raycast=False)
+    background.add("Gradient2", GradientType="Vertical", StartColor=[0.15, 0.25, 0.33, 1], EndColor=[0.05, 0.08, 0.12, 1])
     safe = Obj("SafeArea", root, anchors=STRETCH, size=(0, 0))
     safe.add("SetCanvasBounds")
 
@@ -279,16 +280,19 @@ def build():
     free_btn, _, _ = button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
     # Free play is bought once per level: until then its button is covered by the one that buys it.
     free_lock, _, _ = button(free_btn, "FreeLocker", "", [call(play_id, "OnClick"), call(play_id, "UnlockPressed")], (270, 110),
-                             color=[0.1, 0.1, 0.1, 0.9])
+                             color=[0.12, 0.12, 0.15, 1])
     text(free_lock, "Caption", "BUY FREE PLAY", (260, 40), (0, 24), font=26)
     _, free_price = text(free_lock, "Price", "0 RADS", (260, 44), (0, -22), font=32, color=GOLD)
     button(modes, "NormalButton", "NORMAL", [call(play_id, "OnClick"), call(play_id, "LevelStart")], (270, 110), (-155, 0))
     hard1, _, _ = button(modes, "Hard1Button", "HARD", [call(play_id, "OnClick"), call(play_id, "LevelStartHard1")], (270, 110), (155, 0), RED)
     hard2, _, _ = button(modes, "Hard2Button", "INSANE", [call(play_id, "OnClick"), call(play_id, "LevelStartHard2")], (270, 110), (465, 0), RED)
-    lock1, _ = image(hard1, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
-    text(lock1, "Label", "LOCKED", (270, 110), font=30)
-    lock2, _ = image(hard2, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
-    text(lock2, "Label", "LOCKED", (270, 110), font=30)
+    lockers = []
+    for mode in (hard1, hard2):
+        locker, _ = image(mode, "Locker", [0.2, 0.1, 0.1, 1], (270, 110))
+        image(locker, "LockIcon", WHITE, (56, 56), (-90, 0), sprite="ui_lock", raycast=False)
+        text(locker, "Label", "LOCKED", (180, 110), (30, 0), font=30)
+        lockers.append(locker)
+    lock1, lock2 = lockers
     h1text, _ = text(modes, "Hard1Text", "earn every normal star", (300, 40), (155, -85), font=22, active=False)
     h2text, _ = text(modes, "Hard2Text", "earn every hard star", (300, 40), (465, -85), font=22, active=False)
     hm1, _ = text(pl_panel, "HardOpen", "HARD OPEN", (220, 40), (420, 200), font=26, color=GOLD, active=False)
@@ -515,13 +519,13 @@ def build():
     portrait.add("UIImageChanger", place="IcoMonsterPreview")
     tag, _ = image(marker, "Tag", RED, (110, 40), (0, -62), raycast=False)
     text(tag, "Label", "YOU", (110, 40), font=28)
-    lock, _ = image(lb, "Lock", [0.04, 0.05, 0.09, 0.95], (CARD_W, 540))
+    lock, _ = image(lb, "Lock", [0.05, 0.06, 0.10, 1], (CARD_W, 540))
     lock_btn = lock.add("Button")
     image(lock, "LockIcon", WHITE, (150, 150), (0, 110), sprite="ui_lock", raycast=False)
     text(lock, "Label", "LOCKED", (320, 70), (0, -15), font=44)
     _, earned = text(lock, "StarsEarned", "0/", (150, 60), (-55, -95), font=40, align="MiddleRight", color=GOLD)
     _, needed = text(lock, "StarsNeeded", "0", (100, 60), (70, -95), font=40, align="MiddleLeft", color=GOLD)
-    image(lock, "StarIcon", WHITE, (50, 50), (-10 + 140, -95), sprite="ui_star", raycast=False)
+    image(lock, "StarIcon", WHITE, (46, 46), (100, -95), sprite="ui_star", raycast=False)
     text(lock, "Hint", "stars to open", (320, 50), (0, -160), font=28)
     for comp in lb.components:
         if comp["id"] == lb_btn:

@@ -79,14 +79,13 @@ struct RunTimeType {
     const char* type;
     const char* reason;
 };
-constexpr std::array<RunTimeType, 8> kRunTimeTypes = {{
+constexpr std::array<RunTimeType, 7> kRunTimeTypes = {{
     {"Skybox", "the level's dressing adds it to the camera at run time"},
     {"AudioSource", "the sound manager adds one per sound at run time"},
     {"LevelLoader", "the loading scene is built in code"},
     {"Slider", "an engine widget this game's screens do not use"},
     {"ToggleGroup", "an engine widget this game's screens do not use"},
     // Not placed yet: their placement is work still to do.
-    {"Gradient2", "an interface widget not placed yet"},
     {"ShowADBanner", "the banner trigger, not placed yet"},
     {"AICollider", "the boss's building sensor; its list steers nothing"},
 }};

@@ -30,6 +30,8 @@
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
 #include "screens/ingame_win.h"
+#include "screens/map_screen.h"
+#include "screens/map_windows.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -170,7 +172,29 @@ std::vector<Shot> Shots() {
         player->transform().SetRotation(glm::quatLookAt(glm::vec3(-1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     };
     shots.push_back(wade);
-    shots.push_back({"map", "MenuMap", 1, 90, 0, nullptr});
+    // The map a few levels in: the first two won (stars on their cards), the monster on the third.
+    Shot map{"map", "MenuMap", 1, 90, 0, nullptr};
+    map.stage = [](engine::World& world, int left) {
+        if (left != 60) return;
+        PersistentDataManager* data = PersistentDataManager::Instance();
+        UIMapScreen* screen = world.FindObjectOfType<UIMapScreen>();
+        if (!data || !screen || data->levelData.size() < 2) return;
+        for (size_t level = 0; level < 2; ++level) {
+            PersistentLevelData& saved = data->levelData[level];
+            saved.starsEarned[0] = saved.starsEarned[1] = saved.starsEarned[2] = true;
+            saved.enemyStarEarned = level == 0;
+        }
+        data->coinCount = 1250;
+        screen->UpdateUI();
+    };
+    shots.push_back(map);
+    // The map's play window over the map, for level 1.
+    Shot play{"play_window", "MenuMap", 1, 90, 0, nullptr};
+    play.stage = [](engine::World& world, int left) {
+        if (left != 60) return;
+        if (UIWindowPlay* window = world.FindObjectOfType<UIWindowPlay>(true)) window->Init(0, false);
+    };
+    shots.push_back(play);
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
     toast.stage = [](engine::World& world, int left) {
