@@ -220,8 +220,8 @@ def build():
 
     # ---- Shop ----
     shop, shop_id, shop_panel = window(windows, "ShopWindow", "UIShopScreen", (1200, 760), "SHOP")
-    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (460, 320), font=40, color=GOLD, align="MiddleLeft")
-    text(shop_panel, "CoinsCaption", "RADS", (120, 60), (280, 320), font=28, color=GOLD, align="MiddleRight")
+    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (440, 320), font=40, color=GOLD, align="MiddleLeft")
+    image(shop_panel, "CoinsIcon", WHITE, (56, 56), (295, 320), sprite="ico_task_radiation", raycast=False)
     tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
     tab_ids, panel_ids = [], []
     for i, label in enumerate(("RAGE", "EXTRAS")):
@@ -342,8 +342,8 @@ def build():
         ab_imgs.append(aimg)
         ab_texts.append(atext)
     price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
-    _, price_text = text(price_panel, "PriceText", "0", (180, 70), (-30, 0), font=34, color=GOLD, align="MiddleRight")
-    text(price_panel, "Caption", "RADS", (90, 70), (115, 0), font=24, color=GOLD, align="MiddleLeft")
+    image(price_panel, "RadsIcon", WHITE, (48, 48), (-110, 0), sprite="ico_task_radiation", raycast=False)
+    _, price_text = text(price_panel, "PriceText", "0", (200, 70), (20, 0), font=34, color=GOLD)
     sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
     _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
     _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
@@ -407,7 +407,7 @@ def build():
         fi, _ = image(d, "FrameInactive", GREY, (176, 12), (0, 109), raycast=False)
         _, day_text = text(d, "DayText", "Day %d" % (day + 1), (170, 50), (0, 60), font=30)
         value, value_text = text(d, "ValueText", "", (170, 60), (0, -10), font=40, color=GOLD)
-        text(value, "Caption", "RADS", (170, 30), (0, -42), font=22, color=GOLD)  # hidden with the amount
+        image(value, "RadsIcon", WHITE, (40, 40), (0, -48), sprite="ico_task_radiation", raycast=False)  # hidden with the amount
         check, _ = text(d, "CheckMark", "TAKEN", (170, 40), (0, -80), font=26, color=GREEN, active=False)
         d.add("UIDailyRewardWidget", day=day, frame_ac=fa.id, frame_in=fi.id, dayText=day_text, valueText=value_text,
               checkMark=check.id)

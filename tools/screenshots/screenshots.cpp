@@ -32,6 +32,7 @@
 #include "screens/ingame_win.h"
 #include "screens/map_screen.h"
 #include "screens/map_windows.h"
+#include "core/daily_rewards.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -195,6 +196,13 @@ std::vector<Shot> Shots() {
         if (UIWindowPlay* window = world.FindObjectOfType<UIWindowPlay>(true)) window->Init(0, false);
     };
     shots.push_back(play);
+    // The daily reward calendar over the map.
+    Shot daily{"daily_window", "MenuMap", 1, 90, 0, nullptr};
+    daily.stage = [](engine::World& world, int left) {
+        if (left != 60) return;
+        if (UIDailyReward* window = world.FindObjectOfType<UIDailyReward>(true)) window->Show();
+    };
+    shots.push_back(daily);
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
     toast.stage = [](engine::World& world, int left) {
