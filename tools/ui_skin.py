@@ -38,14 +38,18 @@ def _size(o):
     return size, stretched
 
 
-def is_display_text(value, font_size, bold):
+# Texts filled at run time whose object's name says they hold a number.
+NUMBER_NAMES = ("Hp", "Score", "Income", "Count", "Price", "Remaining", "Value", "Timer")
+
+
+def is_display_text(value, font_size, bold, name=""):
     """Headlines and numbers: big or bold texts, labels in capitals, and counters ("12", "0/3", "+",
-    "-20%"). Sentences in small type stay in the reading font."""
+    "-20%"; an empty text by its object's name). Sentences in small type stay in the reading font."""
     letters = [ch for ch in value if ch.isalpha()]
     if font_size >= 44 or bold:
         return True
     if not value.strip():
-        return font_size >= 40
+        return font_size >= 40 or any(word in name for word in NUMBER_NAMES)
     if not letters:
         return True
     return all(ch.isupper() for ch in letters) and font_size >= 20
@@ -80,13 +84,13 @@ def frame_for(o, image_fields, is_widget, parent_frame):
     }
 
 
-def skin_text(text_component):
+def skin_text(text_component, name):
     fields = _fields(text_component)
     if "font" in fields or "outlineWidth" in fields:
         return False
     size = fields.get("fontSize", 14)
     bold = fields.get("fontStyle", "Normal") in ("Bold", "BoldAndItalic")
-    if is_display_text(fields.get("text", ""), size, bold):
+    if is_display_text(fields.get("text", ""), size, bold, name):
         fields["font"] = DISPLAY_FONT
         fields["outlineWidth"] = round(max(1.5, size * 0.06), 1)
         fields["outlineColor"] = OUTLINE
@@ -117,7 +121,7 @@ def skin_tree(o, new_id, parent_frame=None, skip=lambda o: False):
         components.insert(components.index(widget) + 1, {"type": "PressScale", "id": new_id()})
     text = _component(o, "Text")
     if text is not None:
-        skin_text(text)
+        skin_text(text, o.get("name", ""))
     for child in o.get("children", []):
         skin_tree(child, new_id, own_frame, skip)
 
