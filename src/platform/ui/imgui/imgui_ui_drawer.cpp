@@ -282,9 +282,14 @@ void ImGuiUiDrawer::Impl::DrawFramed(const Graphic& g, const RoundedFrame& frame
     body.a *= alpha;
     if (body.a <= 0.0f) return;
     const glm::vec2 shadow = Finite(frame.shadowOffset) ? frame.shadowOffset * unit : glm::vec2(0.0f);
-    if (shadow != glm::vec2(0.0f) && !pressed)
+    if (shadow != glm::vec2(0.0f) && !pressed) {
+        // Under an opaque body a shadow straight down shows only below it: drawn in that strip alone.
+        const bool strip = body.a >= 0.99f && shadow.x == 0.0f && shadow.y < 0.0f;
+        if (strip) list->PushClipRect(ImVec2(a.x, b.y - radius), ImVec2(b.x, b.y - shadow.y), true);
         list->AddRectFilled(ImVec2(a.x + shadow.x, a.y - shadow.y), ImVec2(b.x + shadow.x, b.y - shadow.y),
                             ToImColor(WithAlpha(frame.shadowColor, frame.shadowColor.a * body.a)), radius);
+        if (strip) list->PopClipRect();
+    }
     const int first = list->VtxBuffer.Size;
     if (texture) {
         const ImVec2 uv0(uvRect.x + uvLo.x * uvRect.width, uvRect.y + uvHi.y * uvRect.height);
@@ -467,11 +472,9 @@ void ImGuiUiDrawer::Impl::DrawText(const Text& text, const UiLayout& layout) {
                                   piece.begin, piece.end);
                 if (outline > 0.0f) {
                     const ImU32 col = ToImColor(WithAlpha(text.outlineColor, text.outlineColor.a * alpha));
-                    for (int k = 0; k < 8; ++k) {
-                        const float a = static_cast<float>(k) * 0.785398f;
-                        list->AddText(piece.font, piece.size, ToWindow(at + glm::vec2(std::cos(a), std::sin(a)) * outline), col, piece.begin,
-                                      piece.end);
-                    }
+                    // Four diagonal copies: an outline that reads at these widths for half the fill of eight.
+                    for (const glm::vec2 d : {glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)})
+                        list->AddText(piece.font, piece.size, ToWindow(at + d * outline), col, piece.begin, piece.end);
                 }
                 list->AddText(piece.font, piece.size, ToWindow(at), ToImColor(piece.run->color), piece.begin, piece.end);
             }
