@@ -332,8 +332,9 @@ def build():
     mb, mb_img = image(mrow, "MonsterButton", CARD, (330, 540))
     mb_btn = mb.add("Button")
     mwidget = mb.add("UIMonsterButtonWidget")
-    frame, _ = image(mb, "ActiveFrame", GOLD, (350, 560), raycast=False, active=False)
-    # the frame sits behind the card's contents: a slightly larger gold card
+    frame, _ = image(mb, "ActiveFrame", [1.0, 0.82, 0.15, 0.16], (350, 560), raycast=False, active=False)
+    # the selected monster's card: a gold border round it and a gold glow over it
+    frame.add("RoundedFrame", cornerRadius=24, borderWidth=8, borderColor=GOLD, shade=0, highlight=0, shadowOffset=[0, 0])
     preview, preview_img = image(mb, "Preview", GREY, (280, 240), (0, 120), raycast=False)
     ab_imgs, ab_texts = [], []
     for k in range(2):

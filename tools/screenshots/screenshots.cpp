@@ -32,6 +32,7 @@
 #include "screens/ingame_win.h"
 #include "screens/map_screen.h"
 #include "screens/map_windows.h"
+#include "platform/ui/ui_system.h"
 #include "core/daily_rewards.h"
 
 namespace {
@@ -203,6 +204,16 @@ std::vector<Shot> Shots() {
         if (UIDailyReward* window = world.FindObjectOfType<UIDailyReward>(true)) window->Show();
     };
     shots.push_back(daily);
+    // The shop and the monster screen over the map, as their buttons open them.
+    for (const char* name : {"shop_window", "monsters_window"}) {
+        const std::string button = std::string(name) == "shop_window" ? "ShopButton" : "MonstersButton";
+        Shot window{name, "MenuMap", 1, 90, 0, nullptr};
+        window.stage = [button](engine::World& world, int left) {
+            if (left != 60) return;
+            if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->ClickPath("MapScreen/SafeArea/BottomBar/Entries/" + button);
+        };
+        shots.push_back(window);
+    }
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
     toast.stage = [](engine::World& world, int left) {

@@ -111,8 +111,9 @@ public:
 // A game panel's look for the Image on the same object (plain or with a sprite): rounded corners, a
 // border, a vertical shade (lighter at the top, darker at the bottom), a thin highlight along the
 // top edge and a drop shadow. Sizes are in the object's own units, so they scale with the canvas.
-// A pressed widget on the object turns the shade over (it looks pushed in). Radial fills keep their
-// plain look. Without this component an image is a plain rectangle.
+// A pressed widget on the object turns the shade over (it looks pushed in). The border keeps its
+// alpha whatever the image's own (a see-through image with a border frames what is under it). Radial
+// fills keep their plain look. Without this component an image is a plain rectangle.
 class RoundedFrame : public Behaviour {
 public:
     float cornerRadius = 16.0f;                   // limited to half the shorter side

@@ -31,7 +31,7 @@
 namespace engine {
 namespace {
 constexpr float kAtlasFontSize = 40.0f;     // glyphs are rasterised once at this size and scaled
-constexpr float kDisplayAtlasSize = 64.0f;  // the display font is drawn large: rasterised larger
+constexpr float kDisplayAtlasSize = 48.0f;  // the display font is drawn large: rasterised larger
 const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x2605, 0x2606, 0x2713, 0x2717, 0};
 const char* const kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
 
@@ -280,7 +280,10 @@ void ImGuiUiDrawer::Impl::DrawFramed(const Graphic& g, const RoundedFrame& frame
     const ImVec2 a = ToWindow({lo.x, hi.y}), b = ToWindow({hi.x, lo.y});   // top left, bottom right in window pixels
     Color body = v.front().color * tint;
     body.a *= alpha;
-    if (body.a <= 0.0f) return;
+    // The border and the highlight fade with the groups above, not with the body: a see-through body
+    // with a border is a frame around what lies under it.
+    const float fade = alpha * tint.a;
+    if (fade <= 0.0f) return;
     const glm::vec2 shadow = Finite(frame.shadowOffset) ? frame.shadowOffset * unit : glm::vec2(0.0f);
     if (shadow != glm::vec2(0.0f) && !pressed) {
         // Under an opaque body a shadow straight down shows only below it: drawn in that strip alone.
@@ -295,7 +298,7 @@ void ImGuiUiDrawer::Impl::DrawFramed(const Graphic& g, const RoundedFrame& frame
         const ImVec2 uv0(uvRect.x + uvLo.x * uvRect.width, uvRect.y + uvHi.y * uvRect.height);
         const ImVec2 uv1(uvRect.x + uvHi.x * uvRect.width, uvRect.y + uvLo.y * uvRect.height);
         list->AddImageRounded(texture, a, b, uv0, uv1, ToImColor(body), radius);
-    } else {
+    } else if (body.a > 0.0f) {
         list->AddRectFilled(a, b, ToImColor(body), radius);
     }
     // The vertical shade: each vertex's colour scaled by its height in the panel (turned over while pressed).
@@ -312,16 +315,16 @@ void ImGuiUiDrawer::Impl::DrawFramed(const Graphic& g, const RoundedFrame& frame
             vert.col = ImGui::ColorConvertFloat4ToU32(c);
         }
     }
-    if (frame.highlight > 0.0f && !pressed) {
+    if (frame.highlight > 0.0f && !pressed && body.a > 0.0f) {
         const float inset = border + std::max(1.0f, radius * 0.35f);
         const float y = a.y + border + std::max(1.5f, 2.0f * unit);
         if (b.x - a.x > 2.0f * inset)
-            list->AddLine(ImVec2(a.x + inset, y), ImVec2(b.x - inset, y), ToImColor({1.0f, 1.0f, 1.0f, std::min(frame.highlight, 1.0f) * body.a}),
+            list->AddLine(ImVec2(a.x + inset, y), ImVec2(b.x - inset, y), ToImColor({1.0f, 1.0f, 1.0f, std::min(frame.highlight, 1.0f) * fade}),
                           std::max(1.0f, 2.0f * unit));
     }
     if (border > 0.0f) {
         const float h = border * 0.5f;
-        list->AddRect(ImVec2(a.x + h, a.y + h), ImVec2(b.x - h, b.y - h), ToImColor(WithAlpha(frame.borderColor, frame.borderColor.a * body.a)),
+        list->AddRect(ImVec2(a.x + h, a.y + h), ImVec2(b.x - h, b.y - h), ToImColor(WithAlpha(frame.borderColor, frame.borderColor.a * fade)),
                       std::max(0.0f, radius - h), 0, border);
     }
 }
