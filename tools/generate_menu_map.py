@@ -522,12 +522,12 @@ def build():
     text(tag, "Label", "YOU", (110, 40), font=28)
     lock, _ = image(lb, "Lock", [0.05, 0.06, 0.10, 1], (CARD_W, 540))
     lock_btn = lock.add("Button")
-    image(lock, "LockIcon", WHITE, (150, 150), (0, 110), sprite="ui_lock", raycast=False)
-    text(lock, "Label", "LOCKED", (320, 70), (0, -15), font=44)
-    _, earned = text(lock, "StarsEarned", "0/", (150, 60), (-55, -95), font=40, align="MiddleRight", color=GOLD)
-    _, needed = text(lock, "StarsNeeded", "0", (100, 60), (70, -95), font=40, align="MiddleLeft", color=GOLD)
-    image(lock, "StarIcon", WHITE, (46, 46), (100, -95), sprite="ui_star", raycast=False)
-    text(lock, "Hint", "stars to open", (320, 50), (0, -160), font=28)
+    image(lock, "LockIcon", WHITE, (150, 150), (0, 150), sprite="ui_lock", raycast=False)
+    text(lock, "Label", "LOCKED", (320, 60), (0, 45), font=40)
+    _, earned = text(lock, "StarsEarned", "0/", (150, 60), (-55, -110), font=40, align="MiddleRight", color=GOLD)
+    _, needed = text(lock, "StarsNeeded", "0", (100, 60), (70, -110), font=40, align="MiddleLeft", color=GOLD)
+    image(lock, "StarIcon", WHITE, (46, 46), (100, -110), sprite="ui_star", raycast=False)
+    text(lock, "Hint", "stars to open", (320, 50), (0, -170), font=28)
     for comp in lb.components:
         if comp["id"] == lb_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnClick")]}
@@ -540,7 +540,11 @@ def build():
     for comp in lock.components:
         if comp["id"] == lock_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnLockedClick")]}
-    # The path and the monster stand beside and over the card: drawn after its other contents.
+    # The level's name shows on a locked card too; the path and the monster stand beside and over the
+    # card: drawn after its other contents.
+    title_object = next(c for c in lb.children if c.name == "TextId")
+    lb.children.remove(title_object)
+    lb.children.append(title_object)
     lb.children.remove(path)
     lb.children.append(path)
     lb.children.remove(marker)
