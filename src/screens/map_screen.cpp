@@ -1,6 +1,7 @@
 #include "screens/map_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -278,6 +279,14 @@ void UILevelButtonWidget::ShowOnMap(bool current, bool pathOpen) {
     if (engine::GameObject* path = pathToNext.get()) {
         for (engine::Image* dot : path->GetComponentsInChildren<engine::Image>(true)) dot->color = pathOpen ? pathOpenColor : pathClosedColor;
     }
+}
+
+void UILevelButtonWidget::Update() {
+    engine::GameObject* marker = currentMarker.get();
+    if (!marker || !marker->activeSelf()) return;
+    if (!m_markerRest) m_markerRest = marker->transform().localPosition();
+    const float bob = 6.0f * std::sin(engine::Time::unscaledTime() * 3.0f);
+    marker->transform().SetLocalPosition(*m_markerRest + glm::vec3(0.0f, bob, 0.0f));
 }
 
 void UILevelButtonWidget::OnClick() {

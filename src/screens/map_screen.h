@@ -4,6 +4,7 @@
 // the player's total of stars reaches its star cost; its hard modes open once every star of the mode
 // below is earned and the total reaches the star cost of the third (hard 1) or fourth (hard 2) level.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,14 @@ public:
     // The lock's own control: explains what opens the level and offers to buy it.
     void OnLockedClick();
 
+protected:
+    // The monster on the current level bobs gently where it stands.
+    void Update() override;
+
 private:
     engine::Ref<engine::Button> btn;
     bool m_locked = true;
+    std::optional<glm::vec3> m_markerRest;   // the marker's authored place
 };
 
 class UIComingSoonButtonWidget : public engine::Behaviour {
