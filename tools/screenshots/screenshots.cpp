@@ -229,6 +229,12 @@ std::vector<Shot> Shots() {
         if (UIIngameWin* w = world.FindObjectOfType<UIIngameWin>(true)) w->Show("Timer");
     };
     shots.push_back(win);
+    Shot pause{"pause_window", "", 1, 90, 0, nullptr};
+    pause.stage = [](engine::World& world, int left) {
+        if (left != 30) return;
+        if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->ClickPath("IngameUI/SafeArea/PauseButton");
+    };
+    shots.push_back(pause);
     return shots;
 }
 
