@@ -500,7 +500,9 @@ def build():
     for k in range(3):
         dot, _ = image(path, "Dot%d" % k, GOLD, (18, 18), ((k - 1) * 26, 0), raycast=False)
         dot.add("RoundedFrame", cornerRadius=9, borderWidth=2, shade=0.2, highlight=0, shadowOffset=[0, -2])
-    _, lb_image = image(lb, "LevelImage", GREY, (CARD_W - 30, 250), (0, 125), raycast=False)
+    picture, lb_image = image(lb, "LevelImage", WHITE, (CARD_W - 30, 250), (0, 125), raycast=False)
+    picture.add("RoundedFrame", cornerRadius=16, borderWidth=4, borderColor=[0.02, 0.03, 0.06, 0.8], shade=0.1, highlight=0,
+                shadowOffset=[0, -4])
     _, lb_text = text(lb, "TextId", "Level 1", (CARD_W - 20, 64), (0, -30), font=46)
     normal = Obj("StarsNormal", lb, (0, -150), (320, 160))
     lb_tiers = stars_rows(normal, 40, 8, y0=50, labels=("NORMAL", "HARD", "INSANE"))
