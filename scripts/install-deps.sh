@@ -8,13 +8,13 @@ packages=(
   clang libclang-rt-14-dev lld
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libbullet-dev
   nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  xvfb xauth xdotool fonts-dejavu-core fonts-league-spartan libgl1-mesa-dri libegl-mesa0
 )
 
 # The browser build and its test (make web, make web-test): emscripten, the tools that fetch and
 # unpack Debian's source packages, and Debian's chromium with node for the test's DevTools client
 # (over a pipe: no npm package is needed).
-web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core)
+web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core fonts-league-spartan)
 # The side-by-side physics benchmark's peer engine (scripts/bench_peer.sh).
 bench_packages=(godot3-server)
 if [ "${1:-}" = "--web" ]; then

@@ -3,6 +3,7 @@
 
 The layout is authored here (a 1920x1080 canvas that scales to the screen) so the scene can be
 re-made after a merge and read as code: python3 tools/generate_menu_map.py [--check]
+The look (framed panels, pressable buttons, the display font) comes from tools/ui_skin.py.
 The level buttons are made at run time from the one template button, one per level of the game's
 level list, and the "coming soon" button stays last after them; a new level needs nothing here.
 --check changes nothing and exits 1 when the file would change.
@@ -13,13 +14,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scene_json import Ids, check_option  # noqa: E402
+from ui_skin import skin_document  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "MenuMap.json")
 
 # Colours of the map.
 BG = [0.09, 0.13, 0.18, 1]
-PANEL = [0.16, 0.21, 0.28, 0.96]
+PANEL = [0.16, 0.21, 0.28, 1]
 CARD = [0.22, 0.30, 0.38, 1]
 BUTTON = [0.95, 0.55, 0.12, 1]
 BUTTON2 = [0.25, 0.55, 0.80, 1]
@@ -30,6 +32,9 @@ SLOT = [0.12, 0.15, 0.19, 1]
 RED = [0.85, 0.18, 0.15, 1]
 GREEN = [0.30, 0.70, 0.30, 1]
 WHITE = [1, 1, 1, 1]
+# The level cards and the gap the path between them crosses.
+CARD_W = 380
+PATH_GAP = 90
 
 
 new_id = Ids(first=1)
@@ -198,7 +203,8 @@ def build():
     map_fields = {}
     objects.append(root)
 
-    image(root, "Background", BG, anchors=STRETCH, size=(0, 0), raycast=False)
+    background, _ = image(root, "Background", BG, anchors=STRETCH, size=(0, 0), raycast=False)
+    background.add("Gradient2", GradientType="Vertical", StartColor=[0.15, 0.25, 0.33, 1], EndColor=[0.05, 0.08, 0.12, 1])
     safe = Obj("SafeArea", root, anchors=STRETCH, size=(0, 0))
     safe.add("SetCanvasBounds")
 
@@ -214,8 +220,8 @@ def build():
 
     # ---- Shop ----
     shop, shop_id, shop_panel = window(windows, "ShopWindow", "UIShopScreen", (1200, 760), "SHOP")
-    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (460, 320), font=40, color=GOLD, align="MiddleLeft")
-    text(shop_panel, "CoinsCaption", "RADS", (120, 60), (280, 320), font=28, color=GOLD, align="MiddleRight")
+    _, shop_coins = text(shop_panel, "CoinsText", "0", (220, 60), (440, 320), font=40, color=GOLD, align="MiddleLeft")
+    image(shop_panel, "CoinsIcon", WHITE, (56, 56), (295, 320), sprite="ico_task_radiation", raycast=False)
     tabs = Obj("Tabs", shop_panel, (0, 220), (700, 80))
     tab_ids, panel_ids = [], []
     for i, label in enumerate(("RAGE", "EXTRAS")):
@@ -274,16 +280,19 @@ def build():
     free_btn, _, _ = button(modes, "FreeButton", "FREE PLAY", [call(play_id, "OnClick"), call(play_id, "LevelStartFree")], (270, 110), (-465, 0), BUTTON2)
     # Free play is bought once per level: until then its button is covered by the one that buys it.
     free_lock, _, _ = button(free_btn, "FreeLocker", "", [call(play_id, "OnClick"), call(play_id, "UnlockPressed")], (270, 110),
-                             color=[0.1, 0.1, 0.1, 0.9])
+                             color=[0.12, 0.12, 0.15, 1])
     text(free_lock, "Caption", "BUY FREE PLAY", (260, 40), (0, 24), font=26)
     _, free_price = text(free_lock, "Price", "0 RADS", (260, 44), (0, -22), font=32, color=GOLD)
     button(modes, "NormalButton", "NORMAL", [call(play_id, "OnClick"), call(play_id, "LevelStart")], (270, 110), (-155, 0))
     hard1, _, _ = button(modes, "Hard1Button", "HARD", [call(play_id, "OnClick"), call(play_id, "LevelStartHard1")], (270, 110), (155, 0), RED)
     hard2, _, _ = button(modes, "Hard2Button", "INSANE", [call(play_id, "OnClick"), call(play_id, "LevelStartHard2")], (270, 110), (465, 0), RED)
-    lock1, _ = image(hard1, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
-    text(lock1, "Label", "LOCKED", (270, 110), font=30)
-    lock2, _ = image(hard2, "Locker", [0.1, 0.1, 0.1, 0.85], (270, 110))
-    text(lock2, "Label", "LOCKED", (270, 110), font=30)
+    lockers = []
+    for mode in (hard1, hard2):
+        locker, _ = image(mode, "Locker", [0.2, 0.1, 0.1, 1], (270, 110))
+        image(locker, "LockIcon", WHITE, (56, 56), (-90, 0), sprite="ui_lock", raycast=False)
+        text(locker, "Label", "LOCKED", (180, 110), (30, 0), font=30)
+        lockers.append(locker)
+    lock1, lock2 = lockers
     h1text, _ = text(modes, "Hard1Text", "earn every normal star", (300, 40), (155, -85), font=22, active=False)
     h2text, _ = text(modes, "Hard2Text", "earn every hard star", (300, 40), (465, -85), font=22, active=False)
     hm1, _ = text(pl_panel, "HardOpen", "HARD OPEN", (220, 40), (420, 200), font=26, color=GOLD, active=False)
@@ -323,8 +332,9 @@ def build():
     mb, mb_img = image(mrow, "MonsterButton", CARD, (330, 540))
     mb_btn = mb.add("Button")
     mwidget = mb.add("UIMonsterButtonWidget")
-    frame, _ = image(mb, "ActiveFrame", GOLD, (350, 560), raycast=False, active=False)
-    # the frame sits behind the card's contents: a slightly larger gold card
+    frame, _ = image(mb, "ActiveFrame", [1.0, 0.82, 0.15, 0.16], (350, 560), raycast=False, active=False)
+    # the selected monster's card: a gold border round it and a gold glow over it
+    frame.add("RoundedFrame", cornerRadius=24, borderWidth=8, borderColor=GOLD, shade=0, highlight=0, shadowOffset=[0, 0])
     preview, preview_img = image(mb, "Preview", GREY, (280, 240), (0, 120), raycast=False)
     ab_imgs, ab_texts = [], []
     for k in range(2):
@@ -333,8 +343,8 @@ def build():
         ab_imgs.append(aimg)
         ab_texts.append(atext)
     price_panel, _ = image(mb, "PricePanel", [0.1, 0.1, 0.1, 0.9], (300, 70), (0, -230), raycast=False)
-    _, price_text = text(price_panel, "PriceText", "0", (180, 70), (-30, 0), font=34, color=GOLD, align="MiddleRight")
-    text(price_panel, "Caption", "RADS", (90, 70), (115, 0), font=24, color=GOLD, align="MiddleLeft")
+    image(price_panel, "RadsIcon", WHITE, (48, 48), (-110, 0), sprite="ico_task_radiation", raycast=False)
+    _, price_text = text(price_panel, "PriceText", "0", (200, 70), (20, 0), font=34, color=GOLD)
     sale_panel, _ = image(mb, "SalePanel", RED, (200, 90), (90, 230), raycast=False, active=False)
     _, full_price = text(sale_panel, "FullPrice", "0", (190, 40), (0, 20), font=24)
     _, sale_discount = text(sale_panel, "SaleDiscount", "-0%", (190, 40), (0, -20), font=30)
@@ -398,7 +408,7 @@ def build():
         fi, _ = image(d, "FrameInactive", GREY, (176, 12), (0, 109), raycast=False)
         _, day_text = text(d, "DayText", "Day %d" % (day + 1), (170, 50), (0, 60), font=30)
         value, value_text = text(d, "ValueText", "", (170, 60), (0, -10), font=40, color=GOLD)
-        text(value, "Caption", "RADS", (170, 30), (0, -42), font=22, color=GOLD)  # hidden with the amount
+        image(value, "RadsIcon", WHITE, (40, 40), (0, -48), sprite="ico_task_radiation", raycast=False)  # hidden with the amount
         check, _ = text(d, "CheckMark", "TAKEN", (170, 40), (0, -80), font=26, color=GREEN, active=False)
         d.add("UIDailyRewardWidget", day=day, frame_ac=fa.id, frame_in=fi.id, dayText=day_text, valueText=value_text,
               checkMark=check.id)
@@ -456,14 +466,14 @@ def build():
     # ---- The map itself ----
     top = Obj("TopBar", safe, (0, -70), (0, 140), anchors=((0, 1), (1, 1)))
     rads, _ = image(top, "Rads", PANEL, (360, 90), (230, 0), anchors=((0, 0.5), (0, 0.5)))
-    text(rads, "Caption", "RADS", (120, 90), (-100, 0), font=28, color=GOLD)
-    _, cash_text = text(rads, "GameCashText", "0", (220, 90), (60, 0), font=40, align="MiddleLeft")
+    image(rads, "RadsIcon", WHITE, (64, 64), (-125, 0), sprite="ico_task_radiation", raycast=False)
+    _, cash_text = text(rads, "GameCashText", "0", (240, 90), (40, 0), font=44, align="MiddleLeft")
     button(top, "AddRadsButton", "+", [call(shop_id, "OnClick"), call(shop_id, "Show")], (80, 80), (460, 0), GREEN, font=48, anchors=((0, 0.5), (0, 0.5)))
     stars, _ = image(top, "Stars", PANEL, (300, 90), (700, 0), anchors=((0, 0.5), (0, 0.5)))
-    image(stars, "StarIcon", WHITE, (50, 50), (-100, 0), sprite="ui_star", raycast=False)
-    _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=40, align="MiddleLeft")
+    image(stars, "StarIcon", WHITE, (64, 64), (-105, 0), sprite="ui_star", raycast=False)
+    _, stars_text = text(stars, "StarsText", "0", (180, 90), (40, 0), font=44, align="MiddleLeft")
     # Below the counters, so it covers none of them however narrow the screen.
-    title, _ = text(top, "Title", "STOMPVILLE", (520, 70), (0, -105), font=52, color=GOLD)
+    title, _ = text(top, "Title", "STOMPVILLE", (620, 80), (0, -105), font=64, color=GOLD)
     # The hidden cheat button: the title itself, pressed ten times, turns on cheat mode.
     for comp in title.components:
         if comp["type"] == "Text":
@@ -476,30 +486,50 @@ def build():
     button(top, "SettingsButton", "SETTINGS", [call(settings_id, "OnClick"), call(settings_id, "Show")], (260, 90), (-170, 0),
            CARD, anchors=((1, 0.5), (1, 0.5)))
 
-    # The row of levels.
-    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 580), (0, -20), anchors=((0, 0.5), (1, 0.5)))
+    # The row of levels: cards on a way, each with its level's picture, the path on to the next card
+    # and, on the current level, the player's monster standing on it.
+    scroll, _ = image(safe, "LevelScroll", [0, 0, 0, 0.25], (-300, 600), (0, -20), anchors=((0, 0.5), (1, 0.5)))
     row = Obj("LevelButtons", scroll, anchors=((0, 0), (0, 1)), pivot=(0, 0.5), size=(0, 0))
-    row.add("LayoutGroup", axis="Horizontal", spacing=30, paddingLeft=40, paddingRight=40, paddingTop=40, fitContent=True)
+    row.add("LayoutGroup", axis="Horizontal", spacing=PATH_GAP, paddingLeft=40, paddingRight=40, paddingTop=30, fitContent=True)
     scroll_id = scroll.add("ScrollRect", content=row.rect, horizontal=True, vertical=False)
-    lb, _ = image(row, "LevelButton", CARD, (360, 540))
+    lb, _ = image(row, "LevelButton", CARD, (CARD_W, 540))
     lb_btn = lb.add("Button")
     lb_widget = lb.add("UILevelButtonWidget")
-    _, lb_image = image(lb, "LevelImage", GREY, (320, 200), (0, 150), raycast=False)
-    _, lb_text = text(lb, "TextId", "Level 1", (320, 60), (0, 10), font=40)
-    normal = Obj("StarsNormal", lb, (0, -120), (320, 180))
+    # The path: dots across the gap to the next card, at the pictures' height.
+    path = Obj("PathToNext", lb, (CARD_W / 2 + PATH_GAP / 2, 140), (PATH_GAP, 30))
+    for k in range(3):
+        dot, _ = image(path, "Dot%d" % k, GOLD, (18, 18), ((k - 1) * 26, 0), raycast=False)
+        dot.add("RoundedFrame", cornerRadius=9, borderWidth=2, shade=0.2, highlight=0, shadowOffset=[0, -2])
+    picture, lb_image = image(lb, "LevelImage", WHITE, (CARD_W - 30, 250), (0, 125), raycast=False)
+    picture.add("RoundedFrame", cornerRadius=16, borderWidth=4, borderColor=[0.02, 0.03, 0.06, 0.8], shade=0.1, highlight=0,
+                shadowOffset=[0, -4])
+    _, lb_text = text(lb, "TextId", "Level 1", (CARD_W - 20, 64), (0, -30), font=46)
+    normal = Obj("StarsNormal", lb, (0, -150), (320, 160))
     lb_tiers = stars_rows(normal, 40, 8, y0=50, labels=("NORMAL", "HARD", "INSANE"))
-    lb_hm1, _ = text(lb, "HardOpen", "HARD", (150, 36), (-80, -240), font=24, color=GOLD, active=False)
-    lb_hm2, _ = text(lb, "InsaneOpen", "INSANE", (150, 36), (80, -240), font=24, color=GOLD, active=False)
-    excl, _ = image(lb, "Exclamation", RED, (60, 60), (150, 250), raycast=False)
+    lb_hm1, _ = text(lb, "HardOpen", "HARD", (150, 36), (-80, -245), font=24, color=GOLD, active=False)
+    lb_hm2, _ = text(lb, "InsaneOpen", "INSANE", (150, 36), (80, -245), font=24, color=GOLD, active=False)
+    excl, _ = image(lb, "Exclamation", RED, (60, 60), (CARD_W / 2 - 30, 250), raycast=False)
     text(excl, "Label", "!", (60, 60), font=44)
-    boss, _ = image(lb, "BossIcon", RED, (120, 50), (-110, 250), raycast=False, active=False)
+    boss, _ = image(lb, "BossIcon", RED, (120, 50), (-CARD_W / 2 + 70, 250), raycast=False, active=False)
     text(boss, "Label", "BOSS", (120, 50), font=28)
-    lock, _ = image(lb, "Lock", [0.05, 0.05, 0.08, 0.88], (360, 540))
+    # The player's monster on the current level: its portrait in a gold ring, standing on the picture.
+    marker = Obj("CurrentMarker", lb, (CARD_W / 2 - 70, 95), (140, 170), active=False)
+    ring, _ = image(marker, "Ring", GOLD, (132, 132), (0, 15), raycast=False)
+    ring.add("RoundedFrame", cornerRadius=66, borderWidth=4, borderColor=[0.35, 0.2, 0.0, 1], shade=0.2, highlight=0,
+             shadowOffset=[0, -6])
+    portrait, _ = image(ring, "Portrait", WHITE, (116, 116), raycast=False)
+    portrait.add("RoundedFrame", cornerRadius=58, borderWidth=0, shade=0, highlight=0, shadowOffset=[0, 0])
+    portrait.add("UIImageChanger", place="IcoMonsterPreview")
+    tag, _ = image(marker, "Tag", RED, (110, 40), (0, -62), raycast=False)
+    text(tag, "Label", "YOU", (110, 40), font=28)
+    lock, _ = image(lb, "Lock", [0.05, 0.06, 0.10, 1], (CARD_W, 540))
     lock_btn = lock.add("Button")
-    text(lock, "Label", "LOCKED", (320, 80), (0, 60), font=44)
-    _, earned = text(lock, "StarsEarned", "0/", (160, 60), (-80, -40), font=40, align="MiddleRight", color=GOLD)
-    _, needed = text(lock, "StarsNeeded", "0", (160, 60), (80, -40), font=40, align="MiddleLeft", color=GOLD)
-    text(lock, "Hint", "stars to open", (320, 50), (0, -100), font=28)
+    image(lock, "LockIcon", WHITE, (150, 150), (0, 150), sprite="ui_lock", raycast=False)
+    text(lock, "Label", "LOCKED", (320, 60), (0, 45), font=40)
+    _, earned = text(lock, "StarsEarned", "0/", (150, 60), (-55, -110), font=40, align="MiddleRight", color=GOLD)
+    _, needed = text(lock, "StarsNeeded", "0", (100, 60), (70, -110), font=40, align="MiddleLeft", color=GOLD)
+    image(lock, "StarIcon", WHITE, (46, 46), (100, -110), sprite="ui_star", raycast=False)
+    text(lock, "Hint", "stars to open", (320, 50), (0, -170), font=28)
     for comp in lb.components:
         if comp["id"] == lb_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnClick")]}
@@ -507,11 +537,21 @@ def build():
             comp["fields"] = {"textId": lb_text, "imgLock": lock.id, "starsNormal": normal.id, "starsTier1": lb_tiers[0],
                               "starsTier2": lb_tiers[1], "starsTier3": lb_tiers[2], "starsHM1": lb_hm1.id,
                               "starsHM2": lb_hm2.id, "starsEarnedText": earned, "starsNeededText": needed,
-                              "exclamationIcon": excl.id, "levelImage": lb_image, "bossIcon": boss.id}
+                              "exclamationIcon": excl.id, "levelImage": lb_image, "bossIcon": boss.id,
+                              "currentMarker": marker.id, "pathToNext": path.id, "pathOpenColor": GOLD, "pathClosedColor": GREY}
     for comp in lock.components:
         if comp["id"] == lock_btn:
             comp["fields"] = {"onClick": [call(lb_widget, "OnLockedClick")]}
-    soon_btn, _ = image(row, "ComingSoonButton", GREY, (360, 540))
+    # The level's name shows on a locked card too; the path and the monster stand beside and over the
+    # card: drawn after its other contents.
+    title_object = next(c for c in lb.children if c.name == "TextId")
+    lb.children.remove(title_object)
+    lb.children.append(title_object)
+    lb.children.remove(path)
+    lb.children.append(path)
+    lb.children.remove(marker)
+    lb.children.append(marker)
+    soon_btn, _ = image(row, "ComingSoonButton", GREY, (CARD_W, 540))
     soon_widget = soon_btn.add("UIComingSoonButtonWidget", windowComingSoon=soon_id)
     soon_btn.add("Button", onClick=[call(soon_widget, "OnClick")])
     text(soon_btn, "Label", "COMING\nSOON", (320, 200), font=48)
@@ -578,7 +618,8 @@ def build():
             comp["fields"] = map_fields
     root.add("ShowADBanner")  # the map carries the banner (from the second map visit of a run on)
 
-    return {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
+    doc = {"format_version": 1, "objects": [o if isinstance(o, dict) else o.json() for o in objects]}
+    return skin_document(doc, new_id)
 
 
 def main(argv):

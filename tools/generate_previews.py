@@ -79,10 +79,15 @@ def draw(record, scene):
     colours = NIGHT if record.get("dayTime") == "Night" else DAY
     c = lambda k: rgb(colours[k])  # noqa: E731
     city = city_root(scene)
-    size = 200.0
-    for ground in children(city, "Ground"):
-        size = max(size, 10.0 * max(ground.get("scale", [20.0, 1.0, 20.0])[0], ground.get("scale", [20, 1, 20])[2]))
-    k = min(W, H) / size * 1.45  # the plan is cropped to the built-up middle, where the roads are
+    # The plan is cropped to the built-up middle: the buildings' and props' spread with a margin (the
+    # ground of a bounded level reaches far beyond it), so the map's card shows the city large.
+    reach = 0.0
+    for group in ("Buildings", "Props"):
+        for o in children(city, group):
+            p = o.get("position", [0, 0, 0])
+            reach = max(reach, abs(p[0]) * H / W, abs(p[2]))
+    size = max(60.0, 2.0 * reach + 24.0)
+    k = min(W, H) / size
 
     def at(x, z):
         return W / 2 + x * k, H / 2 - z * k

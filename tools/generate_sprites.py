@@ -7,7 +7,7 @@ under assets/textures/).
   tools/generate_sprites.py --list    the pictures with their sizes, one a line
 
 Pictures are drawn from shapes with soft (anti-aliased) edges: task icons for every task type, the
-ability and upgrade icons, stars, ticks and crosses, frames for buttons, windows and bars, the loading
+ability and upgrade icons, stars, ticks, crosses and a lock, frames for buttons, windows and bars, the loading
 picture, and for each monster the fourteen pictures its record names (portraits drawn in the model's
 colours, ability buttons, level badges, shop icons, window backs). Plain Python (zlib only); the same
 script always writes the same bytes.
@@ -311,6 +311,18 @@ def ui_cross():
     return c
 
 
+def ui_lock():
+    """A padlock: a steel shackle over a gold body with a keyhole, dark-edged so it reads on any card."""
+    c = Canvas(96, 96)
+    c.ring(48, 38, 21, 13, rgb("#1a1d24"))
+    c.ring(48, 38, 21, 8, rgb("#c9d1dc"))
+    c.rect(20, 40, 76, 88, rgb("#1a1d24"), 12)
+    c.rect(24, 44, 72, 84, GOLD, 9, shade=lambda x, y: mix(rgb("#fff1a8"), rgb("#d18b12"), (y - 44) / 40))
+    c.circle(48, 59, 7, rgb("#3b2a10"))
+    c.poly([(44, 60), (52, 60), (54, 75), (42, 75)], rgb("#3b2a10"))
+    return c
+
+
 def flame(c, cx, cy, size, outer=ORANGE, inner=GOLD):
     s = size
     c.poly([(cx, cy - s), (cx + s * 0.55, cy - s * 0.1), (cx + s * 0.5, cy + s * 0.45), (cx, cy + s * 0.7),
@@ -531,6 +543,7 @@ def all_pictures():
     pics["ui_star"] = ui_star()
     pics["ui_check"] = ui_check()
     pics["ui_cross"] = ui_cross()
+    pics["ui_lock"] = ui_lock()
     pics["ico_rage"] = ability_icon("rage", rgb("#b71c1c"), 96)
     pics["ico_special"] = ability_icon("special", rgb("#1565c0"), 96)
     for kind, plate in (("fire", "#bf360c"), ("meteor", "#4e342e"), ("laser", "#263238"), ("triple", "#01579b")):

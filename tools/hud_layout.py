@@ -15,6 +15,8 @@ a merge or after another tool rewrote its windows there):
   - the boss bar stands below the task sentence, with a frame and the boss's name;
   - the pick-up toast has a backdrop, switched-on pictures, and appears and leaves by its animator;
   - the goal arrow at the safe area's edge (UIGoalArrow), toward the nearest goal out of view.
+  - the game's look on every panel, button and text of the file (tools/ui_skin.py; its additions take
+    free ids from 79001 up).
 What it writes: assets/templates/ControlsTutor.json, the steering hint every level scene holds
 (tools/new_level.py puts it there): drag, A/D or the arrow keys, and the turn buttons.
 
@@ -28,6 +30,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from ingame_shop import obj  # noqa: E402
 from scene_json import Ids, comp, component, dump_like, write_checked  # noqa: E402
+from ui_skin import ids_in_range, skin_document  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
@@ -260,7 +263,9 @@ def edit_ingame_ui(doc):
         elif child["name"] == "ToastText":
             child["position"] = [50, 0, 0]
             rect_fields(child)["sizeDelta"] = [560, 90]
-    return doc
+    # The windows other tools write into the file (ids from 70000 up that are not this tool's) keep the
+    # look those tools give them.
+    return skin_document(doc, ids_in_range(doc, 79001), skip=lambda o: o.get("id", 0) >= 70000 and not 77000 <= o["id"] < 80000)
 
 
 # ---- The steering hint ----
@@ -312,7 +317,7 @@ def tutor_doc():
                                  tutor], [safe])
     tutor["fields"] = {"swipeHint": swipe["id"], "keysHint": keys["id"], "buttonsHint": buttons_text["id"],
                        "buttonMarks": marks["id"]}
-    return {"format_version": 1, "objects": [root]}
+    return skin_document({"format_version": 1, "objects": [root]}, ids)
 
 
 def main():

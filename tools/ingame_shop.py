@@ -26,6 +26,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scene_json import Ids, comp, component, edit_file_main, obj  # noqa: E402
+from ui_skin import skin_tree  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
@@ -178,6 +179,10 @@ def pause_exits(root):
     if nxt is None:
         raise SystemExit("IngameUI.json: no NextButton in the win window")
     winC.setdefault("fields", {})["nextButton"] = nxt["id"]
+    # The game's look (tools/ui_skin.py), at ids of its own: the fitting above only adds what is missing.
+    look_ids = Ids(PAUSE_IDS + 100)
+    for e in exits:
+        skin_tree(e, look_ids)
 
 
 def edit_ingame_ui(doc):
@@ -188,6 +193,8 @@ def edit_ingame_ui(doc):
     ids = Ids(UI_IDS)
     shop, shopC = shop_window(ids)
     noCoins, noCoinsC = no_coins_window(ids, shopC)
+    for window in (shop, noCoins):
+        skin_tree(window, ids)   # the game's look (tools/ui_skin.py)
     made = {"ShopWindow": shop, "NoCoinsWindow": noCoins}
 
     children = root.setdefault("children", [])

@@ -31,6 +31,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from scene_json import Ids, comp, component, obj  # noqa: E402
+from ui_skin import skin_tree  # noqa: E402
 import level_list  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -342,6 +343,8 @@ def edit_ingame_ui(doc):
     watch, watchC = watch_reward_window(ids)
     revive, reviveC = revive_window(ids)
     loot, lootC = lootbox_window(ids)
+    for window in (watch, revive, loot):
+        skin_tree(window, ids)   # the game's look (tools/ui_skin.py)
     root["children"] += [watch, revive, loot]
     hud.setdefault("fields", {})
     hud["fields"]["windowWatchAD"] = watchC["id"]

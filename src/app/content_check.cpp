@@ -79,13 +79,12 @@ struct RunTimeType {
     const char* type;
     const char* reason;
 };
-constexpr std::array<RunTimeType, 7> kRunTimeTypes = {{
+constexpr std::array<RunTimeType, 6> kRunTimeTypes = {{
     {"Skybox", "the level's dressing adds it to the camera at run time"},
     {"AudioSource", "the sound manager adds one per sound at run time"},
     {"LevelLoader", "the loading scene is built in code"},
     {"Slider", "an engine widget this game's screens do not use"},
     {"ToggleGroup", "an engine widget this game's screens do not use"},
-    {"Gradient2", "a colour ramp for interface pictures; the panels' look comes from their framed pictures"},
     {"AICollider", "the boss's building sensor; its list steers nothing, so placed it would only cost contact checks"},
 }};
 

@@ -1,6 +1,7 @@
 #include "screens/map_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -183,8 +184,20 @@ void UIMapScreen::UpdateUI() {
 }
 
 void UIMapScreen::UpdateLevelButtons() {
+    std::vector<UILevelButtonWidget*> shown;
     for (const auto& ref : levelButtons)
-        if (UILevelButtonWidget* button = ref.get()) button->UpdateUI();
+        if (UILevelButtonWidget* button = ref.get()) {
+            button->UpdateUI();
+            if (button->gameObject()->activeSelf()) shown.push_back(button);   // hidden boss levels are off the way
+        }
+    size_t current = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (!shown[i]->isLocked()) current = i;
+    m_currentMapLevel = current < shown.size() ? shown[current]->levelId : -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool last = i + 1 == shown.size();
+        shown[i]->ShowOnMap(i == current, !last && !shown[i + 1]->isLocked());
+    }
 }
 
 void UIMapScreen::UpdateCash() {
@@ -257,6 +270,7 @@ void UILevelButtonWidget::UpdateUI() {
     // Open by stars, or open already in the saved state (bought with rads in the locked-level
     // window): a refresh never closes a level again.
     const bool locked = totalStars < shown->unlockStarsCost && !saved.unlocked;
+    m_locked = locked;
     SetShown(imgLock, locked);
     if (engine::Button* button = btn.get()) button->interactable = !locked;
 
@@ -291,6 +305,21 @@ void UILevelButtonWidget::UpdateUI() {
         gameObject()->SetActive(session && session->showBossLevels);
     }
     saved.unlocked = !locked; // written by the next save
+}
+
+void UILevelButtonWidget::ShowOnMap(bool current, bool pathOpen) {
+    SetShown(currentMarker, current);
+    if (engine::GameObject* path = pathToNext.get()) {
+        for (engine::Image* dot : path->GetComponentsInChildren<engine::Image>(true)) dot->color = pathOpen ? pathOpenColor : pathClosedColor;
+    }
+}
+
+void UILevelButtonWidget::Update() {
+    engine::GameObject* marker = currentMarker.get();
+    if (!marker || !marker->activeSelf()) return;
+    if (!m_markerRest) m_markerRest = marker->transform().localPosition();
+    const float bob = 6.0f * std::sin(engine::Time::unscaledTime() * 3.0f);
+    marker->transform().SetLocalPosition(*m_markerRest + glm::vec3(0.0f, bob, 0.0f));
 }
 
 void UILevelButtonWidget::OnClick() {

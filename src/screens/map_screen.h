@@ -4,6 +4,7 @@
 // the player's total of stars reaches its star cost; its hard modes open once every star of the mode
 // below is earned and the total reaches the star cost of the third (hard 1) or fourth (hard 2) level.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,11 @@ public:
 
     void UpdateUI();
     void UpdateCash();
+    // Refreshes every card, then marks the current level (the furthest one open and shown) and the
+    // path up to it.
     void UpdateLevelButtons();
+    // The level the player's monster stands on (-1 when no card is open).
+    int currentMapLevel() const { return m_currentMapLevel; }
     void GenerateLevelButtons();
     void CenterCurrentLevel();
     void ShowWindowLocked();
@@ -84,6 +89,7 @@ private:
     engine::Sequence DailyRewardOffer();
 
     std::vector<engine::Ref<UILevelButtonWidget>> levelButtons;
+    int m_currentMapLevel = -1;
     engine::Connection m_shopOperation;
 };
 
@@ -102,6 +108,12 @@ public:
     engine::Ref<engine::GameObject> exclamationIcon;
     engine::Ref<engine::Image> levelImage;
     engine::Ref<engine::GameObject> bossIcon; // optional
+    // The player's monster standing on the card: shown on the current level only (optional).
+    engine::Ref<engine::GameObject> currentMarker;
+    // The path on to the next card: its images are lit while the next level is open (optional).
+    engine::Ref<engine::GameObject> pathToNext;
+    engine::Color pathOpenColor{1.0f, 0.82f, 0.15f, 1.0f};
+    engine::Color pathClosedColor{0.35f, 0.38f, 0.42f, 0.8f};
 
     // Set by the map when it makes the button.
     engine::Asset<Level> level;
@@ -109,12 +121,24 @@ public:
     engine::Ref<UIMapScreen> mapUI;
 
     void UpdateUI();
+    // Locked as the last UpdateUI() found it.
+    bool isLocked() const { return m_locked; }
+    // Where the card stands on the map's way: `current` puts the player's monster on it, `pathOpen`
+    // lights the path on to the next card (after the last level it leads to the "coming soon" card,
+    // closed).
+    void ShowOnMap(bool current, bool pathOpen);
     void OnClick();
     // The lock's own control: explains what opens the level and offers to buy it.
     void OnLockedClick();
 
+protected:
+    // The monster on the current level bobs gently where it stands.
+    void Update() override;
+
 private:
     engine::Ref<engine::Button> btn;
+    bool m_locked = true;
+    std::optional<glm::vec3> m_markerRest;   // the marker's authored place
 };
 
 class UIComingSoonButtonWidget : public engine::Behaviour {

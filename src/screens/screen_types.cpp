@@ -193,6 +193,10 @@ void RegisterScreenTypes() {
         .Field("exclamationIcon", &UILevelButtonWidget::exclamationIcon)
         .Field("levelImage", &UILevelButtonWidget::levelImage)
         .Field("bossIcon", &UILevelButtonWidget::bossIcon)
+        .Field("currentMarker", &UILevelButtonWidget::currentMarker)
+        .Field("pathToNext", &UILevelButtonWidget::pathToNext)
+        .Field("pathOpenColor", &UILevelButtonWidget::pathOpenColor)
+        .Field("pathClosedColor", &UILevelButtonWidget::pathClosedColor)
         .Operation("OnClick", &UILevelButtonWidget::OnClick)
         .Operation("OnLockedClick", &UILevelButtonWidget::OnLockedClick);
     RegisterComponent<UIComingSoonButtonWidget>("UIComingSoonButtonWidget")

@@ -188,8 +188,9 @@ TEST_F(DesktopRunTest, LevelDrawsItsSceneryUnderTheHud) {
     ASSERT_EQ(p.width, 1280);
     EXPECT_GE(test_support::DistinctColours(p, {0, 0, p.width, p.height}), 24u);
     EXPECT_GE(test_support::DistinctColours(p, {300, 250, 980, 480}), 8u) << "the 3D area: sky, fog, ground, lit and shaded walls";
-    // The pause button (blue, top right) and the ability buttons (orange, bottom right).
-    const glm::ivec3 pause = p.At(1226, 40);
+    // The pause button (blue, top right; above its outlined label) and the ability buttons (orange,
+    // bottom right).
+    const glm::ivec3 pause = p.At(1226, 18);
     EXPECT_GT(pause.b, 180);
     EXPECT_LT(pause.r, 90);
     const glm::ivec3 ability = p.At(1160, 600);

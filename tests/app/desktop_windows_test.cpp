@@ -1,6 +1,6 @@
 // Windows in the game's window, drawn as a player sees them (SDL's offscreen driver when there is no
 // display): the pause window with its exits, the no-rads window over the monster screen, the lootbox
-// rows with their pictures. Each is drawn twice from the same start: once whole, once with the widget
+// rows with their pictures, a button's rounded and shaded look and its press. Each is drawn twice from the same start: once whole, once with the widget
 // hidden just before the last frame. Where the widget's rectangle is, the two pictures must differ
 // (it is drawn there, on top), and a picture must show more than one flat colour.
 #include <gtest/gtest.h>
@@ -185,3 +185,45 @@ TEST_F(DesktopWindowsTest, TheLootboxRowsShowTheirPictures) {
 }
 
 } // namespace
+
+// The buttons' look as drawn: the map's shop button is rounded (its corner shows the bar behind it),
+// shaded (lighter at the top than at the bottom), and held down it sinks: smaller, so its old corner
+// area shows more of what is behind, and darker.
+double Brightness(const Shot& shot, const Box& box) {
+    if (!shot.Contains(box)) return -1.0;
+    double sum = 0.0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
+    return sum / (3.0 * box.area());
+}
+
+TEST_F(DesktopWindowsTest, AButtonIsRoundedShadedAndSinksWhileHeld) {
+    engine::LaunchOptions options;
+    options.scene = "MenuMap";
+    const std::string shop = "MapScreen/SafeArea/BottomBar/Entries/ShopButton";
+    ASSERT_EQ(Run("whole", false, options, [](engine::World&, int64_t) {}, {shop}), 0);
+    Box b;
+    std::ifstream(dir / "boxes.txt") >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+    ASSERT_EQ(Run("pressed", false, options, [&](engine::World& world, int64_t frame) {
+        if (frame == kFrames - 12)
+            if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->Press(engine::FindObjectByPath(world, shop));
+    }, {shop}), 0);
+    const Shot normal = test_support::LoadShot(dir / "whole.png");
+    const Shot pressed = test_support::LoadShot(dir / "pressed.png");
+    ASSERT_TRUE(Inside(normal, b)) << "the shop button is not on screen";
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    const Box corner{b.x0, b.y0, b.x0 + 3, b.y0 + 3};
+    const Box side{b.x0 + 4, b.y0 + h / 3, b.x0 + 10, b.y1 - h / 3};   // left of the label
+    EXPECT_LT(ShareOfColour(normal, corner, 242, 140, 31), 0.5) << "the corner is not rounded off";
+    EXPECT_GT(ShareOfColour(normal, side, 242, 140, 31), 0.5) << "the button's orange";
+    const Box top{b.x0 + w / 8, b.y0 + 4, b.x0 + w / 4, b.y0 + h / 4};
+    const Box bottom{b.x0 + w / 8, b.y1 - h / 4, b.x0 + w / 4, b.y1 - 4};
+    EXPECT_GT(Brightness(normal, top), Brightness(normal, bottom) + 10.0) << "no shade from top to bottom";
+    const Box rim{b.x0, b.y0 + h / 3, b.x0 + w / 20, b.y1 - h / 3};   // the left edge, inside the resting button
+    EXPECT_LT(ShareOfColour(pressed, rim, 242, 140, 31), ShareOfColour(normal, rim, 242, 140, 31) - 0.3) << "the held button did not shrink";
+    const Box middle{b.x0 + w / 8, b.y0 + h / 3, b.x0 + w / 5, b.y1 - h / 3};   // left of the label, inside both
+    EXPECT_LT(Brightness(pressed, middle), Brightness(normal, middle) - 5.0) << "the held button is not darker";
+}

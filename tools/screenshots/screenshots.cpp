@@ -35,6 +35,9 @@
 #include "platform/scene/assets.h"
 #include "core/daily_rewards.h"
 #include "core/saved_state.h"
+#include "screens/map_screen.h"
+#include "screens/map_windows.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -201,9 +204,21 @@ std::vector<Shot> Shots() {
     auto closeDaily = [](engine::World& world) {
         if (UIDailyReward* daily = world.FindObjectOfType<UIDailyReward>(true); daily && daily->IsActive()) daily->Hide();
     };
+    // The map a few levels in: the first two won (stars on their cards), the monster on the third.
     Shot map{"map", "MenuMap", 1, 90, 0, nullptr};
     map.stage = [closeDaily](engine::World& world, int left) {
         if (left < 40) closeDaily(world);
+        if (left != 60) return;
+        PersistentDataManager* data = PersistentDataManager::Instance();
+        UIMapScreen* screen = world.FindObjectOfType<UIMapScreen>();
+        if (!data || !screen || data->levelData.size() < 2) return;
+        for (size_t level = 0; level < 2; ++level) {
+            PersistentLevelData& saved = data->levelData[level];
+            saved.starsEarned[0] = saved.starsEarned[1] = saved.starsEarned[2] = true;
+            saved.enemyStarEarned = level == 0;
+        }
+        data->coinCount = 1250;
+        screen->UpdateUI();
     };
     shots.push_back(map);
     // A fresh player's first map visit of the day: the calendar has opened itself.
@@ -216,6 +231,32 @@ std::vector<Shot> Shots() {
             if (AdManager* ads = AdManager::Instance()) ads->ShowBanner(); // what the map's ShowADBanner does then
     };
     shots.push_back(banner);
+    // The map's play window over the map, for level 1 (the calendar that opened itself closed first).
+    Shot play{"play_window", "MenuMap", 1, 90, 0, nullptr};
+    play.stage = [closeDaily](engine::World& world, int left) {
+        if (left < 50) closeDaily(world);
+        if (left != 40) return;
+        if (UIWindowPlay* window = world.FindObjectOfType<UIWindowPlay>(true)) window->Init(0, false);
+    };
+    shots.push_back(play);
+    // The daily reward calendar over the map.
+    Shot daily{"daily_window", "MenuMap", 1, 90, 0, nullptr};
+    daily.stage = [](engine::World& world, int left) {
+        if (left != 60) return;
+        if (UIDailyReward* window = world.FindObjectOfType<UIDailyReward>(true)) window->Show();
+    };
+    shots.push_back(daily);
+    // The shop and the monster screen over the map, as their buttons open them.
+    for (const char* name : {"shop_window", "monsters_window"}) {
+        const std::string button = std::string(name) == "shop_window" ? "ShopButton" : "MonstersButton";
+        Shot window{name, "MenuMap", 1, 90, 0, nullptr};
+        window.stage = [button, closeDaily](engine::World& world, int left) {
+            if (left < 50) closeDaily(world);
+            if (left != 40) return;
+            if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->ClickPath("MapScreen/SafeArea/BottomBar/Entries/" + button);
+        };
+        shots.push_back(window);
+    }
     shots.push_back({"loading", "LoadingScene", 1, 3, 1, nullptr});
     Shot toast{"hud_toast", "", 1, 120, 0, nullptr};
     toast.stage = [](engine::World& world, int left) {
@@ -274,6 +315,12 @@ std::vector<Shot> Shots() {
         hud->UpdateCoins();
     };
     shots.push_back(rads);
+    Shot pause{"pause_window", "", 1, 90, 0, nullptr};
+    pause.stage = [](engine::World& world, int left) {
+        if (left != 30) return;
+        if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->ClickPath("IngameUI/SafeArea/PauseButton");
+    };
+    shots.push_back(pause);
     return shots;
 }
 

@@ -108,6 +108,23 @@ public:
     Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
+// A game panel's look for the Image on the same object (plain or with a sprite): rounded corners, a
+// border, a vertical shade (lighter at the top, darker at the bottom), a thin highlight along the
+// top edge and a drop shadow. Sizes are in the object's own units, so they scale with the canvas.
+// A pressed widget on the object turns the shade over (it looks pushed in). The border keeps its
+// alpha whatever the image's own (a see-through image with a border frames what is under it). Radial
+// fills keep their plain look. Without this component an image is a plain rectangle.
+class RoundedFrame : public Behaviour {
+public:
+    float cornerRadius = 16.0f;                   // limited to half the shorter side
+    float borderWidth = 3.0f;                     // 0 = no border
+    Color borderColor{0.0f, 0.0f, 0.0f, 0.55f};
+    float shade = 0.22f;                          // 0 = flat; the top is lighter and the bottom darker by it
+    float highlight = 0.18f;                      // alpha of the white line inside the top edge; 0 = none
+    glm::vec2 shadowOffset{0.0f, -6.0f};          // +y up; zero = no shadow
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.35f};
+};
+
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
@@ -119,7 +136,13 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool richText = true;
     float lineSpacing = 1.0f;
-    std::string font;                      // "" = the default font
+    std::string font;                      // "" = the default font; "display" = the headline font
+    // An outline around every glyph (outlineWidth in own units; 0 = none) and a drop shadow under it
+    // (offset in own units, +y up; zero = none). Both take the text's alpha.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
+    float outlineWidth = 0.0f;
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.45f};
+    glm::vec2 shadowOffset{0.0f};
 
     // The text as styled runs (colour tags parsed when richText), colours with the graphic's alpha.
     std::vector<TextRun> runs() const;

@@ -5,6 +5,7 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
+#include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {
@@ -13,14 +14,48 @@ bool Selectable::IsInteractable() const {
     return interactable && isActiveAndEnabled() && EvaluateCanvasGroups(gameObject()).interactable;
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) { m_pressed = IsInteractable(); }
+void Selectable::OnPointerDown(const PointerEventData&) {
+    m_pressed = IsInteractable();
+    if (m_pressed) CountPress();
+}
 void Selectable::OnPointerUp(const PointerEventData&) { m_pressed = false; }
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    if (!IsInteractable()) return;
+    onClick.Invoke();   // the press was counted when the pointer went down
+}
 
 void Button::Press() {
     if (!IsInteractable()) return;
+    CountPress();
     onClick.Invoke();
+}
+
+// --- Press animation ---
+
+void PressScale::Update() {
+    const Selectable* widget = gameObject()->GetComponent<Selectable>();
+    if (!widget) return;
+    const int presses = widget->pressCount();
+    if (m_seenPresses < 0) m_seenPresses = presses;
+    const bool newPress = presses != m_seenPresses;
+    m_seenPresses = presses;
+    const bool held = widget->isPressed();
+    if (m_amount == 0.0f && !held && !newPress) return;   // at rest: the scale is the object's own
+    if (m_amount == 0.0f) m_rest = transform().localScale();
+    if (newPress && !held) m_dipping = true;
+    const float step = Time::unscaledDeltaTime() / std::max(seconds, 1e-3f);
+    const bool down = held || m_dipping;
+    m_amount = std::clamp(m_amount + (down ? step : -step), 0.0f, 1.0f);
+    if (m_amount >= 1.0f) m_dipping = false;
+    const float s = 1.0f + (std::clamp(pressedScale, 0.1f, 2.0f) - 1.0f) * m_amount;
+    transform().SetLocalScale(m_amount == 0.0f ? m_rest : glm::vec3(m_rest.x * s, m_rest.y * s, m_rest.z));
+}
+
+void PressScale::OnDisable() {
+    if (m_amount > 0.0f) transform().SetLocalScale(m_rest);
+    m_amount = 0.0f;
+    m_dipping = false;
 }
 
 // --- Toggles ---

@@ -18,15 +18,20 @@ public:
     bool IsInteractable() const;
     bool HandlesPress() const override { return true; }
     bool isPressed() const { return m_pressed; }
+    // Presses this widget took while interactable (held by a pointer or clicked by Button::Press
+    // without one); a press animation follows it.
+    int pressCount() const { return m_presses; }
 
     void OnPointerDown(const PointerEventData&) override;
     void OnPointerUp(const PointerEventData&) override;
 
 protected:
     void OnDisable() override { m_pressed = false; }
+    void CountPress() { ++m_presses; }
 
 private:
     bool m_pressed = false;
+    int m_presses = 0;
 };
 
 class Button : public Selectable {
@@ -103,6 +108,30 @@ private:
     void Set(float value, bool sendCallback);
     void SetFromPointer(glm::vec2 pixel);
     float m_value = 0.0f;
+};
+
+// The press animation of the widget on the same object: while a pointer holds it, the object (and
+// its children) shrinks to `pressedScale` of its resting scale within `seconds`, and grows back as
+// fast on release. A press that came and went between two frames (a quick tap, Button::Press) still
+// dips and returns. Runs on real time, so it also plays in windows that stop the game's clock. The
+// object's scale is only written while the animation runs and is left at the resting scale after it.
+class PressScale : public Behaviour {
+public:
+    float pressedScale = 0.9f;
+    float seconds = 0.08f;
+
+    // 0 at rest, 1 fully pressed.
+    float amount() const { return m_amount; }
+
+protected:
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    float m_amount = 0.0f;
+    bool m_dipping = false;        // going down for a press that was already released
+    int m_seenPresses = -1;
+    glm::vec3 m_rest{1.0f};
 };
 
 // Pointer events of any interface object as bindable events (press-and-hold buttons). Presses and

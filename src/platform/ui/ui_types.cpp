@@ -64,8 +64,21 @@ void RegisterUiTypes() {
         .Field("alignment", &Text::alignment)
         .Field("richText", &Text::richText)
         .Field("lineSpacing", &Text::lineSpacing)
-        .Field("font", &Text::font);
+        .Field("font", &Text::font)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("shadowColor", &Text::shadowColor)
+        .Field("shadowOffset", &Text::shadowOffset);
+    RegisterComponent<RoundedFrame>("RoundedFrame")
+        .Field("cornerRadius", &RoundedFrame::cornerRadius)
+        .Field("borderWidth", &RoundedFrame::borderWidth)
+        .Field("borderColor", &RoundedFrame::borderColor)
+        .Field("shade", &RoundedFrame::shade)
+        .Field("highlight", &RoundedFrame::highlight)
+        .Field("shadowOffset", &RoundedFrame::shadowOffset)
+        .Field("shadowColor", &RoundedFrame::shadowColor);
 
+    RegisterComponent<PressScale>("PressScale").Field("pressedScale", &PressScale::pressedScale).Field("seconds", &PressScale::seconds);
     auto button = RegisterComponent<Button>("Button");
     SelectableFields(button).Field("onClick", &Button::onClick).Operation("Press", &Button::Press);
     auto toggle = RegisterComponent<Toggle>("Toggle");

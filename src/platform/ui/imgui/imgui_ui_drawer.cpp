@@ -30,7 +30,17 @@
 
 namespace engine {
 namespace {
-constexpr float kAtlasFontSize = 40.0f;   // glyphs are rasterised once at this size and scaled
+constexpr float kAtlasFontSize = 40.0f;     // glyphs are rasterised once at this size and scaled
+constexpr float kDisplayAtlasSize = 48.0f;  // the display font is drawn large: rasterised larger
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x2605, 0x2606, 0x2713, 0x2717, 0};
+const char* const kFaceFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 ImU32 ToImColor(const Color& c) {
     auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); };
@@ -74,6 +84,7 @@ struct ImGuiUiDrawer::Impl {
     GlRenderBackend& backend;
     ImGuiContext* context = nullptr;
     ImFont* fonts[4] = {};   // regular, bold, oblique, bold oblique
+    ImFont* display = nullptr;
     float surfaceHeight = 720.0f;
     ImDrawList* list = nullptr;
     VertexHelper vertices;
@@ -96,35 +107,57 @@ struct ImGuiUiDrawer::Impl {
     Rect ClipFor(const GameObject* o, const Rect& screen) const;
     void DrawGraphic(const Graphic& g);
     void DrawMesh(const Graphic& g, const UiLayout& layout, ImTextureID texture, const Rect& uvRect, Color tint, float alpha);
+    void DrawFramed(const Graphic& g, const RoundedFrame& frame, const UiLayout& layout, ImTextureID texture, const Rect& uvRect, Color tint,
+                    float alpha, bool pressed);
     void DrawRadial(const Image& image, const Rect& r, ImTextureID texture, Color color);
     void DrawText(const Text& text, const UiLayout& layout);
     void DrawPlainSlider(const Slider& slider, const Rect& r, float alpha);
     void DrawCheckMark(const Rect& r, float alpha);
     Rect DrawAdvert(const LocalAdShow& show, float width, float height);
     void DrawBanner(const LocalBannerState& banner, float width, float height);
-    ImFont* FontFor(bool bold, bool italic) const { return fonts[(bold ? 1 : 0) + (italic ? 2 : 0)]; }
+    ImFont* FontFor(bool bold, bool italic, bool displayFont) const {
+        return displayFont ? display : fonts[(bold ? 1 : 0) + (italic ? 2 : 0)];
+    }
 };
 
-ImGuiUiDrawer::ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir) : m(std::make_unique<Impl>(backend)) {
+InterfaceFonts FindInterfaceFonts(const std::string& fontDir, const std::string& displayFont) {
+    InterfaceFonts out;
+    for (int i = 0; i < 4; ++i)
+        if (const std::string path = fontDir + "/" + kFaceFiles[i]; FileExists(path)) out.faces[i] = path;
+    if (out.faces[0].empty()) Log::Warning(fmt::format("Interface font: no DejaVuSans.ttf in '{}'; using ImGui's built-in font", fontDir));
+    if (FileExists(displayFont)) {
+        out.display = displayFont;
+    } else {
+        out.displayFallback = true;
+        out.display = !out.faces[1].empty() ? out.faces[1] : out.faces[0];
+        Log::Warning(fmt::format("Interface font: no display font '{}'; headlines use DejaVu Sans Bold", displayFont));
+    }
+    return out;
+}
+
+ImGuiUiDrawer::ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir, std::string displayFont) : m(std::make_unique<Impl>(backend)) {
     IMGUI_CHECKVERSION();
     m->context = ImGui::CreateContext();
     ImGui::SetCurrentContext(m->context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x2605, 0x2606, 0x2713, 0x2717, 0};
-    for (int i = 0; i < 4; ++i) {
-        const std::string path = fontDir + "/" + files[i];
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) m->fonts[i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasFontSize, nullptr, kRanges);
-    }
-    if (!m->fonts[0]) {
-        Log::Warning(fmt::format("Interface font: no DejaVuSans.ttf in '{}'; using ImGui's built-in font", fontDir));
-        m->fonts[0] = io.Fonts->AddFontDefault();
-    }
+    const InterfaceFonts files = FindInterfaceFonts(fontDir, displayFont);
+    for (int i = 0; i < 4; ++i)
+        if (!files.faces[i].empty()) m->fonts[i] = io.Fonts->AddFontFromFileTTF(files.faces[i].c_str(), kAtlasFontSize, nullptr, kRanges);
+    if (!m->fonts[0]) m->fonts[0] = io.Fonts->AddFontDefault();
     for (ImFont*& f : m->fonts)
         if (!f) f = m->fonts[0];
+    if (!files.display.empty()) {
+        m->display = io.Fonts->AddFontFromFileTTF(files.display.c_str(), kDisplayAtlasSize, nullptr, kRanges);
+        // Signs the display font lacks (arrows, stars, ticks) come from the bold face.
+        if (m->display && !files.displayFallback && !files.faces[1].empty()) {
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            io.Fonts->AddFontFromFileTTF(files.faces[1].c_str(), kDisplayAtlasSize, &merge, kRanges);
+        }
+    }
+    if (!m->display) m->display = m->fonts[1];
     ImGui_ImplOpenGL3_Init(kGlslVersion);
 }
 
@@ -195,7 +228,9 @@ void ImGuiUiDrawer::Impl::DrawGraphic(const Graphic& g) {
         if (id) texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
         uvRect = raw->uvRect;
     }
-    DrawMesh(g, *layout, texture, uvRect, tint, groupAlpha);
+    const RoundedFrame* frame = o->GetComponent<RoundedFrame>();
+    if (frame && frame->isActiveAndEnabled()) DrawFramed(g, *frame, *layout, texture, uvRect, tint, groupAlpha, widget && widget->isPressed());
+    else DrawMesh(g, *layout, texture, uvRect, tint, groupAlpha);
     if (const auto* toggle = dynamic_cast<const Toggle*>(widget); toggle && toggle->isOn()) DrawCheckMark(layout->screenRect(), groupAlpha * g.color.a);
     list->PopClipRect();
 }
@@ -219,6 +254,80 @@ void ImGuiUiDrawer::Impl::DrawMesh(const Graphic& g, const UiLayout& layout, ImT
         list->PrimVtx(ToWindow(pixel), uv, ToImColor(c));
     }
     if (texture) list->PopTextureID();
+}
+
+// A framed panel over the bounds of the graphic's vertex list (so linear fills frame what they show):
+// shadow, the shaded rounded body (the sprite's picture rounded when it has one), the highlight along
+// the top edge and the border.
+void ImGuiUiDrawer::Impl::DrawFramed(const Graphic& g, const RoundedFrame& frame, const UiLayout& layout, ImTextureID texture,
+                                     const Rect& uvRect, Color tint, float alpha, bool pressed) {
+    g.BuildMesh(vertices);
+    const auto& v = vertices.vertices();
+    if (v.empty() || vertices.indices().empty()) return;
+    glm::vec2 lo{FLT_MAX}, hi{-FLT_MAX};
+    glm::vec2 uvLo{FLT_MAX}, uvHi{-FLT_MAX};
+    for (const UIVertex& vertex : v) {
+        const glm::vec2 pixel = layout.pivotPixels + glm::vec2(vertex.position) * layout.scale;
+        lo = glm::min(lo, pixel);
+        hi = glm::max(hi, pixel);
+        uvLo = glm::min(uvLo, vertex.uv);
+        uvHi = glm::max(uvHi, vertex.uv);
+    }
+    if (hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f) return;
+    const float unit = std::fabs(layout.scale.y);
+    auto finite = [](float f, float fallback) { return std::isfinite(f) ? f : fallback; };
+    const float radius = std::clamp(finite(frame.cornerRadius, 0.0f) * unit, 0.0f, std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f);
+    const float border = std::clamp(finite(frame.borderWidth, 0.0f) * unit, 0.0f, radius > 0.0f ? radius : 64.0f);
+    const ImVec2 a = ToWindow({lo.x, hi.y}), b = ToWindow({hi.x, lo.y});   // top left, bottom right in window pixels
+    Color body = v.front().color * tint;
+    body.a *= alpha;
+    // The border and the highlight fade with the groups above, not with the body: a see-through body
+    // with a border is a frame around what lies under it.
+    const float fade = alpha * tint.a;
+    if (fade <= 0.0f) return;
+    const glm::vec2 shadow = Finite(frame.shadowOffset) ? frame.shadowOffset * unit : glm::vec2(0.0f);
+    if (shadow != glm::vec2(0.0f) && !pressed) {
+        // Under an opaque body a shadow straight down shows only below it: drawn in that strip alone.
+        const bool strip = body.a >= 0.99f && shadow.x == 0.0f && shadow.y < 0.0f;
+        if (strip) list->PushClipRect(ImVec2(a.x, b.y - radius), ImVec2(b.x, b.y - shadow.y), true);
+        list->AddRectFilled(ImVec2(a.x + shadow.x, a.y - shadow.y), ImVec2(b.x + shadow.x, b.y - shadow.y),
+                            ToImColor(WithAlpha(frame.shadowColor, frame.shadowColor.a * body.a)), radius);
+        if (strip) list->PopClipRect();
+    }
+    const int first = list->VtxBuffer.Size;
+    if (texture) {
+        const ImVec2 uv0(uvRect.x + uvLo.x * uvRect.width, uvRect.y + uvHi.y * uvRect.height);
+        const ImVec2 uv1(uvRect.x + uvHi.x * uvRect.width, uvRect.y + uvLo.y * uvRect.height);
+        list->AddImageRounded(texture, a, b, uv0, uv1, ToImColor(body), radius);
+    } else if (body.a > 0.0f) {
+        list->AddRectFilled(a, b, ToImColor(body), radius);
+    }
+    // The vertical shade: each vertex's colour scaled by its height in the panel (turned over while pressed).
+    const float shade = std::clamp(finite(frame.shade, 0.0f), 0.0f, 1.0f) * (pressed ? -0.6f : 1.0f);
+    if (shade != 0.0f) {
+        for (int i = first; i < list->VtxBuffer.Size; ++i) {
+            ImDrawVert& vert = list->VtxBuffer[i];
+            const float t = std::clamp((vert.pos.y - a.y) / std::max(b.y - a.y, 1.0f), 0.0f, 1.0f);   // 0 top, 1 bottom
+            const float factor = 1.0f + shade * (1.0f - 2.0f * t);
+            ImVec4 c = ImGui::ColorConvertU32ToFloat4(vert.col);
+            c.x = std::min(c.x * factor, 1.0f);
+            c.y = std::min(c.y * factor, 1.0f);
+            c.z = std::min(c.z * factor, 1.0f);
+            vert.col = ImGui::ColorConvertFloat4ToU32(c);
+        }
+    }
+    if (frame.highlight > 0.0f && !pressed && body.a > 0.0f) {
+        const float inset = border + std::max(1.0f, radius * 0.35f);
+        const float y = a.y + border + std::max(1.5f, 2.0f * unit);
+        if (b.x - a.x > 2.0f * inset)
+            list->AddLine(ImVec2(a.x + inset, y), ImVec2(b.x - inset, y), ToImColor({1.0f, 1.0f, 1.0f, std::min(frame.highlight, 1.0f) * fade}),
+                          std::max(1.0f, 2.0f * unit));
+    }
+    if (border > 0.0f) {
+        const float h = border * 0.5f;
+        list->AddRect(ImVec2(a.x + h, a.y + h), ImVec2(b.x - h, b.y - h), ToImColor(WithAlpha(frame.borderColor, frame.borderColor.a * fade)),
+                      std::max(0.0f, radius - h), 0, border);
+    }
 }
 
 // Radial fills: a fan from the fill's centre (the rectangle's centre, an edge's middle or a corner)
@@ -286,7 +395,7 @@ void ImGuiUiDrawer::Impl::DrawText(const Text& text, const UiLayout& layout) {
     const float scale = std::fabs(layout.scale.y) > 0.0f ? std::fabs(layout.scale.y) : 1.0f;
     pieces.clear();
     for (const TextRun& run : runs) {
-        ImFont* font = FontFor(run.bold, run.italic);
+        ImFont* font = FontFor(run.bold, run.italic, text.font == "display");
         const float size = static_cast<float>(run.size > 0 ? run.size : text.fontSize) * scale;
         if (size < 0.5f) continue;
         const char* p = run.text.data();
@@ -345,6 +454,8 @@ void ImGuiUiDrawer::Impl::DrawText(const Text& text, const UiLayout& layout) {
     const float spacing = std::max(0.1f, text.lineSpacing);
     float total = 0.0f;
     for (const Line& l : lines) total += l.height * spacing;
+    const float outline = std::isfinite(text.outlineWidth) ? std::clamp(text.outlineWidth, 0.0f, 16.0f) * scale : 0.0f;
+    const glm::vec2 shadow = Finite(text.shadowOffset) ? glm::clamp(text.shadowOffset, -32.0f, 32.0f) * scale : glm::vec2(0.0f);
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3, row = anchor / 3;   // 0 upper/left, 1 middle/centre, 2 lower/right
     float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + total * 0.5f : r.yMin() + total;
@@ -358,8 +469,18 @@ void ImGuiUiDrawer::Impl::DrawText(const Text& text, const UiLayout& layout) {
             if (!piece.space) {
                 // Pieces share the line's baseline: smaller ones sit lower in the line box.
                 const float y = top - (l.height - piece.size) * 0.8f;
-                list->AddText(piece.font, piece.size, ToWindow({std::floor(x), std::floor(y)}), ToImColor(piece.run->color), piece.begin,
-                              piece.end);
+                const glm::vec2 at{std::floor(x), std::floor(y)};
+                const float alpha = piece.run->color.a;
+                if (shadow != glm::vec2(0.0f))
+                    list->AddText(piece.font, piece.size, ToWindow(at + shadow), ToImColor(WithAlpha(text.shadowColor, text.shadowColor.a * alpha)),
+                                  piece.begin, piece.end);
+                if (outline > 0.0f) {
+                    const ImU32 col = ToImColor(WithAlpha(text.outlineColor, text.outlineColor.a * alpha));
+                    // Four diagonal copies: an outline that reads at these widths for half the fill of eight.
+                    for (const glm::vec2 d : {glm::vec2(1, 1), glm::vec2(-1, 1), glm::vec2(1, -1), glm::vec2(-1, -1)})
+                        list->AddText(piece.font, piece.size, ToWindow(at + d * outline), col, piece.begin, piece.end);
+                }
+                list->AddText(piece.font, piece.size, ToWindow(at), ToImColor(piece.run->color), piece.begin, piece.end);
             }
             x += piece.width;
         }

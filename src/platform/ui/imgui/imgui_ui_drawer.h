@@ -5,8 +5,10 @@
 //     canvas groups' alpha; Image sprites from the assets (plain rectangles without one), radial fills
 //     cut as fans, linear fills as the graphic cuts them; RawImage pictures (off-screen camera
 //     pictures or assets) through their uvRect;
-//   - texts in DejaVu Sans (bold and oblique faces for the styles), with their rich-text colour and
-//     size runs, wrapped to their rectangle and aligned in it;
+//   - images with a RoundedFrame as rounded, shaded, bordered panels with a drop shadow;
+//   - texts in DejaVu Sans (bold and oblique faces for the styles), or in the display font for
+//     texts whose font is "display" (headlines, numbers), with their rich-text colour and size runs,
+//     wrapped to their rectangle and aligned in it, with their outline and drop shadow;
 //   - widgets' looks: pressed and disabled buttons darken, a toggle that is on shows a check mark,
 //     a slider's fill rectangle shows up to its value, and a slider with no graphics of its own
 //     draws a plain bar;
@@ -26,10 +28,23 @@ class GlRenderBackend;
 struct LocalAdShow;
 struct LocalBannerState;
 
+// Where the interface's fonts are read from (Debian's fonts-dejavu-core and fonts-league-spartan).
+inline constexpr const char* kInterfaceFontDir = "/usr/share/fonts/truetype/dejavu";
+inline constexpr const char* kDisplayFontFile = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+
+// The font files the interface loads: the four DejaVu faces (regular, bold, oblique, bold oblique;
+// "" where missing) and the display font. A missing display font falls back to the bold face, a
+// missing regular face to ImGui's built-in font; each fallback is logged as a warning.
+struct InterfaceFonts {
+    std::string faces[4];
+    std::string display;
+    bool displayFallback = false;
+};
+InterfaceFonts FindInterfaceFonts(const std::string& fontDir, const std::string& displayFont);
+
 class ImGuiUiDrawer {
 public:
-    // `fontDir` holds DejaVuSans*.ttf; when it does not, ImGui's own font is used (logged once).
-    explicit ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir = "/usr/share/fonts/truetype/dejavu");
+    explicit ImGuiUiDrawer(GlRenderBackend& backend, std::string fontDir = kInterfaceFontDir, std::string displayFont = kDisplayFontFile);
     ~ImGuiUiDrawer();
     ImGuiUiDrawer(const ImGuiUiDrawer&) = delete;
     ImGuiUiDrawer& operator=(const ImGuiUiDrawer&) = delete;
