@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/desktop_run.h"
+#include "core/daily_rewards.h"
 #include "core/persistent_data_manager.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -204,10 +205,15 @@ TEST_F(DesktopWindowsTest, AButtonIsRoundedShadedAndSinksWhileHeld) {
     engine::LaunchOptions options;
     options.scene = "MenuMap";
     const std::string shop = "MapScreen/SafeArea/BottomBar/Entries/ShopButton";
-    ASSERT_EQ(Run("whole", false, options, [](engine::World&, int64_t) {}, {shop}), 0);
+    // The player closes the calendar that opens itself on the day's first map visit.
+    auto closeDaily = [](engine::World& world) {
+        if (UIDailyReward* daily = world.FindObjectOfType<UIDailyReward>(true); daily && daily->IsActive()) daily->Hide();
+    };
+    ASSERT_EQ(Run("whole", false, options, [&](engine::World& world, int64_t) { closeDaily(world); }, {shop}), 0);
     Box b;
     std::ifstream(dir / "boxes.txt") >> b.x0 >> b.y0 >> b.x1 >> b.y1;
     ASSERT_EQ(Run("pressed", false, options, [&](engine::World& world, int64_t frame) {
+        closeDaily(world);
         if (frame == kFrames - 12)
             if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->Press(engine::FindObjectByPath(world, shop));
     }, {shop}), 0);

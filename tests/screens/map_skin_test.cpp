@@ -32,7 +32,7 @@ public:
 // frames (a keyboard press, the autopilot) dips and returns too.
 TEST_F(MapSkinTest, APressSinksTheButtonAndItSpringsBack) {
     Start("MenuMap");
-    Frames(30);
+    ASSERT_TRUE(CloseDailyOffer()) << "a fresh player's first map visit offers the day's reward";
     engine::UISystem* ui = world->GetSystem<engine::UISystem>();
     for (const std::string& path : {std::string("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), std::string(kLevels) + "Level1",
                                     std::string("MapScreen/SafeArea/TopBar/SettingsButton")}) {
