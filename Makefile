@@ -28,7 +28,10 @@ play: build
 test: build
 	ctest --preset dev -j $(JOBS)
 
-test-asan: build-asan
+# Only what the sanitizer suite runs (the suite_programs target), not the tools and benchmarks.
+test-asan: deps
+	@[ -f build/asan/build.ninja ] || cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS) --target suite_programs
 	ctest --preset asan -j $(JOBS)
 
 # The threaded parts (advert network, analytics writer, sound device, save writer) under ThreadSanitizer

@@ -54,3 +54,8 @@ target_link_options(stompville_web PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_stomp_web_start','_stomp_web_flushed','_stomp_web_hide','_stomp_web_heading','_stomp_web_save']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets")
+
+# Batched compiles, as on the desktop (cmake/stomp_unity.cmake).
+foreach(_target stomp_platform stomp_game)
+  stomp_unity_build(${_target} 8)
+endforeach()

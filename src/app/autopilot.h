@@ -22,6 +22,7 @@
 // What it finds in the world is kept between looks: a sweep for targets once a second, the
 // level's windows at the scene's start (and seldom after), the boss once a second on a boss
 // level. Everything is counted in its own steps, so a run repeats exactly for the same seed.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -83,6 +84,11 @@ public:
     bool levelEndAnswered() const { return !m_counters.levelEndPressed.empty(); }
     // Something to go for was found at the last look (false: nothing stands that it could break).
     bool hasTarget() const { return static_cast<bool>(m_target.object); }
+
+    // An autoplayed run's free play is over this long after nothing was left to break.
+    static constexpr double kFreePlayIdleSeconds = 5.0;
+    // Seconds on the wall clock, for the runs' reports of how long they took.
+    static double WallNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 private:
     struct Target {

@@ -1,7 +1,6 @@
 #include "app/autoplay_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -27,12 +26,6 @@
 #include "screens/ingame_end.h"
 
 namespace {
-
-constexpr float kFreePlayIdleSeconds = 5.0f; // free play ends this long after nothing was left to break
-
-double WallNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // FNV-1a over every object's pose and activity, then the level's counters: two runs that agree
 // on this agree on where everything is and on what was counted.
@@ -129,7 +122,7 @@ AutoplaySession::AutoplaySession(const engine::LaunchOptions& options) : m_optio
     if (m_options.level <= 0) m_options.level = 1;
     if (m_options.mode.empty()) m_options.mode = "normal";
     ConfigureGame(m_options);
-    m_wallStart = WallNow();
+    m_wallStart = Autopilot::WallNow();
     m_world = std::make_unique<engine::World>();
     m_levelEnded = UIIngameEnd::onShown().Subscribe(
         [this](const UIIngameEnd& window) { NoteLevelEnd(window.source(), window.isWin); });
@@ -186,10 +179,10 @@ bool AutoplaySession::Frame() {
         return false;
     }
     if (m_levelStarted && InLevel()) m_autopilot->Step(*m_world);
-    const double tickStart = WallNow();
+    const double tickStart = Autopilot::WallNow();
     m_world->Tick(m_options.frameTime);
     ++m_frames;
-    const double now = WallNow();
+    const double now = Autopilot::WallNow();
     m_lastTickSeconds = now - tickStart;
     m_wallSeconds = now - m_wallStart;
     if (!m_levelStarted) {
@@ -214,7 +207,7 @@ bool AutoplaySession::Frame() {
     // Free play has no end of its own: it ends when nothing is left to break.
     if (m_levelStarted && LevelDataClass::levelMode() == LevelModeEnum::free) {
         m_idleFrames = m_autopilot->hasTarget() ? 0 : m_idleFrames + 1;
-        if (static_cast<double>(m_idleFrames) * m_options.frameTime >= kFreePlayIdleSeconds) m_over = true;
+        if (static_cast<double>(m_idleFrames) * m_options.frameTime >= Autopilot::kFreePlayIdleSeconds) m_over = true;
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "app/campaign_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -29,11 +28,6 @@ namespace {
 
 constexpr std::string_view kMapScene = "MenuMap";
 constexpr int64_t kMapSettleFrames = 2;     // frames the map runs before the plan is made
-constexpr double kFreePlayIdleSeconds = 5.0; // free play is over this long after nothing was left to break
-
-double WallNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::string Fixed3(double value) { return fmt::format("{:.3f}", value); }
 
@@ -115,7 +109,7 @@ CampaignSession::CampaignSession(const engine::LaunchOptions& options, CampaignS
     : m_options(options), m_settings(std::move(settings)) {
     m_log = std::make_unique<engine::LogCapture>();
     ConfigureGame(m_options);
-    m_wallStart = WallNow();
+    m_wallStart = Autopilot::WallNow();
     StartWorld();
     const LevelManager* session = LevelManager::InstanceOrNull();
     m_report.levelCount = session ? session->LevelCount() : 0;
@@ -266,7 +260,7 @@ bool CampaignSession::Frame() {
 
     if (m_inLevel && LevelDataClass::levelMode() == LevelModeEnum::free) {
         m_idleFrames = m_autopilot && m_autopilot->hasTarget() ? 0 : m_idleFrames + 1;
-        const bool idle = static_cast<double>(m_idleFrames) * m_options.frameTime >= kFreePlayIdleSeconds;
+        const bool idle = static_cast<double>(m_idleFrames) * m_options.frameTime >= Autopilot::kFreePlayIdleSeconds;
         if (idle || m_world->time().gameTime - m_levelStartGameTime >= m_settings.freePlaySeconds) {
             LeaveLevel();
             RestartGame();
@@ -288,7 +282,7 @@ void CampaignSession::EnterLevel() {
     m_idleFrames = 0;
     m_levelStartFrame = m_frames;
     m_levelStartGameTime = m_world->time().gameTime;
-    m_levelStartWall = WallNow();
+    m_levelStartWall = Autopilot::WallNow();
     const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
     m_levelStartRads = data ? data->coinCount : 0;
     // A fresh pilot per level: what it knew of the last city means nothing here.
@@ -306,7 +300,7 @@ void CampaignSession::LeaveLevel() {
         result.simSeconds = m_world->time().gameTime - m_levelStartGameTime;
     }
     result.seed = m_levelSeed;
-    result.wallSeconds = WallNow() - m_levelStartWall;
+    result.wallSeconds = Autopilot::WallNow() - m_levelStartWall;
     if (m_autopilot) result.autopilot = m_autopilot->counters();
     m_autopilot.reset();
     m_levelEnded = false;
@@ -387,7 +381,7 @@ CampaignReport CampaignSession::Report() const {
     r.frames = m_frames;
     r.simSeconds = m_simSecondsBefore + m_world->time().gameTime;
     r.restarts = m_restarts;
-    r.wallSeconds = WallNow() - m_wallStart;
+    r.wallSeconds = Autopilot::WallNow() - m_wallStart;
     r.peakRssKb = PeakRssKb();
     if (const PersistentDataManager* data = PersistentDataManager::InstanceOrNull()) {
         r.rads = data->coinCount;

@@ -17,14 +17,13 @@
 #include "services/game_services.h"
 #include "screens/reward_window_links.h"
 #include "screens/task_stat_widget.h"
+#include "screens/window_parts.h"
 
 namespace {
+using window_parts::SetText;
 
 constexpr const char* kX3Placement = "level_end_x2";
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) t->text = std::move(value);
-}
 std::string TaskVerb(LevelTaskType type) {
     switch (type) {
     case LevelTaskType::Helicopters: return "Down";

@@ -23,27 +23,20 @@
 #include "screens/monster_screens.h"
 #include "screens/screen_seams.h"
 #include "screens/shop_screen.h"
+#include "screens/window_parts.h"
 
 namespace {
-template <class I> I* As(const engine::Ref<engine::Component>& ref) { return dynamic_cast<I*>(ref.get()); }
+using window_parts::ModeStars;
+using window_parts::SetShown;
+using window_parts::SetText;
+using window_parts::ShowParent;
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) t->text = std::move(value);
-}
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { engine::SetActiveIfPresent(object.get(), shown); }
-void ShowParent(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) engine::SetActiveIfPresent(o->parentObject(), shown);
-}
+template <class I> I* As(const engine::Ref<engine::Component>& ref) { return dynamic_cast<I*>(ref.get()); }
 
 // The local day the daily reward last opened itself in this run (none yet: -1).
 struct DailyOfferRun {
     int64_t lastOfferDay = -1;
 };
-
-// Stars of a mode on the map: the first four task slots and the enemy star.
-int ModeStars(const std::array<bool, 5>& tasks, bool enemy) {
-    return static_cast<int>(std::count(tasks.begin(), tasks.begin() + 4, true)) + (enemy ? 1 : 0);
-}
 
 // Task star i shows in slot 3 - i; slot 0 then shows the enemy star instead.
 void ShowModeStars(const std::array<engine::Ref<engine::GameObject>, 4>& tier, const std::array<bool, 5>& tasks, bool enemy) {

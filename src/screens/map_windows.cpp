@@ -10,18 +10,15 @@
 #include "screens/map_screen.h"
 #include "screens/menu_widgets.h"
 #include "screens/shop_screen.h"
+#include "screens/window_parts.h"
 
 namespace {
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { engine::SetActiveIfPresent(object.get(), shown); }
-void ShowParent(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.get()) engine::SetActiveIfPresent(o->parentObject(), shown);
-}
+using window_parts::ModeStars;
+using window_parts::SetShown;
+using window_parts::ShowParent;
 bool Visible(const engine::Ref<engine::GameObject>& object) {
     const engine::GameObject* o = object.get();
     return o && o->activeSelf();
-}
-int ModeStars(const std::array<bool, 5>& tasks, bool enemy) {
-    return static_cast<int>(std::count(tasks.begin(), tasks.begin() + 4, true)) + (enemy ? 1 : 0);
 }
 const Level* LevelAt(int index) {
     const LevelManager* session = LevelManager::Instance();

@@ -14,12 +14,11 @@
 #include "screens/map_screen.h"
 #include "screens/map_windows.h"
 #include "screens/menu_widgets.h"
+#include "screens/window_parts.h"
 
 namespace {
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { engine::SetActiveIfPresent(object.get(), shown); }
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) t->text = std::move(value);
-}
+using window_parts::SetShown;
+using window_parts::SetText;
 void SetSprite(const engine::Ref<engine::Image>& image, const Sprite& sprite) {
     if (engine::Image* i = image.get()) i->sprite = sprite;
 }

@@ -29,8 +29,8 @@
 
 namespace {
 namespace fs = std::filesystem;
-constexpr int kWidth = 640, kHeight = 360;
-constexpr int kFrames = 40;
+constexpr int kShotWidth = 640, kShotHeight = 360;
+constexpr int kShotFrames = 40;
 
 using test_support::Box;
 using test_support::ChangedShare;
@@ -70,23 +70,23 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             engine::LaunchOptions options = base;
-            options.windowWidth = kWidth;
-            options.windowHeight = kHeight;
-            options.frames = kFrames;
+            options.windowWidth = kShotWidth;
+            options.windowHeight = kShotHeight;
+            options.frames = kShotFrames;
             options.dataDir = (dir / (shot + "_data")).string();
             options.screenshot = (dir / (shot + ".png")).string();
             DesktopRunHooks hooks;
             hooks.afterFrame = [&](engine::World& world, int64_t frame) {
                 stage(world, frame);
-                if (frame != kFrames - 1) return;
+                if (frame != kShotFrames - 1) return;
                 std::ofstream boxes(dir / "boxes.txt");
                 std::vector<engine::GameObject*> found;
                 for (const std::string& path : paths) {
                     engine::GameObject* object = engine::FindObjectByPath(world, path);
                     auto* rect = object && object->activeInHierarchy() ? object->GetComponent<engine::RectTransform>() : nullptr;
                     const engine::Rect r = rect ? rect->screenRect() : engine::Rect{};
-                    boxes << static_cast<int>(r.xMin()) << ' ' << kHeight - static_cast<int>(r.yMax()) << ' '
-                          << static_cast<int>(r.xMax()) << ' ' << kHeight - static_cast<int>(r.yMin()) << '\n';
+                    boxes << static_cast<int>(r.xMin()) << ' ' << kShotHeight - static_cast<int>(r.yMax()) << ' '
+                          << static_cast<int>(r.xMax()) << ' ' << kShotHeight - static_cast<int>(r.yMin()) << '\n';
                     found.push_back(object);
                 }
                 if (hide)
@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(Run("hidden", true, options, stage, paths), 0);
         whole = test_support::LoadShot(dir / "whole.png");
         hidden = test_support::LoadShot(dir / "hidden.png");
-        EXPECT_EQ(whole.width, kWidth);
+        EXPECT_EQ(whole.width, kShotWidth);
         return boxes;
     }
     fs::path dir;

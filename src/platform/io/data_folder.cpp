@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_folderMutex;
 std::string g_override;
 std::string g_default; // looked up once
 
@@ -42,7 +42,7 @@ std::string LookUpDefault() {
 std::string PersistentDataPath() {
     std::string path;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_folderMutex);
         if (g_override.empty() && g_default.empty()) g_default = LookUpDefault();
         path = g_override.empty() ? g_default : g_override;
     }
@@ -57,7 +57,7 @@ std::string PersistentDataPath() {
 }
 
 void SetPersistentDataPath(const std::string& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_folderMutex);
     g_override = path.empty() ? std::string() : WithoutTrailingSlash(path);
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 // The log is the process's one output channel (stderr and the captures tests attach), not run state.
-std::mutex g_mutex;
+std::mutex g_logMutex;
 std::vector<LogCapture*> g_captures;
 bool g_console = true;
 
@@ -25,12 +25,12 @@ void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::SetConsoleEnabled(bool enabled) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_console = enabled;
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     for (LogCapture* capture : g_captures) capture->m_lines.push_back({level, std::string(text)});
     if (!g_console) return;
     switch (level) {
@@ -41,35 +41,35 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 LogCapture::LogCapture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_captures.push_back(this);
 }
 
 LogCapture::~LogCapture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     std::erase(g_captures, this);
 }
 
 std::vector<LogLine> LogCapture::lines() const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return m_lines;
 }
 
 void LogCapture::Clear() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     m_lines.clear();
 }
 
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 bool LogCapture::ContainsSubstring(std::string_view part) const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return std::any_of(m_lines.begin(), m_lines.end(),
                        [&](const LogLine& l) { return l.text.find(part) != std::string::npos; });
 }
 
 int LogCapture::Count(std::string_view text) const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
                                           [&](const LogLine& l) { return l.text == text; }));
 }

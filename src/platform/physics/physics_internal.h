@@ -5,6 +5,7 @@
 // Every Bullet object we create carries a BulletEntry as its user pointer. Entries live inside the
 // ColliderState / BodyState records the PhysicsWorld owns; records refer to components through Refs
 // (and a raw pointer that is valid exactly while the component is registered).
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -196,6 +197,7 @@ struct PhysicsWorldImpl {
 
 // --- Shapes and conversions (physics_shapes.cpp) ---
 inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
 inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }

@@ -97,8 +97,6 @@ struct ProxyCollector final : btBroadphaseAabbCallback {
     std::vector<const btBroadphaseProxy*>& proxies;
 };
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool PrepareRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, glm::vec3& unit, float& length) {
     const float d = glm::length(direction);
     if (!Finite(origin) || !(d > 1e-12f) || !std::isfinite(d) || std::isnan(maxDistance) || maxDistance <= 0.0f)

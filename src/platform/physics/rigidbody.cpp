@@ -13,7 +13,6 @@ namespace engine {
 namespace {
 constexpr float kMinMass = 1e-4f;
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
 Rigidbody::~Rigidbody() {

@@ -16,7 +16,6 @@
 
 using namespace engine;
 using namespace std::chrono_literals;
-using services_test::WaitUntil;
 
 namespace {
 
@@ -38,7 +37,7 @@ public:
         return true;
     }
     bool WaitForCount(size_t count, std::chrono::milliseconds timeout = 3000ms) const {
-        return WaitUntil([&] { return Count() >= count; }, timeout);
+        return services_test::WaitUntil([&] { return Count() >= count; }, timeout);
     }
 
     void onBannerLoaded(int height, bool precache) override { Add(fmt::format("bannerLoaded({},{})", height, precache)); }
@@ -166,7 +165,7 @@ TEST(LocalAdNetwork, AdvertsLoadOnlyAfterTheLoadDelay) {
     const auto start = std::chrono::steady_clock::now();
     network.Initialize("test-key", AdType::Interstitial + AdType::RewardedVideo, false);
     EXPECT_FALSE(network.IsLoaded(AdType::RewardedVideo));
-    ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
     EXPECT_TRUE(network.IsLoaded(AdType::Interstitial));
     EXPECT_FALSE(network.IsLoaded(AdType::BannerView)); // not among the initialised types
@@ -180,7 +179,7 @@ TEST(LocalAdNetwork, ShowIsRefusedWithoutALoadedAdvertOfAnInitialisedType) {
     EXPECT_FALSE(network.Show(AdType::RewardedVideo)); // not initialised
     network.Initialize("test-key", AdType::RewardedVideo, false);
     EXPECT_FALSE(network.Show(AdType::RewardedVideo)); // not loaded yet
-    ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
     EXPECT_FALSE(network.IsLoaded(AdType::Interstitial));
     EXPECT_FALSE(network.Show(AdType::Interstitial));
     EXPECT_FALSE(network.Show(AdType::BannerView));
@@ -201,7 +200,7 @@ TEST(LocalAdNetwork, BannerShowsAtItsPositionOnceLoadedAndHides) {
     // Asked for before it has loaded: it appears when it loads.
     EXPECT_TRUE(network.ShowBannerView(BannerPosition::Bottom, BannerAlignment::Centre, "banner_view"));
     EXPECT_FALSE(network.Banner().shown);
-    ASSERT_TRUE(WaitUntil([&] { return network.Banner().shown; }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.Banner().shown; }));
     const LocalBannerState banner = network.Banner();
     EXPECT_EQ(banner.yPosition, 8);
     EXPECT_EQ(banner.xAlignment, -2);
@@ -214,7 +213,7 @@ TEST(LocalAdNetwork, BannerShowsAtItsPositionOnceLoadedAndHides) {
     EXPECT_TRUE(network.ShowBannerView(BannerPosition::Bottom, BannerAlignment::Centre, "banner_view"));
     EXPECT_TRUE(network.Banner().shown); // still loaded: shown at once
 
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(services_test::WaitUntil([&] {
         const auto events = listener.Events();
         return std::count(events.begin(), events.end(), "bannerShown") == 2;
     }));
@@ -242,7 +241,7 @@ TEST(LocalAdNetwork, CloseButtonEndsARewardedVideoEarlyWithoutReward) {
     LocalAdNetwork network(settings);
     Listen(network, listener);
     network.Initialize("test-key", AdType::RewardedVideo, false);
-    ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
     ASSERT_TRUE(network.Show(AdType::RewardedVideo, "lootbox"));
 
     const auto show = network.CurrentShow();
@@ -268,10 +267,10 @@ TEST(LocalAdNetwork, APlayedVideoWaitsForTheCloseButtonWhenItDoesNotCloseItself)
     LocalAdNetwork network(settings);
     Listen(network, listener);
     network.Initialize("test-key", AdType::RewardedVideo, false);
-    ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); }));
     ASSERT_TRUE(network.Show(AdType::RewardedVideo, "revive"));
     ASSERT_TRUE(listener.WaitForCount(3));
-    ASSERT_TRUE(WaitUntil([&] { return network.CurrentShow() && network.CurrentShow()->played; }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.CurrentShow() && network.CurrentShow()->played; }));
     EXPECT_EQ(network.CurrentShow()->remaining, 0ms);
 
     EXPECT_TRUE(network.CloseCurrentShow());
@@ -306,7 +305,7 @@ TEST(LocalAdNetwork, AListenerMayCallBackIntoTheNetwork) {
     network.Initialize("test-key", AdType::RewardedVideo, false);
     ASSERT_TRUE(listener.WaitForCount(1));
     ASSERT_TRUE(network.Show(AdType::RewardedVideo));
-    ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); })); // reloaded after the close
+    ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::RewardedVideo); })); // reloaded after the close
     std::this_thread::sleep_for(10ms);
     // The reload after "closed" no longer reaches the listener it unregistered.
     EXPECT_EQ(listener.Events(), (std::vector<std::string>{"loaded:yes", "rewardedShown",
@@ -334,7 +333,7 @@ TEST(LocalAdNetwork, ReplacingAListenerWaitsForTheNotificationInFlight) {
     SlowListener listener;
     network.SetRewardedVideoListener(&listener);
     network.Initialize("test-key", AdType::RewardedVideo, false);
-    ASSERT_TRUE(WaitUntil([&] { return listener.inCall.load(); }));
+    ASSERT_TRUE(services_test::WaitUntil([&] { return listener.inCall.load(); }));
     network.SetRewardedVideoListener(nullptr);
     listener.removed = true;
     EXPECT_FALSE(listener.inCall.load());
@@ -356,7 +355,7 @@ TEST(LocalAdNetwork, TheApplicationKeyIsNeverLoggedAndAnEmptyKeyIsRefused) {
         EXPECT_TRUE(config.initialized);
         EXPECT_EQ(config.adTypes, 195);
         EXPECT_FALSE(config.consent);
-        ASSERT_TRUE(WaitUntil([&] { return network.IsLoaded(AdType::Interstitial); }));
+        ASSERT_TRUE(services_test::WaitUntil([&] { return network.IsLoaded(AdType::Interstitial); }));
     }
     EXPECT_TRUE(capture.Contains("LocalAds: no application key; adverts stay unavailable"));
     EXPECT_TRUE(capture.Contains("LocalAds: initialised for ad types 195 (mode fill)"));
