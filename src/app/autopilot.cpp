@@ -49,6 +49,7 @@ constexpr int kTurnButtonPointer = 7;      // the UI pointer that holds a turn b
 constexpr float kSwipeTurnWidth = 64.0f;   // the input's turn per pixel is this over the screen width
 constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this share of the screen width
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
+constexpr float kTurnCircleShare = 0.9f;   // a target this deep inside the turning circle is walked away from first
 constexpr float kGiveUpSeconds = 5.0f;     // no progress towards a target for this long: give it up
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
 constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
@@ -250,7 +251,18 @@ void Autopilot::Play(engine::World& world) {
     UseAbilities(world, glm::length(to), glm::degrees(angle));
 
     const float turnSpeed = std::max(body->turnSpeed, 1.0f);
-    const float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
+    float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
+    // The monster never slows down: a target inside its turning circle would be walked round for
+    // ever. Seen from how fast the monster went in the last step, such a target is kept to the side
+    // and walked on from until it lies outside the circle; then the monster turns in.
+    const float speed = m_lastPositionStep == m_steps - 1 ? glm::length(Flat(position - m_lastPosition)) / kFrameSeconds : 0.0f;
+    m_lastPosition = position;
+    m_lastPositionStep = m_steps;
+    if (m_target.kind != TargetKind::Boss && speed > 0.0f) {
+        const float radius = speed / glm::radians(turnSpeed);
+        const glm::vec3 centre = position + right * (angle < 0.0f ? -radius : radius);
+        if (glm::length(Flat(targetPosition - centre)) < radius * kTurnCircleShare) turn = 0.0f;
+    }
     Steer(world, turn);
 
     // Standing at a building and hitting it is progress too.

@@ -132,6 +132,9 @@ private:
     // Progress towards the current target: the best distance seen and when it last got better.
     float m_bestDistance = 0.0f;
     int64_t m_bestDistanceStep = 0;
+    // Where the monster stood at the last step played, for its speed.
+    glm::vec3 m_lastPosition{0.0f};
+    int64_t m_lastPositionStep = -2;
     struct GivenUpTarget {
         engine::Ref<engine::GameObject> object;
         int64_t until = 0;

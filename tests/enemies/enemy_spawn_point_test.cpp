@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies/enemy_fixture.h"
+#include "monster/player_character_control.h"
 #include "platform/time/tween.h"
 
 namespace {
@@ -182,7 +183,8 @@ TEST_F(SpawnPointTest, TheLastTwoEnemiesAreMarked) {
 // A point with a respawn period replaces its wreck that many seconds after the death; the new enemy
 // stands in for the first, so its death is not counted again and the level cannot end early.
 TEST_F(SpawnPointTest, ARespawnReplacesTheWreckAndCountsOnce) {
-    MakePlayer();
+    // The monster stands still: its walk would take it to the points and break the enemies.
+    MakePlayer()->gameObject()->GetComponent<PlayerCharacterControl>()->FreezeMovement();
     PlayLevel(1, LevelModeEnum::normal);
     EnemySpawnPoint* respawning = MakePoint(EnemyType::apc, {0, 0, 20});
     EnemySpawnPoint* other = MakePoint(EnemyType::tank, {10, 0, 20});
