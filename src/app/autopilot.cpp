@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "city/destructibles.h"
+#include "city/play_area.h"
 #include "core/daily_rewards.h"
 #include "core/game_manager.h"
 #include "core/upgrade_screen.h"
@@ -50,13 +51,13 @@ constexpr float kSwipeTurnWidth = 64.0f;   // the input's turn per pixel is this
 constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this share of the screen width
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
 constexpr float kTurnCircleShare = 0.9f;   // a target this deep inside the turning circle is walked away from first
-constexpr float kGiveUpSeconds = 5.0f;     // no progress towards a target for this long: give it up
+constexpr float kGiveUpSeconds = 8.0f;     // no progress towards a target for this long (a walk out of the turning circle and back in included): give it up
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
 constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
 // Rage runs at three times the walking speed: against an armed enemy it is lit as soon as the
 // monster heads for one inside its guns' reach, so it spends a third of the time under fire.
 constexpr float kRageChargeRange = 36.0f;
-constexpr float kRageChargeHeading = 30.0f; // degrees off the enemy at most
+constexpr float kRageChargeHeading = 15.0f; // degrees off the enemy at most
 constexpr float kLowHealth = 0.6f;          // below this share of its health it goes for hearts and health boxes
 constexpr float kHeartRadius = 50.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
@@ -324,6 +325,9 @@ void Autopilot::Sweep(engine::World& world) {
     // once per class (the registry's lookup hashes the type's name).
     m_candidates.clear();
     m_loot.clear();
+    // The edges a player sees: the city's, and the arena's walls while they stand.
+    m_areas.clear();
+    for (PlayArea* area : world.FindObjectsOfType<PlayArea>()) m_areas.emplace_back(area);
     auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
@@ -425,6 +429,7 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
         float chosenCost = std::numeric_limits<float>::max();
         for (const Target& target : list) {
             if (!accept(target) || GivenUp(target.object.get()) || !StillStanding(target)) continue;
+            if (!Reachable(target.object->transform().position())) continue;
             if (glm::length(Flat(target.object->transform().position() - position)) > maxDistance) continue;
             const float c = cost(target);
             if (c < chosenCost) {
@@ -524,6 +529,12 @@ const Autopilot::Target* Autopilot::FirstOfShortestTour(const std::vector<const 
         for (const Target* stop : stops)
             if (stop->object.get() == m_target.object.get()) return stop;
     return chosen;
+}
+
+bool Autopilot::Reachable(const glm::vec3& position) const {
+    for (const engine::Ref<PlayArea>& ref : m_areas)
+        if (const PlayArea* area = ref.get(); area && area->isActiveAndEnabled() && !area->Contains(position)) return false;
+    return true;
 }
 
 bool Autopilot::GivenUp(const engine::GameObject* object) const {

@@ -35,6 +35,8 @@
 #include "platform/scene/seam.h"
 #include "screens/screen_seams.h"
 
+class PlayArea;
+
 namespace engine {
 class GameObject;
 class ScriptedInput;
@@ -107,6 +109,8 @@ private:
     void ReleaseSteering(engine::World& world);
     void CheckProgress(const glm::vec3& position, const glm::vec3& targetPosition);
     bool GivenUp(const engine::GameObject* object) const;
+    // Whether `position` lies inside every play area that stands (beyond an edge nothing is reached).
+    bool Reachable(const glm::vec3& position) const;
     // The stop to walk to first on the shortest walk from `position` past all `stops`; nullptr when
     // there are none or more than kMaxTourStops.
     const Target* FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position);
@@ -120,6 +124,7 @@ private:
 
     Target m_target;
     std::vector<Target> m_candidates, m_loot; // the last sweep's standing targets and loot
+    std::vector<engine::Ref<PlayArea>> m_areas; // the last sweep's play areas
     int64_t m_nextCandidateScan = 0;
     std::vector<KnownWindow> m_windows;
     int64_t m_nextWindowScan = 0;

@@ -87,6 +87,7 @@ std::string AutoplayReport::Json() const {
     // Seconds (and the health share) with three decimals, written as text below: a double would print
     // its binary tail.
     j["simSeconds"] = "@simSeconds@";
+    j["tasksDoneSeconds"] = "@tasksDoneSeconds@";
     j["wallSeconds"] = "@wallSeconds@";
     j["peakRssKb"] = peakRssKb;
     j["stateHash"] = stateHash;
@@ -105,6 +106,7 @@ std::string AutoplayReport::Json() const {
     };
     put("@healthLeft@", healthLeft);
     put("@simSeconds@", simSeconds);
+    put("@tasksDoneSeconds@", tasksDoneSeconds);
     put("@wallSeconds@", wallSeconds);
     return text;
 }
@@ -204,6 +206,10 @@ bool AutoplaySession::Frame() {
         }
     }
 
+    if (m_levelStarted && m_tasksDoneSeconds < 0.0) {
+        const LevelManager* session = LevelManager::InstanceOrNull();
+        if (session && session->IsLevelTasksDone()) m_tasksDoneSeconds = m_world->time().gameTime;
+    }
     if (!m_levelStarted && InLevel()) {
         m_levelStarted = true;
         const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
@@ -260,6 +266,7 @@ AutoplayReport AutoplaySession::Report() const {
         if (r.level == 0) r.level = m_options.level;
         r.frames = m_frames;
         r.simSeconds = m_world->time().gameTime;
+        r.tasksDoneSeconds = m_tasksDoneSeconds;
     }
     r.seed = m_options.seed;
     r.failure = m_failure;
