@@ -206,10 +206,7 @@ bool AutoplaySession::Frame() {
         }
     }
 
-    if (m_levelStarted && m_tasksDoneSeconds < 0.0) {
-        const LevelManager* session = LevelManager::InstanceOrNull();
-        if (session && session->IsLevelTasksDone()) m_tasksDoneSeconds = m_world->time().gameTime;
-    }
+    NoteTasksDone();
     if (!m_levelStarted && InLevel()) {
         m_levelStarted = true;
         const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
@@ -227,10 +224,17 @@ bool AutoplaySession::Frame() {
 
 void AutoplaySession::NoteLevelEnd(const std::string& source, bool won) {
     if (m_ended) return;
+    NoteTasksDone(); // the last task (a boss's death) may end the level in the frame it is done
     m_atEnd = Report();
     m_ended = true;
     m_atEnd.outcome = won ? "won" : "lost";
     m_atEnd.endSource = source;
+}
+
+void AutoplaySession::NoteTasksDone() {
+    if (!m_levelStarted || m_tasksDoneSeconds >= 0.0) return;
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    if (session && session->IsLevelTasksDone()) m_tasksDoneSeconds = m_world->time().gameTime;
 }
 
 AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int radsAtStart) {

@@ -75,6 +75,8 @@ public:
 
 private:
     void NoteLevelEnd(const std::string& source, bool won);
+    // Notes the game time at which the level's last task was done, once.
+    void NoteTasksDone();
     bool InLevel() const;
 
     engine::LaunchOptions m_options;
