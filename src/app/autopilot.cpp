@@ -51,7 +51,9 @@ constexpr float kSwipeTurnWidth = 64.0f;   // the input's turn per pixel is this
 constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this share of the screen width
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
 constexpr float kTurnCircleShare = 0.9f;   // a target this deep inside the turning circle is walked away from first
-constexpr float kGiveUpSeconds = 8.0f;     // no progress towards a target for this long (a walk out of the turning circle and back in included): give it up
+// No progress towards a target for this long (a walk out of the turning circle and back in
+// included): give it up.
+constexpr float kGiveUpSeconds = 8.0f;
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
 constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
 // Rage runs at three times the walking speed: against an armed enemy it is lit as soon as the
@@ -112,6 +114,7 @@ Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) :
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_chestTypes.push_back(type);
     m_buildingType = engine::TypeRegistry::Find("BuildingController");
     m_propType = engine::TypeRegistry::Find("UtilityController");
+    m_playAreaType = engine::TypeRegistry::Find("PlayArea");
 }
 
 void Autopilot::Step(engine::World& world) {
@@ -327,7 +330,6 @@ void Autopilot::Sweep(engine::World& world) {
     m_loot.clear();
     // The edges a player sees: the city's, and the arena's walls while they stand.
     m_areas.clear();
-    for (PlayArea* area : world.FindObjectsOfType<PlayArea>()) m_areas.emplace_back(area);
     auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
@@ -341,14 +343,16 @@ void Autopilot::Sweep(engine::World& world) {
             if (known == m_typeOfClass.end()) {
                 const engine::TypeInfo* registered = engine::TypeRegistry::Of(*component);
                 const bool wanted = registered && (registered == m_buildingType || registered == m_propType ||
-                                                   among(m_pickupTypes, registered) || among(m_heartTypes, registered) ||
-                                                   among(m_chestTypes, registered));
+                                                   registered == m_playAreaType || among(m_pickupTypes, registered) ||
+                                                   among(m_heartTypes, registered) || among(m_chestTypes, registered));
                 known = m_typeOfClass.emplace(cls, wanted ? registered : nullptr).first;
             }
             const engine::TypeInfo* type = known->second;
             if (!type) continue;
             const engine::Ref<engine::GameObject> ref(object);
-            if (type == m_buildingType) {
+            if (type == m_playAreaType) {
+                m_areas.emplace_back(static_cast<PlayArea*>(component.get()));
+            } else if (type == m_buildingType) {
                 const auto* building = static_cast<const BuildingController*>(component.get());
                 if (building->IsAlive()) m_candidates.push_back({ref, TargetKind::Building, engine::Ref<engine::Component>(component.get())});
             } else if (type == m_propType) {

@@ -169,6 +169,7 @@ private:
     std::vector<const engine::TypeInfo*> m_chestTypes;
     const engine::TypeInfo* m_buildingType = nullptr;
     const engine::TypeInfo* m_propType = nullptr;
+    const engine::TypeInfo* m_playAreaType = nullptr;
     // Per component class: its registered type when the sweep wants it, else nullptr.
     std::unordered_map<const std::type_info*, const engine::TypeInfo*> m_typeOfClass;
 };

@@ -86,7 +86,8 @@ class BossBodiesTest : public EnemyFixture {};
 TEST_F(BossBodiesTest, EachMonstersCapsuleCoversItsModel) {
     for (const char* name : kMonsters) {
         SCOPED_TRACE(name);
-        engine::GameObject* monster = engine::Instantiate(engine::TemplateRef{std::string("Monster_") + name}, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+        engine::GameObject* monster =
+            engine::Instantiate(engine::TemplateRef{std::string("Monster_") + name}, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
         ASSERT_NE(monster, nullptr);
         const auto* capsule = monster->GetComponent<engine::CapsuleCollider>();
         ASSERT_NE(capsule, nullptr);
@@ -101,7 +102,8 @@ TEST_F(BossBodiesTest, EachMonstersCapsuleCoversItsModel) {
 }
 
 // Every shipped boss level, autoplayed on the first hard mode: the fight comes to blows, and the
-// bodies press into each other no deeper than the contact that lets their hits land.
+// bodies press into each other no deeper than a small margin: the contact that lets their hits land,
+// and what an edge of the arena pushes back in.
 TEST(BossBodies, TheTwoMonstersNeverStandInsideEachOtherInABossFight) {
     if (test_support::kSanitized) GTEST_SKIP() << "three whole boss levels take many minutes under the sanitizers";
     engine::Log::SetConsoleEnabled(false);
@@ -113,7 +115,8 @@ TEST(BossBodies, TheTwoMonstersNeverStandInsideEachOtherInABossFight) {
         ++bossLevels;
         SCOPED_TRACE(levels[i].scene);
         const std::filesystem::path dir = test_support::FreshFolder("stomp_boss_bodies");
-        const std::string out = test_support::RunInChild([&] { return FightBodies(static_cast<int>(i) + 1, "hard1", dir.string()); });
+        const int level = static_cast<int>(i) + 1;
+        const std::string out = test_support::RunInChild([&] { return FightBodies(level, "hard1", dir.string()); });
         std::filesystem::remove_all(dir);
         std::printf("%s: %s\n", levels[i].scene.c_str(), out.c_str());
         const auto deepest = out.rfind(' ');
