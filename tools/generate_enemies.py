@@ -42,45 +42,56 @@ PLAN = {
     "Level03": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini"),
                            point("apc", "airdrop", normal=False), point("tank", normal=False, hm1=False),
                            point("apcMini", respawn=15.0, normal=False, hm1=False)]},
-    "Level04": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini"),
+    "Level04": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini", normal=False),
                            point("tank", "airdrop"), point("apc", normal=False), point("turret", normal=False),
                            point("apcMini", "airdrop", respawn=15.0, normal=False, hm1=False)]},
     "Level05": {"points": [], "boss": True},
-    "Level06": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini"),
+    "Level06": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini", normal=False),
                            point("apc", "airdrop"), point("tank", normal=False), point("turret", start=True, normal=False),
                            point("apcMini", "airdrop", respawn=15.0, normal=False, hm1=False)]},
-    "Level07": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini"),
+    "Level07": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apcMini", normal=False),
                            point("tank", "airdrop"), point("apc", normal=False), point("turret", normal=False),
                            point("tank", "airdrop", normal=False, hm1=False),
                            point("apcMini", respawn=12.0, normal=False, hm1=False)]},
-    "Level08": {"points": [point("apc"), point("tank", "airdrop"), point("turret", start=True), point("apcMini", "airdrop"),
+    "Level08": {"points": [point("apc", normal=False), point("tank", "airdrop"), point("turret", start=True), point("apcMini", "airdrop", normal=False),
                            point("tank"), point("turret", start=True), point("apc", "airdrop", normal=False),
                            point("tank", normal=False), point("apc", normal=False, hm1=False),
                            point("apcMini", "airdrop", respawn=12.0, normal=False, hm1=False)]},
-    "Level09": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("apc"),
+    "Level09": {"points": [point("tank"), point("apc", "airdrop", normal=False), point("turret", start=True), point("apc", normal=False),
                            point("tank", "airdrop"), point("turret", start=True), point("apcMini", normal=False),
                            point("tank", "airdrop", normal=False), point("turret", normal=False, hm1=False),
                            point("apc", respawn=12.0, normal=False, hm1=False)]},
     "Level10": {"points": [], "boss": True},
-    "Level11": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
-                           point("apc"), point("turret", start=True), point("apcMini", "airdrop"),
+    "Level11": {"points": [point("tank"), point("apc", "airdrop", normal=False), point("turret", start=True), point("tank", "airdrop"),
+                           point("apc", normal=False), point("turret", start=True), point("apcMini", "airdrop", normal=False),
                            point("tank", normal=False), point("apc", "airdrop", normal=False),
                            point("turret", normal=False, hm1=False), point("tank", respawn=12.0, normal=False, hm1=False)]},
-    "Level12": {"points": [point("tank", "airdrop"), point("apc"), point("turret", start=True), point("tank"),
-                           point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
+    "Level12": {"points": [point("tank", "airdrop"), point("apc", normal=False), point("turret", start=True), point("tank"),
+                           point("apc", "airdrop", normal=False), point("turret", start=True, normal=False), point("tank", "airdrop"),
                            point("apc", normal=False), point("tank", normal=False), point("turret", normal=False, hm1=False),
                            point("apc", "airdrop", respawn=10.0, normal=False, hm1=False)]},
-    "Level13": {"points": [point("tank"), point("apc", "airdrop"), point("turret", start=True), point("tank", "airdrop"),
-                           point("apc"), point("turret", start=True), point("tank"), point("apcMini", "airdrop"),
-                           point("tank", "airdrop", normal=False), point("apc", normal=False),
+    "Level13": {"points": [point("tank"), point("apc", "airdrop", normal=False), point("turret", start=True), point("tank", "airdrop"),
+                           point("apc", normal=False), point("turret", start=True), point("tank", normal=False),
+                           point("apcMini", "airdrop", normal=False), point("tank", "airdrop", normal=False), point("apc", normal=False),
                            point("turret", normal=False, hm1=False), point("tank", respawn=10.0, normal=False, hm1=False)]},
-    "Level14": {"points": [point("tank", "airdrop"), point("tank"), point("turret", start=True), point("apc", "airdrop"),
-                           point("tank"), point("turret", start=True), point("apc"), point("tank", "airdrop"),
+    "Level14": {"points": [point("tank", "airdrop"), point("tank"), point("turret", start=True), point("apc", "airdrop", normal=False),
+                           point("tank"), point("turret", start=True, normal=False), point("apc", normal=False), point("tank", "airdrop", normal=False),
                            point("turret", start=True, normal=False), point("tank", normal=False),
                            point("apc", "airdrop", normal=False, hm1=False),
                            point("tank", "airdrop", respawn=10.0, normal=False, hm1=False)]},
     "Level15": {"points": [], "boss": True},
 }
+
+
+# How hard a level's enemies hit, as a share of their weapons' damage (the same share in every mode):
+# the first level's at FIRST_DAMAGE, each later one DAMAGE_STEP more, so difficulty rises with the map.
+FIRST_DAMAGE = 0.7
+DAMAGE_STEP = 0.05
+
+
+def level_damage(number):
+    """The damage share of the level at 1-based position `number` in the map order."""
+    return round(FIRST_DAMAGE + DAMAGE_STEP * (number - 1), 3)
 
 
 class GenerateError(Exception):
@@ -147,7 +158,7 @@ def spawn_point(ids, name, position, yaw, fields):
     return o
 
 
-def place(scene_name, assets):
+def place(scene_name, assets, number):
     plan = PLAN[scene_name]
     path = os.path.join(assets, "scenes", scene_name + ".json")
     try:
@@ -183,7 +194,8 @@ def place(scene_name, assets):
     def yaw_towards_start(p):
         return round(math.degrees(math.atan2(start[0] - p[0], start[2] - p[2])), 1)
 
-    points = [spawn_point(ids, f"EnemySpawnPoint{k}", spots[k], yaw_towards_start(spots[k]), fields)
+    points = [spawn_point(ids, f"EnemySpawnPoint{k}", spots[k], yaw_towards_start(spots[k]),
+                          dict(fields, damageScale=level_damage(number)))
               for k, fields in enumerate(plan["points"])]
     if points:
         holder["children"] = points
@@ -251,8 +263,8 @@ def main(argv):
             unplanned = [s for s in listed if s not in PLAN]
             if unplanned:
                 raise GenerateError(f"no PLAN entry for {', '.join(unplanned)}")
-            for name in listed:
-                place(name, assets)
+            for number, name in enumerate(listed, 1):
+                place(name, assets, number)
     except GenerateError as error:
         print(f"generate_enemies.py: {error}", file=sys.stderr)
         return 2

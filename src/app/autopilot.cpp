@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "city/destructibles.h"
+#include "city/play_area.h"
 #include "core/daily_rewards.h"
 #include "core/game_manager.h"
 #include "core/upgrade_screen.h"
@@ -49,13 +50,16 @@ constexpr int kTurnButtonPointer = 7;      // the UI pointer that holds a turn b
 constexpr float kSwipeTurnWidth = 64.0f;   // the input's turn per pixel is this over the screen width
 constexpr float kSwipeThreshold = 0.0025f; // the input ignores moves under this share of the screen width
 constexpr float kTurnLead = 0.3f;          // seconds in which a heading error is to be turned away
-constexpr float kGiveUpSeconds = 5.0f;     // no progress towards a target for this long: give it up
+constexpr float kTurnCircleShare = 0.9f;   // a target this deep inside the turning circle is walked away from first
+// No progress towards a target for this long (a walk out of the turning circle and back in
+// included): give it up.
+constexpr float kGiveUpSeconds = 8.0f;
 constexpr float kGiveUpForSeconds = 20.0f; // and leave it alone for this long
 constexpr float kAbilityRange = 8.0f;      // the special ability (and rage on the city) only with something this close
 // Rage runs at three times the walking speed: against an armed enemy it is lit as soon as the
 // monster heads for one inside its guns' reach, so it spends a third of the time under fire.
 constexpr float kRageChargeRange = 36.0f;
-constexpr float kRageChargeHeading = 30.0f; // degrees off the enemy at most
+constexpr float kRageChargeHeading = 15.0f; // degrees off the enemy at most
 constexpr float kLowHealth = 0.6f;          // below this share of its health it goes for hearts and health boxes
 constexpr float kHeartRadius = 50.0f;       // ... within this distance
 constexpr float kAbilityPauseSeconds = 2.0f;
@@ -110,6 +114,7 @@ Autopilot::Autopilot(engine::ScriptedInput& input, AutopilotSettings settings) :
         if (const engine::TypeInfo* type = engine::TypeRegistry::Find(name)) m_chestTypes.push_back(type);
     m_buildingType = engine::TypeRegistry::Find("BuildingController");
     m_propType = engine::TypeRegistry::Find("UtilityController");
+    m_playAreaType = engine::TypeRegistry::Find("PlayArea");
 }
 
 void Autopilot::Step(engine::World& world) {
@@ -255,7 +260,18 @@ void Autopilot::Play(engine::World& world) {
     UseAbilities(world, glm::length(to), glm::degrees(angle));
 
     const float turnSpeed = std::max(body->turnSpeed, 1.0f);
-    const float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
+    float turn = std::clamp(glm::degrees(angle) / (turnSpeed * kTurnLead), -1.0f, 1.0f);
+    // The monster never slows down: a target inside its turning circle would be walked round for
+    // ever. Seen from how fast the monster went in the last step, such a target is kept to the side
+    // and walked on from until it lies outside the circle; then the monster turns in.
+    const float speed = m_lastPositionStep == m_steps - 1 ? glm::length(Flat(position - m_lastPosition)) / kFrameSeconds : 0.0f;
+    m_lastPosition = position;
+    m_lastPositionStep = m_steps;
+    if (m_target.kind != TargetKind::Boss && speed > 0.0f) {
+        const float radius = speed / glm::radians(turnSpeed);
+        const glm::vec3 centre = position + right * (angle < 0.0f ? -radius : radius);
+        if (glm::length(Flat(targetPosition - centre)) < radius * kTurnCircleShare) turn = 0.0f;
+    }
     Steer(world, turn);
 
     // Standing at a building and hitting it is progress too.
@@ -317,6 +333,8 @@ void Autopilot::Sweep(engine::World& world) {
     // once per class (the registry's lookup hashes the type's name).
     m_candidates.clear();
     m_loot.clear();
+    // The edges a player sees: the city's, and the arena's walls while they stand.
+    m_areas.clear();
     auto among = [](const std::vector<const engine::TypeInfo*>& types, const engine::TypeInfo* type) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
@@ -330,14 +348,16 @@ void Autopilot::Sweep(engine::World& world) {
             if (known == m_typeOfClass.end()) {
                 const engine::TypeInfo* registered = engine::TypeRegistry::Of(*component);
                 const bool wanted = registered && (registered == m_buildingType || registered == m_propType ||
-                                                   among(m_pickupTypes, registered) || among(m_heartTypes, registered) ||
-                                                   among(m_chestTypes, registered));
+                                                   registered == m_playAreaType || among(m_pickupTypes, registered) ||
+                                                   among(m_heartTypes, registered) || among(m_chestTypes, registered));
                 known = m_typeOfClass.emplace(cls, wanted ? registered : nullptr).first;
             }
             const engine::TypeInfo* type = known->second;
             if (!type) continue;
             const engine::Ref<engine::GameObject> ref(object);
-            if (type == m_buildingType) {
+            if (type == m_playAreaType) {
+                m_areas.emplace_back(static_cast<PlayArea*>(component.get()));
+            } else if (type == m_buildingType) {
                 const auto* building = static_cast<const BuildingController*>(component.get());
                 if (building->IsAlive()) m_candidates.push_back({ref, TargetKind::Building, engine::Ref<engine::Component>(component.get())});
             } else if (type == m_propType) {
@@ -418,6 +438,7 @@ void Autopilot::ChooseTarget(engine::World& world, const glm::vec3& position) {
         float chosenCost = std::numeric_limits<float>::max();
         for (const Target& target : list) {
             if (!accept(target) || GivenUp(target.object.get()) || !StillStanding(target)) continue;
+            if (!Reachable(target.object->transform().position())) continue;
             if (glm::length(Flat(target.object->transform().position() - position)) > maxDistance) continue;
             const float c = cost(target);
             if (c < chosenCost) {
@@ -517,6 +538,12 @@ const Autopilot::Target* Autopilot::FirstOfShortestTour(const std::vector<const 
         for (const Target* stop : stops)
             if (stop->object.get() == m_target.object.get()) return stop;
     return chosen;
+}
+
+bool Autopilot::Reachable(const glm::vec3& position) const {
+    for (const engine::Ref<PlayArea>& ref : m_areas)
+        if (const PlayArea* area = ref.get(); area && area->isActiveAndEnabled() && !area->Contains(position)) return false;
+    return true;
 }
 
 bool Autopilot::GivenUp(const engine::GameObject* object) const {

@@ -36,6 +36,8 @@
 #include "platform/scene/seam.h"
 #include "screens/screen_seams.h"
 
+class PlayArea;
+
 namespace engine {
 class GameObject;
 class ScriptedInput;
@@ -113,6 +115,8 @@ private:
     void ReleaseSteering(engine::World& world);
     void CheckProgress(const glm::vec3& position, const glm::vec3& targetPosition);
     bool GivenUp(const engine::GameObject* object) const;
+    // Whether `position` lies inside every play area that stands (beyond an edge nothing is reached).
+    bool Reachable(const glm::vec3& position) const;
     // The stop to walk to first on the shortest walk from `position` past all `stops`; nullptr when
     // there are none or more than kMaxTourStops.
     const Target* FirstOfShortestTour(const std::vector<const Target*>& stops, const glm::vec3& position);
@@ -126,6 +130,7 @@ private:
 
     Target m_target;
     std::vector<Target> m_candidates, m_loot; // the last sweep's standing targets and loot
+    std::vector<engine::Ref<PlayArea>> m_areas; // the last sweep's play areas
     int64_t m_nextCandidateScan = 0;
     std::vector<KnownWindow> m_windows;
     int64_t m_nextWindowScan = 0;
@@ -138,6 +143,9 @@ private:
     // Progress towards the current target: the best distance seen and when it last got better.
     float m_bestDistance = 0.0f;
     int64_t m_bestDistanceStep = 0;
+    // Where the monster stood at the last step played, for its speed.
+    glm::vec3 m_lastPosition{0.0f};
+    int64_t m_lastPositionStep = -2;
     struct GivenUpTarget {
         engine::Ref<engine::GameObject> object;
         int64_t until = 0;
@@ -167,6 +175,7 @@ private:
     std::vector<const engine::TypeInfo*> m_chestTypes;
     const engine::TypeInfo* m_buildingType = nullptr;
     const engine::TypeInfo* m_propType = nullptr;
+    const engine::TypeInfo* m_playAreaType = nullptr;
     // Per component class: its registered type when the sweep wants it, else nullptr.
     std::unordered_map<const std::type_info*, const engine::TypeInfo*> m_typeOfClass;
 };

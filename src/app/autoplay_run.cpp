@@ -80,6 +80,7 @@ std::string AutoplayReport::Json() const {
     // Seconds (and the health share) with three decimals, written as text below: a double would print
     // its binary tail.
     j["simSeconds"] = "@simSeconds@";
+    j["tasksDoneSeconds"] = "@tasksDoneSeconds@";
     j["wallSeconds"] = "@wallSeconds@";
     j["peakRssKb"] = peakRssKb;
     j["stateHash"] = stateHash;
@@ -98,6 +99,7 @@ std::string AutoplayReport::Json() const {
     };
     put("@healthLeft@", healthLeft);
     put("@simSeconds@", simSeconds);
+    put("@tasksDoneSeconds@", tasksDoneSeconds);
     put("@wallSeconds@", wallSeconds);
     return text;
 }
@@ -197,6 +199,7 @@ bool AutoplaySession::Frame() {
         }
     }
 
+    NoteTasksDone();
     if (!m_levelStarted && InLevel()) {
         m_levelStarted = true;
         const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
@@ -214,10 +217,17 @@ bool AutoplaySession::Frame() {
 
 void AutoplaySession::NoteLevelEnd(const std::string& source, bool won) {
     if (m_ended) return;
+    NoteTasksDone(); // the last task (a boss's death) may end the level in the frame it is done
     m_atEnd = Report();
     m_ended = true;
     m_atEnd.outcome = won ? "won" : "lost";
     m_atEnd.endSource = source;
+}
+
+void AutoplaySession::NoteTasksDone() {
+    if (!m_levelStarted || m_tasksDoneSeconds >= 0.0) return;
+    const LevelManager* session = LevelManager::InstanceOrNull();
+    if (session && session->IsLevelTasksDone()) m_tasksDoneSeconds = m_world->time().gameTime;
 }
 
 AutoplayReport LevelResultNow(const engine::World& world, bool levelStarted, int radsAtStart) {
@@ -253,6 +263,7 @@ AutoplayReport AutoplaySession::Report() const {
         if (r.level == 0) r.level = m_options.level;
         r.frames = m_frames;
         r.simSeconds = m_world->time().gameTime;
+        r.tasksDoneSeconds = m_tasksDoneSeconds;
     }
     r.seed = m_options.seed;
     r.failure = m_failure;

@@ -38,6 +38,7 @@ struct AutoplayReport {
     double healthLeft = 0.0; // the player's monster's health at the end, a share of its full health
     int64_t frames = 0;
     double simSeconds = 0.0;
+    double tasksDoneSeconds = -1.0; // game time when the level's last task was done; -1 while one is open
     double wallSeconds = 0.0;
     long peakRssKb = 0;
     std::string stateHash; // every object's pose and the level's counters at the end, hex
@@ -74,6 +75,8 @@ public:
 
 private:
     void NoteLevelEnd(const std::string& source, bool won);
+    // Notes the game time at which the level's last task was done, once.
+    void NoteTasksDone();
     bool InLevel() const;
 
     engine::LaunchOptions m_options;
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<Autopilot> m_autopilot;
     bool m_started = false;
     int64_t m_frames = 0;
+    double m_tasksDoneSeconds = -1.0;
     int64_t m_maxFrames = 0;
     double m_wallStart = 0.0;
     double m_wallSeconds = 0.0;

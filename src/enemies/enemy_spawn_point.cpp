@@ -1,5 +1,7 @@
 #include "enemies/enemy_spawn_point.h"
 
+#include <cmath>
+
 #include <limits>
 
 #include "city/destructibles.h"
@@ -38,6 +40,8 @@ void Enemy::EnemyInit() {
     case LevelModeEnum::hard1: bulletDamage = bulletDamageHM1; break;
     default: bulletDamage = bulletDamageNormal; break;
     }
+    // A scale that is not a finite share of at least 0 would heal or break the weapon: full damage then.
+    if (std::isfinite(damageScale) && damageScale >= 0.0f) bulletDamage *= damageScale;
 }
 
 bool Enemy::isAlive() const {
@@ -145,7 +149,10 @@ void EnemySpawnPoint::SpawnEnemy() {
         for (UtilityController* prop : enemyObject->GetComponentsInChildren<UtilityController>(true))
             prop->countsForTasks = false;
     }
-    if (enemy) enemy->EnemyInit();
+    if (enemy) {
+        enemy->damageScale = damageScale;
+        enemy->EnemyInit();
+    }
 }
 
 void EnemySpawnPoint::UpdateHighlight() {

@@ -35,8 +35,9 @@ public:
     int shotsInClip = 5;
     int reloadTime = 3; // seconds
     float bulletDamage = 0.0f; // the damage of the current mode, chosen by EnemyInit
+    float damageScale = 1.0f;  // the level's share of that damage, set by the spawn point that made it
 
-    // Chooses bulletDamage for the current level mode.
+    // Chooses bulletDamage for the current level mode, times damageScale.
     void EnemyInit();
     bool isAlive() const;
 
@@ -67,6 +68,9 @@ public:
     EnemySpawnMode spawnMode = EnemySpawnMode::none;
     bool spawnOnStart = false;
     float respawnPeriod = 0.0f; // seconds after the enemy's death; 0 or less: no respawn
+    // How hard this level's enemies hit, as a share of their weapons' damage in each mode: later
+    // levels hit harder (written per level by the enemy generator).
+    float damageScale = 1.0f;
     bool activeDay = true;
     bool activeNight = true;
     bool activeNormal = true;

@@ -33,6 +33,7 @@ void RegisterEnemyTypes() {
         .Field("spawnMode", &EnemySpawnPoint::spawnMode)
         .Field("spawnOnStart", &EnemySpawnPoint::spawnOnStart)
         .Field("respawnPeriod", &EnemySpawnPoint::respawnPeriod)
+        .Field("damageScale", &EnemySpawnPoint::damageScale)
         .Field("activeDay", &EnemySpawnPoint::activeDay)
         .Field("activeNight", &EnemySpawnPoint::activeNight)
         .Field("activeNormal", &EnemySpawnPoint::activeNormal)

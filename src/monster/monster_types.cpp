@@ -14,6 +14,7 @@ void RegisterMonsterTypes() {
     using engine::RegisterComponent;
 
     RegisterComponent<PlayerCharacterControl>("PlayerCharacterControl")
+        .Field("walkScale", &PlayerCharacterControl::walkScale)
         .Operation("FreezeMovement", &PlayerCharacterControl::FreezeMovement)
         .Operation("UnfreezeMovement", &PlayerCharacterControl::UnfreezeMovement)
         .Operation("OnAttackAnimStart", &PlayerCharacterControl::OnAttackAnimStart)

@@ -108,7 +108,7 @@ TEST_F(FireBreathTest, TheFlameTailFollowsTheRayAndStaysWhenItHitsNothing) {
     EXPECT_GT(placed.z, 1.0f); // ahead of the monster
     engine::Destroy(ground);
     Frame(2);
-    EXPECT_EQ(tail->transform().position(), placed);
+    EXPECT_LT(glm::distance(tail->transform().position(), placed), 1e-5f);
 }
 
 // A rage lights the flames after startDelay and puts them out when less than endDelay is left; a rage

@@ -2,6 +2,7 @@
 
 #include "abilities/laser_bot.h"
 #include "ability_fixture.h"
+#include "monster/player_character_control.h"
 #include "platform/scene/scene_file.h"
 #include "platform/time/time.h"
 
@@ -144,6 +145,8 @@ TEST_F(LaserBotTest, AShotHurtsEverythingOnItsLineButItsOwnMonster) {
     PlayerColliderScript* player = MakePlayer(2);
     PlayerColliderScript* boss = MakeBoss("Kong", {0, 0, 14});
     Frame();
+    // The player's monster stands where it is: its own walk would take it into the buildings.
+    player->gameObject()->GetComponent<PlayerCharacterControl>()->FreezeMovement();
     TestBuilding* first = MakeSolidBuilding("First", {0, 1, 4}, 10.0f);
     TestBuilding* second = MakeSolidBuilding("Second", {0, 1, 8}, 10.0f);
     const float playerHealth = player->hpAmount;

@@ -83,7 +83,7 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         const Json line = PlayInChild(options, c.controls);
         ASSERT_TRUE(line.is_object()) << line;
         for (const char* key : {"level", "mode", "seed", "outcome", "endSource", "allTasksDone", "tasks", "enemiesDestroyed",
-                                "enemiesCount", "stars", "rads", "frames", "simSeconds", "wallSeconds", "peakRssKb"})
+                                "enemiesCount", "stars", "rads", "frames", "simSeconds", "tasksDoneSeconds", "wallSeconds", "peakRssKb"})
             EXPECT_TRUE(line.contains(key)) << key;
         EXPECT_EQ(line["level"], 1);
         EXPECT_EQ(line["mode"], "normal");
@@ -97,6 +97,10 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         EXPECT_EQ(line["outcome"], "won") << line;
         EXPECT_EQ(line["endSource"], "Timer");
         EXPECT_EQ(line["allTasksDone"], true);
+        // The tasks were done before the assault that ended the level, at the tutorial's pace.
+        EXPECT_GT(line["tasksDoneSeconds"].get<double>(), 0.0);
+        EXPECT_LT(line["tasksDoneSeconds"].get<double>(), line["simSeconds"].get<double>());
+        EXPECT_LE(line["simSeconds"].get<double>(), 150.0);
         const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
         ASSERT_FALSE(levels.empty());
         ASSERT_EQ(line["tasks"].size(), levels[0].taskCount);

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "support/shipped_levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "enemies/enemy_fixture.h"
+#include "monster/player_character_control.h"
 #include "platform/time/tween.h"
 
 namespace {
@@ -60,6 +68,49 @@ TEST_F(SpawnPointTest, BulletDamageFollowsTheMode) {
         enemy->EnemyInit();
         EXPECT_FLOAT_EQ(enemy->bulletDamage, damage) << engine::EnumToString(mode);
     }
+}
+
+// A point hands its level's damage share to the enemy it makes; a share that is negative or not a
+// number leaves the weapon at its full damage.
+TEST_F(SpawnPointTest, ThePointsDamageShareScalesItsEnemysDamage) {
+    MakePlayer()->gameObject()->GetComponent<PlayerCharacterControl>()->FreezeMovement();
+    PlayLevel(1, LevelModeEnum::hard2);
+    const std::pair<float, float> cases[] = {{0.5f, 0.5f}, {1.3f, 1.3f}, {-1.0f, 1.0f}, {std::nanf(""), 1.0f}};
+    float x = 0.0f;
+    for (const auto& [share, applied] : cases) {
+        EnemySpawnPoint* point = MakePoint(EnemyType::apc, {x += 6.0f, 0, 30});
+        point->spawnOnStart = true;
+        point->damageScale = share;
+        Frame(2);
+        const Enemy* enemy = point->spawnedEnemy();
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_FLOAT_EQ(enemy->bulletDamage, enemy->bulletDamageHM2 * applied) << share;
+    }
+}
+
+// The shipped levels get harder along the map: each level's enemies hit harder than the last's.
+TEST(ShippedEnemies, EachLevelsEnemiesHitHarderThanThePreviousLevels) {
+    float previous = 0.0f;
+    int levelsWithEnemies = 0;
+    for (const test_support::ShippedLevel& level : test_support::ShippedLevels()) {
+        const nlohmann::json scene = test_support::ReadAssetJson("scenes/" + level.scene + ".json");
+        ASSERT_TRUE(scene.is_object()) << level.scene;
+        std::vector<float> shares;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objects) {
+            for (const nlohmann::json& o : objects) {
+                for (const nlohmann::json& c : o.value("components", nlohmann::json::array()))
+                    if (c.value("type", "") == "EnemySpawnPoint") shares.push_back(c["fields"].value("damageScale", 1.0f));
+                if (o.contains("children")) walk(o["children"]);
+            }
+        };
+        walk(scene["objects"]);
+        if (shares.empty()) continue; // a boss level
+        ++levelsWithEnemies;
+        EXPECT_EQ(*std::min_element(shares.begin(), shares.end()), *std::max_element(shares.begin(), shares.end())) << level.scene;
+        EXPECT_GT(shares.front(), previous) << level.scene;
+        previous = shares.front();
+    }
+    EXPECT_GT(levelsWithEnemies, 1);
 }
 
 TEST_F(SpawnPointTest, ATypeWithoutTemplateGivesNoEnemyAndABadTypeIsLogged) {
@@ -182,7 +233,8 @@ TEST_F(SpawnPointTest, TheLastTwoEnemiesAreMarked) {
 // A point with a respawn period replaces its wreck that many seconds after the death; the new enemy
 // stands in for the first, so its death is not counted again and the level cannot end early.
 TEST_F(SpawnPointTest, ARespawnReplacesTheWreckAndCountsOnce) {
-    MakePlayer();
+    // The monster stands still: its walk would take it to the points and break the enemies.
+    MakePlayer()->gameObject()->GetComponent<PlayerCharacterControl>()->FreezeMovement();
     PlayLevel(1, LevelModeEnum::normal);
     EnemySpawnPoint* respawning = MakePoint(EnemyType::apc, {0, 0, 20});
     EnemySpawnPoint* other = MakePoint(EnemyType::tank, {10, 0, 20});

@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "enemies/enemy_fixture.h"
 #include "enemies/enemy_weapon.h"
+#include "monster/player_character_control.h"
 #include "platform/anim/constraints.h"
 #include "monster/monster_selector.h"
 #include "platform/physics/collider.h"
@@ -29,6 +30,7 @@ public:
 TEST_F(WeaponTest, ShotsComeInClipsAtTheRateOfFireWithReloadPauses) {
     PlayerColliderScript* player = MakePlayer();
     player->hpMax = player->hpAmount = 100.0f;
+    player->gameObject()->GetComponent<PlayerCharacterControl>()->FreezeMovement(); // it would walk into the turret
     Enemy* enemy = MakeTurret({0, 0, 10}, 120, 3, 2);
     EnemyWeapon* weapon = WeaponOf(enemy);
     std::vector<double> shots;

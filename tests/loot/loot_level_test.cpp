@@ -212,7 +212,7 @@ std::string HeartsAtTenPercent(const std::string& dataDir) {
         const engine::Transform& monster = body->transform();
         engine::Instantiate(engine::TemplateRef{"PickUpHeart"}, monster.position() + monster.forward() * BonusCollector::kPickUpAhead,
                             glm::quat(1, 0, 0, 0));
-        run.TickFor(1.5);
+        run.TickFor(4.0); // the magnet's pull catches up with the walking monster
         out += "refill level " + std::to_string(level) + " bar " + hud->hpText->text + "\n";
     }
     return out;

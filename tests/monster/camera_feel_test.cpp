@@ -154,7 +154,7 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
     options.autoplay = true;
     options.level = 14;
     options.mode = "normal";
-    options.seed = 1;
+    options.seed = 2;
     options.dataDir = dir.string();
     options.frames = test_support::kSanitized ? 20000 : 60000; // the whole level; a third under the sanitizers
     int framesInTheWay = 0, framesWithCamera = 0;

@@ -132,7 +132,8 @@ TEST(MonsterLevel, TheMonsterWalksSmashesRagesDiesAndLosesTheLevel) {
         std::filesystem::temp_directory_path() / ("stomp_monster_level_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const std::string out = RunInChild(dir.string());
-    EXPECT_NE(out.find("walked 1.0"), std::string::npos) << out; // one second at the speed upgrade's 1 unit/s
+    // One second at the speed upgrade's 1 times the shipped monsters' stride of 3.5 units a second.
+    EXPECT_NE(out.find("walked 3.50"), std::string::npos) << out;
     EXPECT_NE(out.find("building hit true"), std::string::npos) << out;
     EXPECT_NE(out.find("building down true score 30"), std::string::npos) << out;
     EXPECT_NE(out.find("rage true"), std::string::npos) << out;

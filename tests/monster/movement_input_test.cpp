@@ -168,7 +168,7 @@ TEST_F(InputTest, NearTheBossTurningRunsAtTheNearBossSpeed) {
     EXPECT_FLOAT_EQ(Control().GetBossTurnFactor(), 8.0f);
     boss->hpAmount = 0.0f; // a dead boss close by still counts
     EXPECT_FLOAT_EQ(Control().GetBossTurnFactor(), 8.0f);
-    boss->transform().SetPosition({0, 0, 2.5f});
+    boss->transform().SetPosition({0, 0, Control().nearBossDistance + 0.5f}); // as far as the selector says
     EXPECT_FLOAT_EQ(Control().GetBossTurnFactor(), 1.0f);
     boss->transform().SetPosition({0, 0, 1.0f});
     body->turnSpeed = 0.0f; // a body that cannot turn: no division by zero
