@@ -214,7 +214,7 @@ TEST_F(DesktopWindowsTest, AButtonIsRoundedShadedAndSinksWhileHeld) {
     std::ifstream(dir / "boxes.txt") >> b.x0 >> b.y0 >> b.x1 >> b.y1;
     ASSERT_EQ(Run("pressed", false, options, [&](engine::World& world, int64_t frame) {
         closeDaily(world);
-        if (frame == kFrames - 12)
+        if (frame == kShotFrames - 12)
             if (engine::UISystem* ui = world.GetSystem<engine::UISystem>()) ui->Press(engine::FindObjectByPath(world, shop));
     }, {shop}), 0);
     const Shot normal = test_support::LoadShot(dir / "whole.png");

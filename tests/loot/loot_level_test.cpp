@@ -23,6 +23,7 @@
 #include "hud/ingame_controller.h"
 #include "loot/bonus_collector.h"
 #include "loot/lootbox_spawner.h"
+#include "monster/player_character_control.h"
 #include "monster/monster_selector.h"
 #include "monster/player_collider_script.h"
 #include "platform/io/files.h"
@@ -109,6 +110,9 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
     ASSERT_GE(buildings.size(), 3u);
     const int coinsBefore = data->coinCount;
     int dropped = 0;
+    PlayerCharacterControl* walk = body->gameObject()->GetComponent<PlayerCharacterControl>();
+    ASSERT_NE(walk, nullptr);
+    walk->FreezeMovement(); // the monster stands at each wreck while its drops come to it
     for (int i = 0; i < 3; ++i) {
         Teleport(body, buildings[static_cast<size_t>(i)]->transform().position() + glm::vec3(0, 0, -2));
         Tick();
@@ -119,6 +123,7 @@ TEST_F(LootLevelTest, RadsFlyToTheMonsterAChestPaysTheMonsterRevivesAndTheStateF
         // Hop, cool, and be pulled in by the magnet.
         Tick(240);
     }
+    walk->UnfreezeMovement();
     ASSERT_GT(dropped, 0);
     EXPECT_EQ(Count<BonusCollector>(), 0) << "every drop reached the monster";
     EXPECT_GT(data->coinCount, coinsBefore);
