@@ -152,7 +152,7 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
     engine::LaunchOptions options;
     options.headless = true;
     options.autoplay = true;
-    options.level = 14;
+    options.level = 8; // a run that walks behind buildings often (157 frames of a whole level)
     options.mode = "normal";
     options.seed = 2;
     options.dataDir = dir.string();
