@@ -29,6 +29,7 @@ bool ParseRenderScale(const std::string& text, RenderScaleSetting& setting) {
 
 RenderScaleGovernor::RenderScaleGovernor(RenderScaleSetting setting) : m_setting(setting) {
     m_scale = std::clamp(setting.scale, kMinRenderScale, 1.0f);
+    m_lowest = static_cast<int>(std::size(kSteps)) - 1;
     if (!setting.automatic) return;
     // An automatic setting starts on the largest step at or below the given scale.
     while (m_step + 1 < static_cast<int>(std::size(kSteps)) && kSteps[m_step] > m_scale + 1e-4f) ++m_step;
@@ -41,11 +42,20 @@ bool RenderScaleGovernor::Frame(double frameMs) {
     if (m_recent.size() == static_cast<size_t>(kJudgedFrames)) m_recent.erase(m_recent.begin());
     m_recent.push_back(frameMs);
     ++m_sinceChange;
+    if (m_holdFrames > 0 && --m_holdFrames == 0) m_lowest = static_cast<int>(std::size(kSteps)) - 1;
     if (m_recent.size() < static_cast<size_t>(kJudgedFrames) || m_sinceChange % kJudgedFrames != 0) return false;
     const double median = Median(m_recent);
-    const int last = static_cast<int>(std::size(kSteps)) - 1;
-    if (median > kFrameBudgetMs && m_step < last) {
+    const double droppedFrom = m_droppedFromMs;
+    m_droppedFromMs = 0.0;
+    if (droppedFrom > 0.0 && median > droppedFrom * kWorthwhileDrop && m_step > 0) {
+        // The smaller picture did not make the frames faster (the time goes elsewhere): back up, and
+        // no lower than that for a while.
+        --m_step;
+        m_lowest = m_step;
+        m_holdFrames = kHoldFrames;
+    } else if (median > kFrameBudgetMs && m_step < m_lowest) {
         ++m_step;
+        m_droppedFromMs = median;
     } else if (m_step > 0 && m_sinceChange >= kRaiseFrames) {
         // The frame's cost taken as its pixels' share.
         const double pixels = static_cast<double>(kSteps[m_step - 1]) / kSteps[m_step];

@@ -5,9 +5,10 @@
 // every pixel, so a smaller picture is what brings a large window within the frame budget.
 //
 // The setting is a fixed scale, or automatic (the default): full resolution while the frames keep
-// within the budget; a step down after a second of frames whose median is over it; a step up after
-// a few seconds in which the frames at the scale above (their cost taken as the pixels' share)
-// would still keep well within it.
+// within the budget; a step down after a second of frames whose median is over it (taken back, and
+// held for ten seconds, when the next second is not faster: the time goes elsewhere than pixels); a
+// step up after a few seconds in which the frames at the scale above (their cost taken as the pixels'
+// share) would still keep well within it.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     static constexpr int kRaiseFrames = 180;   // frames at a scale before a step up
     // A step up only when the frames there would take at most this share of the budget.
     static constexpr double kRaiseMargin = 0.75;
+    // A step down that leaves the frames above this share of their time before it is taken back.
+    static constexpr double kWorthwhileDrop = 0.92;
+    static constexpr int kHoldFrames = 600;    // frames a step taken back stays the lowest
 
     explicit RenderScaleGovernor(RenderScaleSetting setting = {});
     // One frame's time (ms) at the current scale; true when the scale changed for the next frame.
@@ -45,6 +49,9 @@ private:
     int m_step = 0;
     std::vector<double> m_recent;   // the last frames' times at this scale, at most kJudgedFrames
     int m_sinceChange = 0;          // frames since the scale last changed
+    double m_droppedFromMs = 0.0;   // the median that made the last change a step down (0: it was not)
+    int m_lowest = 0;               // the lowest step allowed now
+    int m_holdFrames = 0;           // frames until every step is allowed again
 };
 
 } // namespace engine

@@ -13,14 +13,15 @@ namespace {
 // it below; the scales the governor took, in order (the starting one first).
 struct Load {
     double seconds;
-    double fullScaleMs;
+    double fullScaleMs;   // the part that scales with the pixels
+    double fixedMs = 0.0; // the part that does not
 };
 std::vector<float> Play(RenderScaleGovernor& governor, const std::vector<Load>& loads) {
     std::vector<float> scales{governor.scale()};
     for (const Load& load : loads)
         for (int frame = 0; frame < static_cast<int>(load.seconds * 60.0); ++frame) {
             const double s = governor.scale();
-            if (governor.Frame(load.fullScaleMs * s * s)) scales.push_back(governor.scale());
+            if (governor.Frame(load.fixedMs + load.fullScaleMs * s * s)) scales.push_back(governor.scale());
         }
     return scales;
 }
@@ -44,6 +45,8 @@ TEST(RenderScale, TheAutomaticSettingFollowsTheFrameBudget) {
         {"a load that passes", {{10, 30.0}, {20, 8.0}}, {1.0f, 0.85f, 0.75f, 0.67f, 0.75f, 0.85f, 1.0f}},
         // At 0.85 the frame takes 14.4 ms; full scale would take 20: it stays at 0.85.
         {"no swinging", {{40, 20.0}}, {1.0f, 0.85f}},
+        // Time that is not the pixels': the step down is taken back, and tried again ten seconds on.
+        {"a load the scale does not ease", {{14, 1.0, 25.0}}, {1.0f, 0.85f, 1.0f, 0.85f, 1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
