@@ -261,11 +261,16 @@ void RenderSystem::SetCameraPass(CameraPass pass) {
     }
 }
 
-bool RenderSystem::InRecordedView(size_t slot) {
-    CullRecord& record = m_records[slot];
+void RenderSystem::RefreshIfStale(size_t slot) {
+    const CullRecord& record = m_records[slot];
     if (record.dirty || record.transform->version() != record.transformVersion ||
         (record.mesh && record.mesh->version() != record.meshVersion))
         Refresh(slot);
+}
+
+bool RenderSystem::InRecordedView(size_t slot) {
+    RefreshIfStale(slot);
+    const CullRecord& record = m_records[slot];
     if (!record.mesh) return false;
     for (const CullView& view : m_views)
         if (InMask(view.cullingMask, record.layer) && view.frustum.Intersects(record.bounds)) return true;
@@ -302,14 +307,22 @@ void RenderSystem::RenderCamera(Camera& camera) {
     std::vector<Candidate> nestedVisible;
     std::vector<Candidate>& visible = m_depth == 1 ? m_visibleScratch : nestedVisible;
     SyncRecords(camera.gameObject()->world());
-    RefreshQueued();
     visible.clear();
-    m_grid.Query(frustum, [&](uint32_t slot, bool inside) {
+    auto consider = [&](uint32_t slot, bool inside) {
         const CullRecord& record = m_records[slot];
         if (InMask(camera.cullingMask, record.layer) && (inside || frustum.Intersects(record.bounds)))
             visible.push_back({record.renderer, record.handle, record.mesh, slot});
-    });
-    v.boxesTested = m_grid.lastTested();
+    };
+    if (m_pass == CameraPass::Full) {
+        RefreshQueued();
+        m_grid.Query(frustum, consider);
+        v.boxesTested = m_grid.lastTested();
+    } else {
+        // A camera drawn on demand in a world that keeps no grid: every record, brought up to date.
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (RefreshIfStale(i); m_records[i].mesh) consider(static_cast<uint32_t>(i), false);
+        v.boxesTested = m_records.size();
+    }
     // The grid gives them by place; they are drawn (and their hooks run) in the order they were tracked.
     std::sort(visible.begin(), visible.end(), [](const Candidate& a, const Candidate& b) { return a.slot < b.slot; });
     const uint64_t enabledVersion = camera.gameObject()->world().enabledVersion();

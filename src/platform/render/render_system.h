@@ -121,6 +121,8 @@ private:
         Handle handle;
     };
     void Refresh(size_t slot);
+    // Outside the full pass: worked out again when it is marked, or its pose or mesh moved on.
+    void RefreshIfStale(size_t slot);
     // The record's box must be worked out again; the full pass does it (and moves it in the grid)
     // before its next cull.
     void MarkDirty(size_t slot);
