@@ -21,6 +21,7 @@
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_texture_cache.h"
 #include "platform/render/light.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
@@ -895,7 +896,7 @@ void GlRenderBackend::SetSurfaceSize(int width, int height) {
     m->surfaceHeight = std::max(1, height);
 }
 
-void GlRenderBackend::SetRenderScale(float scale) { m->renderScale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.0f) : 1.0f; }
+void GlRenderBackend::SetRenderScale(float scale) { m->renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f; }
 float GlRenderBackend::renderScale() const { return m->renderScale; }
 
 unsigned GlRenderBackend::TextureOf(RenderTexture* texture) { return texture ? m->TargetFor(*texture)->color : 0; }
