@@ -27,8 +27,9 @@ bool ParseRenderScale(const std::string& text, RenderScaleSetting& setting);
 
 class RenderScaleGovernor {
 public:
-    // The steps an automatic setting moves through, largest first.
-    static constexpr float kSteps[] = {1.0f, 0.85f, 0.75f, 0.67f, 0.5f};
+    // The steps an automatic setting moves through, largest first. Large steps: the stretch is a pass
+    // over the whole window, which a small step does not pay back on the software renderer.
+    static constexpr float kSteps[] = {1.0f, 0.75f, 0.6f, 0.5f};
     static constexpr int kJudgedFrames = 60;   // the frames whose median is judged, once a second
     static constexpr int kRaiseFrames = 180;   // frames at a scale before a step up
     // A step up only when the frames there would take at most this share of the budget.

@@ -39,14 +39,14 @@ TEST(RenderScale, TheAutomaticSettingFollowsTheFrameBudget) {
     const Case cases[] = {
         {"within the budget", {{20, 12.0}}, {1.0f}},
         {"just within", {{20, 16.5}}, {1.0f}},
-        {"a little over: one step", {{20, 19.0}}, {1.0f, 0.85f}},
-        {"far over: down to the step that fits", {{20, 45.0}}, {1.0f, 0.85f, 0.75f, 0.67f, 0.5f}},
-        {"over at the lowest step: stays there", {{20, 200.0}}, {1.0f, 0.85f, 0.75f, 0.67f, 0.5f}},
-        {"a load that passes", {{10, 30.0}, {20, 8.0}}, {1.0f, 0.85f, 0.75f, 0.67f, 0.75f, 0.85f, 1.0f}},
-        // At 0.85 the frame takes 14.4 ms; full scale would take 20: it stays at 0.85.
-        {"no swinging", {{40, 20.0}}, {1.0f, 0.85f}},
+        {"a little over: one step", {{20, 19.0}}, {1.0f, 0.75f}},
+        {"far over: down to the step that fits", {{20, 45.0}}, {1.0f, 0.75f, 0.6f}},
+        {"over at the lowest step: stays there", {{20, 200.0}}, {1.0f, 0.75f, 0.6f, 0.5f}},
+        {"a load that passes", {{10, 30.0}, {20, 8.0}}, {1.0f, 0.75f, 0.6f, 0.75f, 1.0f}},
+        // At 0.75 the frame takes 11.3 ms; full scale would take 20: it stays at 0.75.
+        {"no swinging", {{40, 20.0}}, {1.0f, 0.75f}},
         // Time that is not the pixels': the step down is taken back, and tried again ten seconds on.
-        {"a load the scale does not ease", {{14, 1.0, 25.0}}, {1.0f, 0.85f, 1.0f, 0.85f, 1.0f}},
+        {"a load the scale does not ease", {{14, 1.0, 25.0}}, {1.0f, 0.75f, 1.0f, 0.75f, 1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
