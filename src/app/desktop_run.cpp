@@ -98,7 +98,7 @@ DesktopRunSummary RunDesktop(const engine::LaunchOptions& options, const Desktop
     g->hooks = hooks;
     DesktopRunSummary& summary = g->summary;
     g->session = engine::DesktopSession::Open(
-        {.width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen});
+        {.width = options.windowWidth, .height = options.windowHeight, .fullscreen = options.fullscreen, .renderScale = options.renderScale});
     engine::DesktopSession* session = g->session.get();
     if (!session) {
         engine::Log::Warning("No window could be opened; running headless");

@@ -71,6 +71,7 @@ struct DesktopSession::Impl {
     std::optional<LocalAdShow> advert;
     LocalBannerState banner;
     float frameSeconds = 1.0f / 60.0f;
+    RenderScaleGovernor renderScale;
 
     void UpdateSurfaceSize() {
         int w = 0, h = 0, ww = 0, wh = 0;
@@ -115,6 +116,7 @@ std::unique_ptr<DesktopSession> DesktopSession::Open(const DesktopWindowDesc& de
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto impl = std::make_unique<Impl>();
+    impl->renderScale = RenderScaleGovernor(desc.renderScale);
     impl->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
     if (!impl->window) {
         Log::Warning(fmt::format("Window: could not be opened ({})", SDL_GetError()));
@@ -157,6 +159,7 @@ void DesktopSession::InstallDevices(World& world) {
     auto backend = std::make_unique<GlRenderBackend>();
     m->backend = backend.get();
     m->backend->SetSurfaceSize(m->width, m->height);
+    m->backend->SetRenderScale(m->renderScale.scale());
     m->drawer = std::make_unique<ImGuiUiDrawer>(*m->backend);
     Impl* impl = m.get();
     m->backend->drawOverlay = [impl](World& w) {
@@ -256,11 +259,20 @@ DesktopRunResult DesktopSession::Run(World& world, const DesktopRunOptions& opti
             const std::string name = fmt::format("stompville-{}.png", ++loop->snapshots);
             if (WriteFramebufferPng(name, m->width, m->height)) Log::Info(fmt::format("Screenshot written to {}", name));
         }
-        if (options.bench) glFinish();
+        // With vsync the swap waits for the display: the governor is given the frame up to the
+        // drawing's end instead.
+        const bool judged = options.fixedFrameTime <= 0.0 && m->renderScale.automatic();
+        if (options.bench || (judged && m->vsync)) glFinish();
         const Clock::time_point gpuDone = Clock::now();
 #ifndef __EMSCRIPTEN__
         // The browser shows the canvas when the animation frame returns, paced to the display.
         SDL_GL_SwapWindow(m->window);
+        // Frames on a fixed clock (screenshots) keep the scale they started with.
+        const double judgedMs = Seconds((m->vsync ? gpuDone : Clock::now()) - start) * 1000.0;
+        if (judged && m->renderScale.Frame(judgedMs) && m->backend) {
+            m->backend->SetRenderScale(m->renderScale.scale());
+            Log::Info(fmt::format("Render scale {:.2f} of the window's resolution", m->renderScale.scale()));
+        }
         if (paced && !m->vsync && options.frameCap > 0.0) {
             const auto target = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.frameCap));
             std::this_thread::sleep_until(target);

@@ -14,13 +14,17 @@
 //      interface and the advert panel;
 //   3. the caller's afterFrame hook;
 //   4. a screenshot when asked for (F12 writes stompville-N.png in the working folder), the buffer swap, and frame pacing: vsync when the display
-//      gives it, otherwise a sleep up to the frame cap.
+//      gives it, otherwise a sleep up to the frame cap;
+//   5. in runs on real time, the frame's time (without the cap's sleep) to the render scale's governor,
+//      which sets the scale of the next frames.
 // In the browser (WebGL 2 through SDL's emscripten port) the same frame runs from the page's
 // animation frame, which also shows the canvas and paces it; Run does not return there.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/render/render_scale.h"
 
 namespace engine {
 
@@ -34,6 +38,9 @@ struct DesktopWindowDesc {
     bool fullscreen = false;
     bool vsync = true;
     bool resizable = true;
+    // The 3D picture's share of the window's resolution (the interface is always drawn at full
+    // resolution): automatic by default, dropping below 1 only while frames run over budget.
+    RenderScaleSetting renderScale = {};
 };
 
 struct DesktopRunResult;

@@ -161,6 +161,8 @@ LaunchOptions ParseLaunchOptions(int argc, const char* const* argv) {
             }
         } else if (arg == "--fullscreen") {
             flag(o.fullscreen);
+        } else if (arg == "--render-scale") {
+            if (takeValue() && !ParseRenderScale(std::string(value), o.renderScale)) bad(fmt::format("auto or a number from {} to 1", kMinRenderScale));
         } else if (arg == "--screenshot") {
             if (takeValue()) o.screenshot = value;
         } else if (arg == "--bench-frames") {
@@ -246,6 +248,8 @@ std::string LaunchOptionsHelp() {
            "  --ad-app-key KEY     application key of the advertising SDK (default: the services setting)\n"
            "  --window WxH         window size in pixels (default 1280x720)\n"
            "  --fullscreen         fill the whole display\n"
+           "  --render-scale S     share of the window's resolution the 3D picture is drawn at, 0.5 to 1,\n"
+           "                       or auto (the default): full, lowered only while frames run over 16.7 ms\n"
            "  --screenshot FILE    render --frames frames (default 1) and write the last as a PNG\n"
            "  --bench-frames N     play N frames and print the median and 99th-percentile frame time\n"
            "  --player-hints       test option: twice a second, a log line with the bearing and distance\n"

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/render/render_scale.h"
+
 namespace engine {
 
 // The largest values the counts take; above them the command line is an error naming the option.
@@ -33,6 +35,7 @@ struct LaunchOptions {
     int windowWidth = 1280;       // desktop: --window WxH
     int windowHeight = 720;
     bool fullscreen = false;      // desktop: the whole display
+    RenderScaleSetting renderScale = {}; // desktop: --render-scale auto|S (default auto)
     std::string screenshot;       // desktop: write the last of --frames frames (default 1) as a PNG
     int64_t benchFrames = 0;      // desktop: play this many frames and print the frame times
     bool playerHints = false;     // desktop test option: what a player sees of the goals, on stderr twice a second

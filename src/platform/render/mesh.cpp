@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,16 @@
 #include "platform/scene/assets.h"
 
 namespace engine {
+namespace {
+std::atomic<uint64_t> g_meshEdits{0};
+} // namespace
+
+uint64_t Mesh::edits() { return g_meshEdits.load(std::memory_order_relaxed); }
+
+void Mesh::Edited() {
+    ++m_version;
+    g_meshEdits.fetch_add(1, std::memory_order_relaxed);
+}
 
 Mesh::Mesh(const Mesh& other)
     : m_name(other.m_name), m_vertices(other.m_vertices), m_normals(other.m_normals), m_uv(other.m_uv), m_colors(other.m_colors),
@@ -29,7 +40,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
     m_colors = other.m_colors;
     m_triangles = other.m_triangles;
     m_bounds = other.m_bounds;
-    ++m_version;
+    Edited();
     return *this;
 }
 
@@ -41,7 +52,7 @@ void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     if (m_colors.size() != n) m_colors.clear();
     if (std::any_of(m_triangles.begin(), m_triangles.end(), [&](uint32_t i) { return i >= n; })) m_triangles.clear();
     RecalculateBounds();
-    ++m_version;
+    Edited();
 }
 
 namespace {
@@ -57,17 +68,17 @@ template <class T> bool CheckedSet(std::vector<T>& target, std::vector<T>&& valu
 
 bool Mesh::SetNormals(std::vector<glm::vec3> normals) {
     if (!CheckedSet(m_normals, std::move(normals), m_vertices.size(), m_name, "normals")) return false;
-    ++m_version;
+    Edited();
     return true;
 }
 bool Mesh::SetUVs(std::vector<glm::vec2> uv) {
     if (!CheckedSet(m_uv, std::move(uv), m_vertices.size(), m_name, "texture coordinates")) return false;
-    ++m_version;
+    Edited();
     return true;
 }
 bool Mesh::SetColors(std::vector<Color> colors) {
     if (!CheckedSet(m_colors, std::move(colors), m_vertices.size(), m_name, "colours")) return false;
-    ++m_version;
+    Edited();
     return true;
 }
 bool Mesh::SetTriangles(std::vector<uint32_t> triangles) {
@@ -77,7 +88,7 @@ bool Mesh::SetTriangles(std::vector<uint32_t> triangles) {
         return false;
     }
     m_triangles = std::move(triangles);
-    ++m_version;
+    Edited();
     return true;
 }
 void Mesh::Clear() {
@@ -87,7 +98,7 @@ void Mesh::Clear() {
     m_colors.clear();
     m_triangles.clear();
     m_bounds = {};
-    ++m_version;
+    Edited();
 }
 
 void Mesh::RecalculateBounds() {
@@ -117,7 +128,7 @@ void Mesh::RecalculateNormals() {
         n = len > 0.0f ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
     }
     m_normals = std::move(normals);
-    ++m_version;
+    Edited();
 }
 
 // --- Primitives ---

@@ -53,12 +53,15 @@ public:
     void RecalculateBounds();
     void RecalculateNormals();
     uint64_t version() const { return m_version; }
+    // Edits of any mesh so far (a copy made is not one): while it stands, no mesh's version moved.
+    static uint64_t edits();
 
     // A handle, not an address: a later component at the same address is not the owner.
     Handle instanceOwner() const { return m_instanceOwner; }
 
 private:
     friend class MeshFilter;
+    void Edited();
     std::string m_name;
     std::vector<glm::vec3> m_vertices, m_normals;
     std::vector<glm::vec2> m_uv;

@@ -43,6 +43,7 @@ struct CameraView {
     const RenderSettings* settings = nullptr;
     std::vector<const Light*> lights;
     std::vector<DrawItem> items;       // visible renderers, in scene order
+    size_t boxesTested = 0;            // boxes the culling tested for this view (the grid's cells and records)
 };
 
 class RenderBackend {
@@ -63,6 +64,7 @@ public:
         std::string target;        // the picture's name, "" for the screen
         int targetWidth = 0, targetHeight = 0;
         int drawn = 0;             // renderers drawn
+        size_t boxesTested = 0;    // CameraView::boxesTested
         bool invertCulling = false;
     };
     void BeginFrame(World&) override { lastFrame.clear(); }

@@ -13,30 +13,6 @@ namespace engine {
 namespace {
 constexpr int kMaxNestedCameras = 8;
 
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-        const glm::vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        planes[0] = r3 + r0;
-        planes[1] = r3 - r0;
-        planes[2] = r3 + r1;
-        planes[3] = r3 - r1;
-        planes[4] = r3 + r2;
-        planes[5] = r3 - r2;
-    }
-    bool Intersects(const Bounds& b) const { return PlanesIntersect(planes, b); }
-    static bool PlanesIntersect(const glm::vec4 (&planes)[6], const Bounds& b) {
-        for (const glm::vec4& p : planes) {
-            const glm::vec3 n(p);
-            const glm::vec3 corner = b.center + glm::vec3(n.x >= 0 ? b.extents.x : -b.extents.x, n.y >= 0 ? b.extents.y : -b.extents.y,
-                                                          n.z >= 0 ? b.extents.z : -b.extents.z);
-            if (glm::dot(n, corner) + p.w < 0.0f) return false;
-        }
-        return true;
-    }
-};
-
 bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0; }
 } // namespace
 
@@ -50,6 +26,10 @@ RenderSystem::~RenderSystem() {
             r->m_system = nullptr;
             r->m_cullSlot = -1;
         }
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
+    m_backend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
 
 bool RenderSystem::WasDrawn(const Renderer& r) {
@@ -88,8 +68,8 @@ void RenderSystem::Track(Renderer* r) {
         CullRecord& record = m_records[static_cast<size_t>(r->m_cullSlot)];
         if (!record.live) {
             record.live = true;
-            record.dirty = true;
             --m_droppedRecords;
+            MarkDirty(static_cast<size_t>(r->m_cullSlot));
         }
         return;
     }
@@ -104,6 +84,15 @@ void RenderSystem::Track(Renderer* r) {
     r->m_cullSlot = static_cast<int32_t>(m_records.size());
     m_records.push_back(record);
     m_matrices.emplace_back(1.0f);
+    MarkDirty(m_records.size() - 1);
+}
+
+void RenderSystem::MarkDirty(size_t slot) {
+    CullRecord& record = m_records[slot];
+    record.dirty = true;
+    if (m_pass != CameraPass::Full || record.queued) return;
+    record.queued = true;
+    m_refreshQueue.push_back(static_cast<uint32_t>(slot));
 }
 
 void RenderSystem::Untrack(Renderer* r) {
@@ -115,7 +104,7 @@ void RenderSystem::Untrack(Renderer* r) {
 }
 
 void RenderSystem::MeshChanged(Renderer* r) {
-    if (r && r->m_system == this && r->m_cullSlot >= 0) m_records[static_cast<size_t>(r->m_cullSlot)].dirty = true;
+    if (r && r->m_system == this && r->m_cullSlot >= 0) MarkDirty(static_cast<size_t>(r->m_cullSlot));
 }
 
 void RenderSystem::MeshChanged(GameObject& object) {
@@ -127,10 +116,13 @@ void RenderSystem::SyncRecords(World& world) {
     Transform::TakeMoved(world, m_movedScratch, MoveChannel::Render);
     for (GameObject* o : m_movedScratch) MeshChanged(*o);
     if (m_droppedRecords == 0) return;
+    // Slots close up: the grid and the refresh queue follow the records to their new places.
     size_t kept = 0;
+    m_refreshQueue.clear();
     for (size_t i = 0; i < m_records.size(); ++i) {
         CullRecord& record = m_records[i];
         if (!record.live) {
+            m_grid.Remove(static_cast<uint32_t>(i));
             // The renderer may be gone already (destroyed after its disable call): look it up.
             if (auto* r = static_cast<Renderer*>(HandleTable::Resolve(record.handle))) {
                 r->m_cullSlot = -1;
@@ -141,13 +133,16 @@ void RenderSystem::SyncRecords(World& world) {
         }
         if (kept != i) {
             record.renderer->m_cullSlot = static_cast<int32_t>(kept);
+            m_grid.Renumber(static_cast<uint32_t>(i), static_cast<uint32_t>(kept));
             m_records[kept] = record;
             m_matrices[kept] = m_matrices[i];
         }
+        if (m_records[kept].queued) m_refreshQueue.push_back(static_cast<uint32_t>(kept));
         ++kept;
     }
     m_records.resize(kept);
     m_matrices.resize(kept);
+    m_grid.Truncate(kept);
     m_droppedRecords = 0;
 }
 
@@ -163,6 +158,23 @@ void RenderSystem::Refresh(size_t slot) {
     m_matrices[slot] = record.transform->localToWorldMatrix();
     record.bounds = Renderer::BoundsOf(*record.mesh, m_matrices[slot]);
 }
+void RenderSystem::RefreshQueued() {
+    // Meshes are edited while levels are built, not in play: the scan runs only after an edit.
+    if (Mesh::edits() != m_seenMeshEdits) {
+        m_seenMeshEdits = Mesh::edits();
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (const CullRecord& record = m_records[i]; record.live && record.mesh && record.mesh->version() != record.meshVersion) MarkDirty(i);
+    }
+    for (uint32_t slot : m_refreshQueue) {
+        CullRecord& record = m_records[slot];
+        record.queued = false;
+        Refresh(slot);
+        if (record.mesh) m_grid.Place(slot, record.bounds);
+        else m_grid.Remove(slot);
+    }
+    m_refreshQueue.clear();
+}
+
 void RenderSystem::Track(Camera* c) { m_cameras.Add(c); }
 void RenderSystem::Track(Light* l) { m_lights.Add(l); }
 
@@ -210,10 +222,7 @@ void RenderSystem::RecordViews(World& world) {
     m_views.clear();
     for (Camera* c : CamerasInDrawOrder()) {
         if (!c->gameObject()) continue;
-        CullView& view = m_views.emplace_back();
-        const Frustum frustum(c->projectionMatrix() * c->worldToCameraMatrix());
-        std::copy(std::begin(frustum.planes), std::end(frustum.planes), view.planes);
-        view.cullingMask = c->cullingMask;
+        m_views.push_back({FrustumPlanes(c->projectionMatrix() * c->worldToCameraMatrix()), c->cullingMask});
     }
     // Boxes are only marked for a new look here; only the readers' are worked out.
     SyncRecords(world);
@@ -236,24 +245,35 @@ void RenderSystem::SetCameraPass(CameraPass pass) {
     if (pass == m_pass) return;
     m_pass = pass;
     // The full pass learns of moves from the move list, the other from versions: a record switched
-    // over is worked out afresh.
-    for (CullRecord& record : m_records) {
-        if (!record.live || record.watching == (pass == CameraPass::Full)) continue;
-        record.watching = pass == CameraPass::Full;
-        if (record.watching) record.transform->Watch(MoveChannel::Render);
-        else record.transform->Unwatch(MoveChannel::Render);
-        record.dirty = true;
+    // over is worked out afresh. Only the full pass keeps the grid.
+    m_grid.Clear();
+    m_refreshQueue.clear();
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        CullRecord& record = m_records[i];
+        record.queued = false;
+        if (!record.live) continue;
+        if (record.watching != (pass == CameraPass::Full)) {
+            record.watching = pass == CameraPass::Full;
+            if (record.watching) record.transform->Watch(MoveChannel::Render);
+            else record.transform->Unwatch(MoveChannel::Render);
+        }
+        MarkDirty(i);
     }
 }
 
-bool RenderSystem::InRecordedView(size_t slot) {
-    CullRecord& record = m_records[slot];
+void RenderSystem::RefreshIfStale(size_t slot) {
+    const CullRecord& record = m_records[slot];
     if (record.dirty || record.transform->version() != record.transformVersion ||
         (record.mesh && record.mesh->version() != record.meshVersion))
         Refresh(slot);
+}
+
+bool RenderSystem::InRecordedView(size_t slot) {
+    RefreshIfStale(slot);
+    const CullRecord& record = m_records[slot];
     if (!record.mesh) return false;
     for (const CullView& view : m_views)
-        if (InMask(view.cullingMask, record.layer) && Frustum::PlanesIntersect(view.planes, record.bounds)) return true;
+        if (InMask(view.cullingMask, record.layer) && view.frustum.Intersects(record.bounds)) return true;
     return false;
 }
 
@@ -282,19 +302,29 @@ void RenderSystem::RenderCamera(Camera& camera) {
     for (const Light* l : m_lights.Live()) v.lights.push_back(l);
 
     // Gather first: the callbacks below may create objects (a mirror makes its camera).
-    const Frustum frustum(v.projection * v.view);
+    const FrustumPlanes frustum(v.projection * v.view);
     // The outermost pass reuses the scratch list; a nested one (a camera drawn by a hook) has its own.
     std::vector<Candidate> nestedVisible;
     std::vector<Candidate>& visible = m_depth == 1 ? m_visibleScratch : nestedVisible;
     SyncRecords(camera.gameObject()->world());
     visible.clear();
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        CullRecord& record = m_records[i];
-        if (record.dirty || (record.mesh && record.mesh->version() != record.meshVersion)) Refresh(i);
-        if (!record.mesh || !InMask(camera.cullingMask, record.layer)) continue;
-        if (frustum.Intersects(record.bounds))
-            visible.push_back({record.renderer, record.handle, record.mesh, static_cast<uint32_t>(i)});
+    auto consider = [&](uint32_t slot, bool inside) {
+        const CullRecord& record = m_records[slot];
+        if (InMask(camera.cullingMask, record.layer) && (inside || frustum.Intersects(record.bounds)))
+            visible.push_back({record.renderer, record.handle, record.mesh, slot});
+    };
+    if (m_pass == CameraPass::Full) {
+        RefreshQueued();
+        m_grid.Query(frustum, consider);
+        v.boxesTested = m_grid.lastTested();
+    } else {
+        // A camera drawn on demand in a world that keeps no grid: every record, brought up to date.
+        for (size_t i = 0; i < m_records.size(); ++i)
+            if (RefreshIfStale(i); m_records[i].mesh) consider(static_cast<uint32_t>(i), false);
+        v.boxesTested = m_records.size();
     }
+    // The grid gives them by place; they are drawn (and their hooks run) in the order they were tracked.
+    std::sort(visible.begin(), visible.end(), [](const Candidate& a, const Candidate& b) { return a.slot < b.slot; });
     const uint64_t enabledVersion = camera.gameObject()->world().enabledVersion();
     v.items.reserve(visible.size());
     // Until the first hook runs nothing else has run since the gathering, so its pointers and record
@@ -369,6 +399,7 @@ void NullRenderBackend::DrawCamera(const CameraView& view) {
         r.targetHeight = view.target->height();
     }
     r.drawn = static_cast<int>(view.items.size());
+    r.boxesTested = view.boxesTested;
     r.invertCulling = view.invertCulling;
     lastFrame.push_back(std::move(r));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The world's rendering: the shared resources (materials, meshes, off-screen pictures, the scene's
 // fog/ambient/sky settings, quality switches) and, in the frame's Render step, the camera pass:
-// enabled cameras in depth order, each culled against its frustum and culling mask, visible
+// enabled cameras in depth order, each culled against its frustum and culling mask (through a grid
+// of the renderers' boxes: a settled city costs a test per cell in view, not per renderer), visible
 // renderers marked (Renderer::isVisible) and their OnWillRenderObject calls made, then handed to
 // the backend. The scene never calls the backend; the backend only reads what it is handed.
 // A world that draws nothing (a headless run) sets the pass to VisibilityOnly: no culling of every
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "platform/render/component_list.h"
+#include "platform/render/cull_grid.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_backend.h"
@@ -49,6 +51,8 @@ public:
     void RenderCamera(Camera& camera);
 
     RenderBackend& backend() { return *m_backend; }
+    // Another device from the next frame on (nullptr: NullRenderBackend).
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
     template <class T> T* backendAs() { return dynamic_cast<T*>(m_backend.get()); }
     // The world's resources (the same as Resources() while this world is current).
     RenderResources& resources() { return Resources(); }
@@ -100,6 +104,7 @@ private:
         bool live = true;               // false: disabled, dropped at the next pass
         bool hasHooks = true;           // render hooks found at hooksCheckedAt
         bool visibilityRead = false;    // in m_visibilityReaders (its isVisible was asked)
+        bool queued = false;            // in m_refreshQueue (the full pass)
         int64_t readAtPass = -1;        // the VisibilityOnly pass that last tested it
         // Watched on the transform's render move list (the full pass); without it (VisibilityOnly)
         // a stale box is told by the transform's version.
@@ -116,13 +121,21 @@ private:
         Handle handle;
     };
     void Refresh(size_t slot);
+    // Outside the full pass: worked out again when it is marked, or its pose or mesh moved on.
+    void RefreshIfStale(size_t slot);
+    // The record's box must be worked out again; the full pass does it (and moves it in the grid)
+    // before its next cull.
+    void MarkDirty(size_t slot);
+    // The full pass: the queued records (and those whose mesh was edited) worked out again and put
+    // in the grid.
+    void RefreshQueued();
     void MarkVisible(Renderer* r);
     // The VisibilityOnly pass: the views of the cameras drawn this frame, and the renderers that have
     // asked for their visibility, tested against them.
     void RecordViews(World& world);
     bool InRecordedView(size_t slot);
     struct CullView {
-        glm::vec4 planes[6];
+        FrustumPlanes frustum;
         int cullingMask;
     };
     std::vector<CullView> m_views;
@@ -130,6 +143,11 @@ private:
     std::vector<CullRecord> m_records;
     std::vector<glm::mat4> m_matrices;   // per record: the world matrix its bounds were made with
     size_t m_droppedRecords = 0;
+    // The full pass: the records' boxes by place, the records to be worked out again, and the count
+    // of mesh edits seen (an edit anywhere makes it look for edited meshes among the records).
+    CullGrid m_grid;
+    std::vector<uint32_t> m_refreshQueue;
+    uint64_t m_seenMeshEdits = 0;
     std::vector<GameObject*> m_movedScratch;
     ComponentList<Camera> m_cameras;
     ComponentList<Light> m_lights;

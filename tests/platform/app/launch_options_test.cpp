@@ -35,6 +35,11 @@ TEST(LaunchOptions, ParsesBothForms) {
     EXPECT_EQ(o.remoteConfig, "rc.json");
     EXPECT_EQ(o.assetsDir, "/a");
     EXPECT_DOUBLE_EQ(o.levelSeconds, 20.0);
+    EXPECT_TRUE(o.renderScale.automatic);   // the default
+    const LaunchOptions fixed = Parse({"--render-scale", "0.75"});
+    EXPECT_FALSE(fixed.renderScale.automatic);
+    EXPECT_FLOAT_EQ(fixed.renderScale.scale, 0.75f);
+    EXPECT_TRUE(Parse({"--render-scale=0.5", "--render-scale=auto"}).renderScale.automatic);
     EXPECT_TRUE(Parse({"--help"}).showHelp);
     EXPECT_TRUE(Parse({"-h"}).error.empty());
 
@@ -102,6 +107,10 @@ TEST(LaunchOptions, MistakesAreOneLineErrorsNamingTheOption) {
         {{"--level-seconds", "1e300"}, "bad value '1e300' for --level-seconds (seconds, 1 to 1000000)"},
         {{"--window", "16384x16384"}, "bad value '16384x16384' for --window (WIDTHxHEIGHT in pixels, at most 33177600 pixels in all)"},
         {{"--level", "1001"}, "bad value '1001' for --level (a whole number, 1 to 1000)"},
+        {{"--render-scale", "0.4"}, "bad value '0.4' for --render-scale (auto or a number from 0.5 to 1)"},
+        {{"--render-scale=1.5"}, "bad value '1.5' for --render-scale (auto or a number from 0.5 to 1)"},
+        {{"--render-scale", "nan"}, "bad value 'nan' for --render-scale (auto or a number from 0.5 to 1)"},
+        {{"--render-scale", "0.75x"}, "bad value '0.75x' for --render-scale (auto or a number from 0.5 to 1)"},
         {{"--mode", "a\nvery long value that goes on and on and on and on"},
          "bad value 'a?very long value that goes on and on an...' for --mode (normal, hard1, hard2 or free)"},
     };

@@ -209,6 +209,16 @@ TEST_F(RenderTest, TheVisibilityOnlyPassKeepsIsVisibleAndDrawsNothing) {
     EXPECT_FALSE(behind->isVisible());
     EXPECT_EQ(watcher->calls, 0);
     EXPECT_EQ(render->backendAs<NullRenderBackend>()->cameraDraws, 0);
+
+    // A camera drawn on demand still gets what it sees.
+    GameObject* extra = world.CreateGameObject("On demand");
+    extra->transform().SetPosition({0, 0, -10});
+    auto* onDemand = extra->AddComponent<Camera>();
+    onDemand->SetEnabled(false);
+    onDemand->Render();
+    const auto* null = render->backendAs<NullRenderBackend>();
+    ASSERT_EQ(null->cameraDraws, 1);
+    EXPECT_EQ(null->lastFrame.back().drawn, 2);   // behind (now ahead of it) and the one on layer 4
 }
 
 // The camera pass keeps each renderer's box between frames: every change that moves what is drawn

@@ -21,6 +21,7 @@
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/gl/gl_texture_cache.h"
 #include "platform/render/light.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
@@ -297,6 +298,11 @@ struct GlRenderBackend::Impl {
     std::unordered_map<uint64_t, Target> targets;   // by the picture's handle key
     int surfaceWidth = 1280, surfaceHeight = 720;
     int64_t frame = 0;
+    // The screen's cameras draw here while the render scale is below 1 (see ScreenFramebuffer).
+    float renderScale = 1.0f;
+    Target scene;
+    bool Scaled() const { return renderScale < 0.999f; }
+    GLuint ScreenFramebuffer();
 
     // Per-frame scratch, capacity kept.
     std::vector<Instance> instances;
@@ -326,7 +332,7 @@ struct GlRenderBackend::Impl {
     uint32_t LookFor(const Renderer& r, Instance& instance);
     void SetupInstanceAttributes(size_t firstInstance);
     void DrawSky(const CameraView& view, const Material& sky);
-    void SetCommonUniforms(const CameraView& view);
+    void SetCommonUniforms(const CameraView& view, const glm::vec4& viewport);
     SceneProgram& Use(unsigned kind);
     void DrawBatches(bool transparent, GlFrameStats& stats);
     void OrderRuns();
@@ -425,6 +431,35 @@ Target* GlRenderBackend::Impl::TargetFor(RenderTexture& texture) {
         Log::Warning(fmt::format("RenderTexture '{}': the GL framebuffer is incomplete; it shows nothing", texture.name()));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return &t;
+}
+
+// The framebuffer the screen's cameras draw into: the screen's own at full scale, else the scaled
+// scene target (colour and depth), made again when the surface or the scale changed.
+GLuint GlRenderBackend::Impl::ScreenFramebuffer() {
+    if (!Scaled()) return 0;
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(surfaceWidth) * renderScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(surfaceHeight) * renderScale)));
+    if (scene.fbo && scene.width == w && scene.height == h) return scene.fbo;
+    if (!scene.fbo) {
+        glGenFramebuffers(1, &scene.fbo);
+        glGenRenderbuffers(1, &scene.color);
+        glGenRenderbuffers(1, &scene.depth);
+    }
+    scene.width = w;
+    scene.height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, scene.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("Render scale: the GL framebuffer is incomplete; drawing at full resolution");
+        renderScale = 1.0f;
+        return 0;
+    }
+    return scene.fbo;
 }
 
 // [SECTION] Material resolution: the renderer's first material, under its property block.
@@ -526,12 +561,12 @@ void GlRenderBackend::Impl::DrawSky(const CameraView& view, const Material& mate
     glEnable(GL_CULL_FACE);
 }
 
-void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view) {
+void GlRenderBackend::Impl::SetCommonUniforms(const CameraView& view, const glm::vec4& viewport) {
     CameraUniforms& c = camera;
     ++c.serial;
     c.view = view.view;
     c.projection = view.projection;
-    c.viewport = glm::vec4(view.viewport.x, view.viewport.y, std::max(1.0f, view.viewport.width), std::max(1.0f, view.viewport.height));
+    c.viewport = viewport;
     const RenderSettings defaults;
     const RenderSettings& s = view.settings ? *view.settings : defaults;
     c.ambient = glm::vec3(s.ambientLight) * s.ambientIntensity;
@@ -837,6 +872,11 @@ GlRenderBackend::~GlRenderBackend() {
         glDeleteTextures(1, &t.color);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
+    if (m->scene.fbo) {
+        glDeleteFramebuffers(1, &m->scene.fbo);
+        glDeleteRenderbuffers(1, &m->scene.color);
+        glDeleteRenderbuffers(1, &m->scene.depth);
+    }
     glDeleteVertexArrays(1, &m->quad.vao);
     glDeleteBuffers(1, &m->quad.vbo);
     glDeleteBuffers(1, &m->quad.ebo);
@@ -856,6 +896,9 @@ void GlRenderBackend::SetSurfaceSize(int width, int height) {
     m->surfaceHeight = std::max(1, height);
 }
 
+void GlRenderBackend::SetRenderScale(float scale) { m->renderScale = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f; }
+float GlRenderBackend::renderScale() const { return m->renderScale; }
+
 unsigned GlRenderBackend::TextureOf(RenderTexture* texture) { return texture ? m->TargetFor(*texture)->color : 0; }
 
 void GlRenderBackend::ReleaseTexture(RenderTexture& texture) {
@@ -873,8 +916,10 @@ void GlRenderBackend::BeginFrame(World& world) {
     m_current = {};
     m->RefreshEffectLists(world);
     // With no camera drawing to the screen it shows black, not the last frame.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, m->surfaceWidth, m->surfaceHeight);
+    const GLuint screen = m->ScreenFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    if (screen) glViewport(0, 0, m->scene.width, m->scene.height);
+    else glViewport(0, 0, m->surfaceWidth, m->surfaceHeight);
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -883,18 +928,21 @@ void GlRenderBackend::BeginFrame(World& world) {
 void GlRenderBackend::DrawCamera(const CameraView& view) {
     ++m_current.cameras;
     Impl& s = *m;
-    int targetHeight = s.surfaceHeight;
+    // The viewport is in the target's pixels; a scaled screen target has fewer of them.
+    float sx = 1.0f, sy = 1.0f;
     if (view.target) {
-        Target* t = s.TargetFor(*view.target);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        targetHeight = t->height;
+        glBindFramebuffer(GL_FRAMEBUFFER, s.TargetFor(*view.target)->fbo);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLuint screen = s.ScreenFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        if (screen) {
+            sx = static_cast<float>(s.scene.width) / static_cast<float>(s.surfaceWidth);
+            sy = static_cast<float>(s.scene.height) / static_cast<float>(s.surfaceHeight);
+        }
     }
-    (void)targetHeight;
-    const GLint x = static_cast<GLint>(std::lround(view.viewport.x)), y = static_cast<GLint>(std::lround(view.viewport.y));
-    const GLsizei w = std::max(1, static_cast<int>(std::lround(view.viewport.width)));
-    const GLsizei h = std::max(1, static_cast<int>(std::lround(view.viewport.height)));
+    const GLint x = static_cast<GLint>(std::lround(view.viewport.x * sx)), y = static_cast<GLint>(std::lround(view.viewport.y * sy));
+    const GLsizei w = std::max(1, static_cast<int>(std::lround(view.viewport.width * sx)));
+    const GLsizei h = std::max(1, static_cast<int>(std::lround(view.viewport.height * sy)));
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
@@ -946,7 +994,7 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
     s.OrderRuns();
 
     s.UploadInstances();
-    s.SetCommonUniforms(view);
+    s.SetCommonUniforms(view, glm::vec4(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -976,6 +1024,12 @@ void GlRenderBackend::DrawCamera(const CameraView& view) {
 }
 
 void GlRenderBackend::EndFrame(World& world) {
+    if (m->Scaled() && m->scene.fbo) {
+        // The scaled picture stretched over the screen; the interface goes over it at full resolution.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m->scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m->scene.width, m->scene.height, 0, 0, m->surfaceWidth, m->surfaceHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m->surfaceWidth, m->surfaceHeight);
     if (drawOverlay) drawOverlay(world);

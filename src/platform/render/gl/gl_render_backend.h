@@ -15,7 +15,8 @@
 //     pixel runs only what its kind needs;
 //   - particles as soft camera-facing discs, trails as ribbons, a soft blob shadow under each
 //     shadow-casting renderer that stands on its own (not under flat or very large ones);
-//   - off-screen pictures (a camera's targetTexture) as framebuffers a raw image or material can show.
+//   - off-screen pictures (a camera's targetTexture) as framebuffers a raw image or material can show;
+//   - a render scale: the screen's cameras drawn smaller and stretched, the interface drawn sharp over them.
 // GL objects are created once and reused; per-frame work fills buffers that keep their capacity.
 // Every call needs the GL context that was current when the backend was made.
 #include <cstdint>
@@ -50,6 +51,11 @@ public:
 
     // The size of the window's drawing surface in pixels (the screen's framebuffer).
     void SetSurfaceSize(int width, int height);
+    // The share of the surface's width and height the cameras drawing to the screen draw at (0.5 to
+    // 1, from the next frame on). Below 1 they draw into a smaller target that is stretched over the
+    // surface before the overlay, which is drawn at the surface's own resolution.
+    void SetRenderScale(float scale);
+    float renderScale() const;
     // Drawn at the end of each frame over the 3D pass, on the screen (the interface).
     std::function<void(World&)> drawOverlay;
 

@@ -243,6 +243,47 @@ TEST_F(GlBackendTest, InterfaceTextFillsGroupsAndButtonLooks) {
     EXPECT_GT(white, 40) << "the plain run";
 }
 
+// At half the render scale the 3D picture is drawn small and stretched over the whole window, its
+// things where they stand at full scale; the interface over it stays sharp to the pixel.
+TEST_F(GlBackendTest, ARenderScaleStretchesThePictureAndKeepsTheInterfaceSharp) {
+    AddCamera({0, 0, -3}, {0, 0, 0}, Color(0.1f, 0.1f, 0.3f, 1.0f));
+    auto yellow = std::make_shared<Material>("Yellow", "Unlit/Color");
+    yellow->SetColor({1.0f, 1.0f, 0.0f, 1.0f});
+    AddShape(PrimitiveType::Quad, {-2.5f, 0, 0}, yellow, glm::vec3(5.0f));   // the left half of the view, and more
+    GameObject* canvas = world->CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* line = world->CreateGameObject("Line", canvas);
+    line->transform().SetLocalPosition({40.5f, 0.0f, 0.0f});
+    line->AddComponent<RectTransform>()->sizeDelta = {1.0f, 100.0f};
+    line->AddComponent<Image>()->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    // The first column from the left that is not yellow: the quad's edge.
+    auto edge = [&] {
+        for (int x = 0; x < kWidth; ++x)
+            if (At(x, kHeight / 4).b > 40) return x;
+        return -1;
+    };
+    Frame();
+    const int fullEdge = edge();
+    int lineColumn = -1;
+    for (int x = 0; x < kWidth; ++x)
+        if (At(x, kHeight / 2).r > 200 && At(x, kHeight / 2).g < 40) lineColumn = x;
+    ASSERT_GT(lineColumn, kWidth / 2);
+
+    backend->SetRenderScale(0.5f);
+    Frame();
+    EXPECT_EQ(backend->renderScale(), 0.5f);
+    EXPECT_NEAR(edge(), fullEdge, 2) << "the picture fills the window as at full scale";
+    const Rgb corner = At(kWidth - 3, 3), bottom = At(kWidth - 3, kHeight - 3);
+    EXPECT_NEAR(corner.b, 77, 3) << "the top right is the camera's background";
+    EXPECT_NEAR(bottom.b, 77, 3);
+    const Rgb on = At(lineColumn, kHeight / 2), left = At(lineColumn - 1, kHeight / 2), right = At(lineColumn + 1, kHeight / 2);
+    EXPECT_GT(on.r, 240) << "the interface's one-pixel line, whole";
+    EXPECT_LT(on.b, 10);
+    EXPECT_NEAR(left.b, 77, 3) << "and nothing of it beside";
+    EXPECT_NEAR(right.b, 77, 3);
+    backend->SetRenderScale(1.0f);
+}
+
 TEST(WindowSize, ParsesWidthByHeight) {
     struct Case {
         const char* text;
