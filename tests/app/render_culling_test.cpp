@@ -24,7 +24,6 @@
 #include "platform/scene/world.h"
 
 namespace {
-using Json = nlohmann::json;
 
 // Draws nothing; checks each view against a test of every enabled renderer of the world.
 class EveryRendererCheck : public engine::NullRenderBackend {
@@ -80,7 +79,7 @@ TEST(RenderCulling, TheGridFindsWhatATestOfEveryRendererFindsOnTheHeaviestLevel)
         while (session.Frame()) {
         }
         const auto* check = render->backendAs<EveryRendererCheck>();
-        return Json{{"views", check->views},
+        return nlohmann::json{{"views", check->views},
                     {"mirrorViews", check->mirrorViews},
                     {"mismatchedViews", check->mismatchedViews},
                     {"firstMismatch", check->firstMismatch},
@@ -90,7 +89,7 @@ TEST(RenderCulling, TheGridFindsWhatATestOfEveryRendererFindsOnTheHeaviestLevel)
             .dump();
     });
     std::filesystem::remove_all(dir);
-    const Json line = Json::parse(out, nullptr, false);
+    const nlohmann::json line = nlohmann::json::parse(out, nullptr, false);
     ASSERT_TRUE(line.contains("views")) << out;
     EXPECT_GT(line["views"].get<int>(), 1000);
     EXPECT_GT(line["mirrorViews"].get<int>(), 0);

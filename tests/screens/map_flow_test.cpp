@@ -34,8 +34,6 @@
 namespace {
 class MapFlowTest : public ProgramFixture {};
 
-constexpr const char* kLevels = "MapScreen/SafeArea/LevelScroll/LevelButtons/";
-constexpr const char* kWindows = "MapScreen/Windows/";
 } // namespace
 
 TEST_F(MapFlowTest, PlayALevelFromTheMapAndComeBackToTheNextLevelOpen) {

@@ -15,16 +15,15 @@
 
 namespace {
 
-constexpr const char* kLevelCards = "MapScreen/SafeArea/LevelScroll/LevelButtons/";
 
 class MapSkinTest : public ProgramFixture {
 public:
     float ScaleOf(engine::GameObject* o) { return o->transform().localScale().x; }
     engine::Color PathColour(int level) {
-        engine::GameObject* dot = Find(std::string(kLevelCards) + "Level" + std::to_string(level) + "/PathToNext/Dot0");
+        engine::GameObject* dot = Find(std::string(kLevels) + "Level" + std::to_string(level) + "/PathToNext/Dot0");
         return dot ? dot->GetComponent<engine::Image>()->color : engine::Color(-1.0f);
     }
-    bool MarkerOn(int level) { return Shown(std::string(kLevelCards) + "Level" + std::to_string(level) + "/CurrentMarker"); }
+    bool MarkerOn(int level) { return Shown(std::string(kLevels) + "Level" + std::to_string(level) + "/CurrentMarker"); }
 };
 
 // Buttons of the map, its windows and its level cards: held, the button shrinks (its label with it);
@@ -34,7 +33,7 @@ TEST_F(MapSkinTest, APressSinksTheButtonAndItSpringsBack) {
     Start("MenuMap");
     ASSERT_TRUE(CloseDailyOffer()) << "a fresh player's first map visit offers the day's reward";
     engine::UISystem* ui = world->GetSystem<engine::UISystem>();
-    for (const std::string& path : {std::string("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), std::string(kLevelCards) + "Level1",
+    for (const std::string& path : {std::string("MapScreen/SafeArea/BottomBar/Entries/ShopButton"), std::string(kLevels) + "Level1",
                                     std::string("MapScreen/SafeArea/TopBar/SettingsButton")}) {
         SCOPED_TRACE(path);
         engine::GameObject* button = Find(path);

@@ -19,6 +19,10 @@
 #include "platform/scene/world.h"
 #include "platform/ui/ui_system.h"
 
+// Paths of the map's level cards and of its windows.
+inline constexpr const char* kLevels = "MapScreen/SafeArea/LevelScroll/LevelButtons/";
+inline constexpr const char* kWindows = "MapScreen/Windows/";
+
 class ProgramFixture : public ::testing::Test {
 public: // the helpers are used by tables of cases too
     std::filesystem::path dir;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr const char* kLevels = "MapScreen/SafeArea/LevelScroll/LevelButtons/";
-constexpr const char* kWindows = "MapScreen/Windows/";
 const std::string kNoCoins = std::string(kWindows) + "NoCoinsWindow";
 
 class ShippedWindowsTest : public ProgramFixture {
