@@ -22,4 +22,9 @@ cp assets/sprites/loading_picture.png "$out/picture.png"
 # The offline copy's name changes with every build of the game's files.
 build="$(cat "$out/stompville.js" "$out/stompville.wasm" "$out/stompville.data" web/index.html web/page.js | sha256sum | cut -c1-16)"
 sed "s/@BUILD@/$build/" web/sw.js > "$out/sw.js"
+# Every file the worker keeps must be there: one that is missing fails its install, and the game
+# would never be kept for offline play.
+for f in $(sed -n "s/^const \(SHELL\|GAME\) = \[\(.*\)\];/\2/p" web/sw.js | tr -d "',"); do
+    [ "$f" = ./ ] || [ -f "$out/$f" ] || { echo "make web: $out/$f is missing, but web/sw.js keeps it" >&2; exit 1; }
+done
 echo "make web: $out ready (build $build)"

@@ -193,7 +193,7 @@ try {
     const p2 = await plain.newPage();
     await p2.navigate(server2.url);
     let text = '';
-    for (let i = 0; i < 50 && !text; ++i) { await sleep(100); text = await p2.evaluate('document.getElementById("problem").textContent'); }
+    for (let i = 0; i < 50 && !text; ++i) { await sleep(100); text = await p2.evaluate('document.getElementById("problem")?.textContent || ""'); }
     const downloaded = await p2.evaluate('!!document.querySelector("script[src=\'stompville.js\']")');
     await p2.screenshot(path.join(outDir, 'no_webgl.png'));
     check(/WebGL 2/.test(text) && !downloaded, 'without WebGL 2 the page says so and downloads no game', text.slice(0, 60));
