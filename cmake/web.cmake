@@ -38,11 +38,14 @@ set_target_properties(stompville_web PROPERTIES OUTPUT_NAME stompville SUFFIX ".
   RUNTIME_OUTPUT_DIRECTORY "${STOMP_WEB_OUT}")
 # The shipped assets packed into stompville.data, mounted at /assets; the data folder (IndexedDB)
 # at /data. The frames run from the page's animation frame: no threads, no blocking loop.
-# The interface's four DejaVu faces (Debian's fonts-dejavu-core) at the path the desktop reads them from.
+# The interface's four DejaVu faces (Debian's fonts-dejavu-core, cut down to the interface's characters
+# by scripts/web/build.sh into STOMP_WEB_FONTS) at the path the desktop reads them from.
+set(STOMP_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "the web build's cut-down interface fonts")
 set(_fonts /usr/share/fonts/truetype/dejavu)
 set(_font_files)
 foreach(face DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique)
-  list(APPEND _font_files "SHELL:--preload-file ${_fonts}/${face}.ttf@${_fonts}/${face}.ttf")
+  list(APPEND _font_files "SHELL:--preload-file ${STOMP_WEB_FONTS}/${face}.ttf@${_fonts}/${face}.ttf")
+  set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${STOMP_WEB_FONTS}/${face}.ttf")
 endforeach()
 target_link_options(stompville_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" ${_font_files}

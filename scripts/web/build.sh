@@ -12,6 +12,25 @@ if ! command -v emcc >/dev/null; then
     exit 1
 fi
 JOBS="$jobs" scripts/web/build-deps.sh
+# The interface's four DejaVu faces cut down to the characters the interface bakes (the ranges in
+# its font atlas): about 30 KB a face instead of 700 KB in the download.
+ranges="$(grep -o 'kRanges\[\] = {[^}]*}' src/platform/ui/imgui/imgui_ui_drawer.cpp | sed 's/.*{//; s/}//; s/, *0$//' | tr -d ' ' |
+          awk -F, '{for (i = 1; i < NF; i += 2) printf "%sU+%s-%s", (i > 1 ? "," : ""), substr($i, 3), substr($(i + 1), 3)}')"
+if [ -z "$ranges" ]; then
+    echo "make web: no font ranges (kRanges) found in src/platform/ui/imgui/imgui_ui_drawer.cpp" >&2
+    exit 1
+fi
+fonts=build/web-build/fonts
+mkdir -p "$fonts"
+for face in DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique; do
+    from=/usr/share/fonts/truetype/dejavu/$face.ttf
+    if [ ! -f "$fonts/$face.ttf" ] || [ "$from" -nt "$fonts/$face.ttf" ] || [ "$0" -nt "$fonts/$face.ttf" ] ||
+       [ src/platform/ui/imgui/imgui_ui_drawer.cpp -nt "$fonts/$face.ttf" ]; then
+        /usr/bin/python3 -m fontTools.subset "$from" --unicodes="$ranges" --layout-features='*' \
+            --output-file="$fonts/$face.ttf" 2>/dev/null ||
+            { echo "make web: cutting $face down failed (python3-fonttools; scripts/install-deps.sh --web installs it)" >&2; exit 1; }
+    fi
+done
 if [ ! -f build/web-build/build.ninja ]; then
     emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
