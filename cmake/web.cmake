@@ -54,6 +54,6 @@ target_link_options(stompville_web PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json"
   -lidbfs.js -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sMODULARIZE=0 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_stomp_web_start','_stomp_web_flushed','_stomp_web_hide','_stomp_web_heading','_stomp_web_save']"
+  "-sEXPORTED_FUNCTIONS=['_main','_stomp_web_start','_stomp_web_flushed','_stomp_web_hide','_stomp_web_heading','_stomp_web_charges','_stomp_web_save']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets")
