@@ -38,12 +38,19 @@ set_target_properties(stompville_web PROPERTIES OUTPUT_NAME stompville SUFFIX ".
   RUNTIME_OUTPUT_DIRECTORY "${STOMP_WEB_OUT}")
 # The shipped assets packed into stompville.data, mounted at /assets; the data folder (IndexedDB)
 # at /data. The frames run from the page's animation frame: no threads, no blocking loop.
-# The interface's four DejaVu faces (Debian's fonts-dejavu-core) at the path the desktop reads them from.
+# The interface's four DejaVu faces (Debian's fonts-dejavu-core, cut down to the interface's characters
+# by scripts/web/build.sh into STOMP_WEB_FONTS) at the path the desktop reads them from.
+set(STOMP_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "the web build's cut-down interface fonts")
 set(_fonts /usr/share/fonts/truetype/dejavu)
 set(_font_files)
 foreach(face DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique)
-  list(APPEND _font_files "SHELL:--preload-file ${_fonts}/${face}.ttf@${_fonts}/${face}.ttf")
+  list(APPEND _font_files "SHELL:--preload-file ${STOMP_WEB_FONTS}/${face}.ttf@${_fonts}/${face}.ttf")
+  set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${STOMP_WEB_FONTS}/${face}.ttf")
 endforeach()
+# The headlines' display face, cut down the same way, at its desktop path too.
+set(_display /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf)
+list(APPEND _font_files "SHELL:--preload-file ${STOMP_WEB_FONTS}/LeagueSpartan-Bold.otf@${_display}")
+set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${STOMP_WEB_FONTS}/LeagueSpartan-Bold.otf")
 target_link_options(stompville_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" ${_font_files}
   # SDL's audio and its callbacks use two of emscripten's library functions (named in a file: the
@@ -51,7 +58,7 @@ target_link_options(stompville_web PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json"
   -lidbfs.js -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sMODULARIZE=0 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_stomp_web_start','_stomp_web_flushed','_stomp_web_hide','_stomp_web_heading','_stomp_web_save']"
+  "-sEXPORTED_FUNCTIONS=['_main','_stomp_web_start','_stomp_web_flushed','_stomp_web_hide','_stomp_web_heading','_stomp_web_charges','_stomp_web_save']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 set_property(TARGET stompville_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets")
 

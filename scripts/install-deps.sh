@@ -13,8 +13,8 @@ packages=(
 
 # The browser build and its test (make web, make web-test): emscripten, the tools that fetch and
 # unpack Debian's source packages, and Debian's chromium with node for the test's DevTools client
-# (over a pipe: no npm package is needed).
-web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core fonts-league-spartan)
+# (over a pipe: no npm package is needed); fonttools cuts the interface fonts down for the download.
+web_packages=(emscripten dpkg-dev xz-utils chromium nodejs fonts-dejavu-core fonts-league-spartan python3-fonttools)
 # The side-by-side physics benchmark's peer engine (scripts/bench_peer.sh).
 bench_packages=(godot3-server)
 if [ "${1:-}" = "--web" ]; then

@@ -7,7 +7,9 @@ What it edits in assets/templates/IngameUI.json (only the HUD's own objects, so 
 a merge or after another tool rewrote its windows there):
   - the canvas fits the 1920 x 1080 reference inside any screen (screenMatchMode Expand), and the HUD's
     elements sit under the object "SafeArea" (the screen's safe area), each anchored to the edge or
-    corner it belongs to, so from 4:3 to 21:9 and on portrait phones nothing leaves the screen (the
+    corner it belongs to, so from 4:3 to 21:9 and on portrait phones nothing leaves the screen; a
+    portrait screen fits the 1280 x 1920 reference instead (the same layout about half as large again
+    as the landscape one would be there, every window still inside; the hint's canvas too) (the
     lootbox button stays under the root, where tools/loot_content.py finds it, anchored with a margin);
   - the ability buttons show the current monster's pictures (picture switchers, BtnAbility0 / 1);
   - the rads counter has its icon, the clock's enemy count (after time-out) its enemy icon; the frame
@@ -36,6 +38,8 @@ ROOT = Path(__file__).resolve().parent.parent
 UI_PATH = ROOT / "assets" / "templates" / "IngameUI.json"
 TUTOR_PATH = ROOT / "assets" / "templates" / "ControlsTutor.json"
 REF_W, REF_H = 1920, 1080
+# On a portrait screen: the shorter side matched, wide enough that the widest window (1200) fits.
+PORTRAIT_REF = [1280, 1920]
 
 # Ids of what this script adds to IngameUI.json: apart from the hand-made objects (below 1000), the
 # loot tool's (70000..76000) and the shop tool's (82000...). Each addition has its fixed id.
@@ -156,6 +160,7 @@ def edit_ingame_ui(doc):
     root = doc["objects"][0]
     canvas = component(root, "Canvas")
     canvas["fields"]["screenMatchMode"] = "Expand"
+    canvas["fields"]["portraitReferenceResolution"] = PORTRAIT_REF
     kids = root["children"]
 
     # The goal arrow (made here the first time): at the edge toward the nearest goal out of view.
@@ -313,7 +318,7 @@ def tutor_doc():
     root = node("ControlsTutor", [comp(ids, "RectTransform"),
                                  comp(ids, "Canvas", {"sortingOrder": -1, "scaleMode": "ScaleWithScreenSize",
                                                       "referenceResolution": [REF_W, REF_H], "matchWidthOrHeight": 0.5,
-                                                      "screenMatchMode": "Expand"}),
+                                                      "screenMatchMode": "Expand", "portraitReferenceResolution": PORTRAIT_REF}),
                                  tutor], [safe])
     tutor["fields"] = {"swipeHint": swipe["id"], "keysHint": keys["id"], "buttonsHint": buttons_text["id"],
                        "buttonMarks": marks["id"]}

@@ -9,7 +9,8 @@
 // or forbidden storage) is shown on the page and logged, and retried at the next save.
 // For the page's test (scripts/web/web_test.mjs): stomp_web_hide hides the monster's model, the
 // HUD or the city's buildings, so that a screenshot can be compared with one that has them, and
-// stomp_web_heading tells where the monster faces.
+// stomp_web_heading tells where the monster faces and stomp_web_charges how many rage and fire-breath
+// charges are left.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double stomp_web_heading() {
     if (!body) return std::nan("");
     const glm::vec3 forward = body->transform().forward();
     return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
+// The player's charges left: 0 the rage, 1 the fire breath; -1 without saved progress.
+extern "C" EMSCRIPTEN_KEEPALIVE int stomp_web_charges(int which) {
+    const PersistentDataManager* data = PersistentDataManager::InstanceOrNull();
+    if (!data) return -1;
+    return which == 0 ? data->rageCount : data->firebreathCount;
 }
 
 // The page is being hidden (another app, a closed tab): the progress is saved, as on a quit.

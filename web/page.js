@@ -124,13 +124,28 @@ function start() {
   const saveNow = () => { if (Module._stomp_web_save && Module.calledRun) Module._stomp_web_save(); };
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') saveNow(); });
   window.addEventListener('pagehide', saveNow);
-  const script = document.createElement('script');
-  script.src = 'stompville.js';
-  script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload the page.');
-  document.body.appendChild(script);
+  offlineCopy().then(() => {
+    const script = document.createElement('script');
+    script.src = 'stompville.js';
+    script.onerror = () => showProblem('The game could not be downloaded. Check the connection and reload the page.');
+    document.body.appendChild(script);
+  });
 }
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('sw.js').catch((err) => console.warn('No offline copy:', err));
+// The service worker keeps the game for offline play. On a first visit the game's files are
+// downloaded through it once it controls the page (its install keeps only the page's own small
+// files, so that is a moment), and it keeps them as they arrive; the game starts after at most
+// 3 s either way, and without the worker where the browser has none (plain http, file://).
+function offlineCopy() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return Promise.resolve();
+  const controlled = new Promise((done) => {
+    if (navigator.serviceWorker.controller) { done(); return; }
+    navigator.serviceWorker.addEventListener('controllerchange', () => done(), {once: true});
+    setTimeout(done, 3000);
+  });
+  return navigator.serviceWorker.register('sw.js')
+    .then(() => controlled, (err) => { console.warn('No offline copy:', err); });
+}
+
 if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 start();

@@ -3,7 +3,8 @@
 //   the page draws its first frame within 5 s of being asked for;
 //   level 1 shows the monster, the city and the HUD (each hidden in turn changes its part of the
 //     picture, as the desktop look test checks);
-//   a touch drag turns the monster, and the browser's sound, held until then, starts with it; the
+//   a touch drag turns the monster, and the browser's sound, held until then, starts with it; a
+//     second finger taps the rage button while the first one steers; the
 //     canvas follows a rotation to portrait and back;
 //   the autopilot wins level 1 in the page and prints its JSON line to the console;
 //   after a reload the saved rads are the same (IndexedDB); a storage that refuses a save is shown
@@ -106,6 +107,30 @@ try {
   check(soundBefore === 'suspended' && soundAfter === 'running', 'the sound starts with the first touch',
         `browser audio ${soundBefore}, then ${soundAfter}`);
 
+  // --- two fingers: one steers while the other taps the rage button ------------------------------
+  // The rage button's middle in the 1280x720 view (bottom right).
+  const rageAt = [1160, 612];
+  const ragesBefore = await page.evaluate('Module._stomp_web_charges(0)');
+  const headingBefore = await heading(page);
+  {
+    const [x0, y, x1, steps] = [860, 420, 500, 12];
+    const at = (i) => [x0 + ((x1 - x0) * i) / steps, y];
+    await page.touch('touchStart', [at(0)]);
+    for (let i = 1; i <= steps; ++i) {
+      // Halfway, the second finger comes down on the button and lifts while the first one drags on.
+      if (i === steps / 2) { await page.touch('touchStart', [at(i), rageAt]); await sleep(80); }
+      await page.touch('touchMove', [at(i)]);
+      await sleep(30);
+    }
+    await page.touch('touchEnd', []);
+  }
+  await sleep(600);
+  const ragesAfter = await page.evaluate('Module._stomp_web_charges(0)');
+  const headingAfter = await heading(page);
+  check(ragesBefore > 0 && ragesAfter === ragesBefore - 1 && turned(headingBefore, headingAfter) > 10,
+        'a second finger taps the rage button while the first one steers',
+        `rage charges ${ragesBefore} -> ${ragesAfter}, heading ${headingBefore.toFixed(1)} -> ${headingAfter.toFixed(1)}`);
+
   // --- rotation ------------------------------------------------------------------------------------
   await page.viewport(390, 844, true);
   await sleep(800);
@@ -193,7 +218,7 @@ try {
     const p2 = await plain.newPage();
     await p2.navigate(server2.url);
     let text = '';
-    for (let i = 0; i < 50 && !text; ++i) { await sleep(100); text = await p2.evaluate('document.getElementById("problem").textContent'); }
+    for (let i = 0; i < 50 && !text; ++i) { await sleep(100); text = await p2.evaluate('document.getElementById("problem")?.textContent || ""'); }
     const downloaded = await p2.evaluate('!!document.querySelector("script[src=\'stompville.js\']")');
     await p2.screenshot(path.join(outDir, 'no_webgl.png'));
     check(/WebGL 2/.test(text) && !downloaded, 'without WebGL 2 the page says so and downloads no game', text.slice(0, 60));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../monster/monster_fixture.h"
@@ -214,6 +215,36 @@ TEST_F(HudTemplateTest, EveryElementStaysInsideTheSafeAreaAtEveryAspect) {
         for (const char* text : {"SafeArea/TaskPanel/Headline", "SafeArea/TaskPanel/TaskSentence", "SafeArea/Timer"}) {
             const engine::Rect t = Find(text)->GetComponent<engine::RectTransform>()->screenRect();
             EXPECT_TRUE(t.yMin() >= boss.yMax() || t.yMax() <= boss.yMin()) << "the boss bar covers " << text;
+        }
+    }
+}
+
+// A phone held upright gets the HUD at a readable size (its own reference, not the landscape layout
+// shrunk to the screen's width), every window of the level still inside the screen; a landscape
+// screen keeps the landscape scale.
+TEST_F(HudTemplateTest, APortraitPhoneGetsAReadableHudWithEveryWindowOnScreen) {
+    MakePlayer();
+    Frame();
+    const engine::Canvas* canvas = hud->gameObject()->GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    engine::Screen::SetResolution(1280, 720);
+    EXPECT_NEAR(canvas->EffectiveScale(), 1280.0f / 1920.0f, 1e-4f);
+    const char* const windows[] = {"PauseWindow", "NoVideoWindow", "ShopWindow", "NoCoinsWindow", "WinWindow",
+                                   "WatchRewardWindow", "ReviveWindow", "LootboxWindow"};
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{1080, 1920}, std::pair{720, 1280}}) {
+        engine::Screen::SetResolution(width, height);
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const float landscapeRule = std::min(width / 1920.0f, height / 1080.0f);
+        EXPECT_GE(canvas->EffectiveScale(), 1.4f * landscapeRule);
+        for (const char* path : windows) {
+            SCOPED_TRACE(path);
+            engine::GameObject* o = Find(path);
+            ASSERT_NE(o, nullptr);
+            const engine::Rect r = o->GetComponent<engine::RectTransform>()->screenRect();
+            EXPECT_GE(r.xMin(), -0.5f);
+            EXPECT_LE(r.xMax(), width + 0.5f);
+            EXPECT_GE(r.yMin(), -0.5f);
+            EXPECT_LE(r.yMax(), height + 0.5f);
         }
     }
 }

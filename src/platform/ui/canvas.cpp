@@ -15,7 +15,12 @@ namespace engine {
 float Canvas::EffectiveScale() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize)
         return std::isfinite(scaleFactor) && scaleFactor > 0.0f ? scaleFactor : 1.0f;
-    const float refW = std::max(1.0f, referenceResolution.x), refH = std::max(1.0f, referenceResolution.y);
+    // A portrait screen (a phone held upright) has its own reference when one is set: a landscape
+    // layout fitted by its width alone would shrink to a third of its size there.
+    const bool portrait = Screen::height() > Screen::width();
+    const glm::vec2 ref = portrait && portraitReferenceResolution.x > 0.0f && portraitReferenceResolution.y > 0.0f
+                              ? portraitReferenceResolution : referenceResolution;
+    const float refW = std::max(1.0f, ref.x), refH = std::max(1.0f, ref.y);
     const float logW = std::log2(static_cast<float>(Screen::width()) / refW);
     const float logH = std::log2(static_cast<float>(Screen::height()) / refH);
     if (screenMatchMode == CanvasScreenMatchMode::Expand) return std::pow(2.0f, std::min(logW, logH));

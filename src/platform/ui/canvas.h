@@ -24,6 +24,8 @@ public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
     float scaleFactor = 1.0f;                          // ConstantPixelSize
     glm::vec2 referenceResolution{800.0f, 600.0f};     // ScaleWithScreenSize
+    // ScaleWithScreenSize on a screen taller than wide, instead of referenceResolution; {0, 0}: none.
+    glm::vec2 portraitReferenceResolution{0.0f, 0.0f};
     float matchWidthOrHeight = 0.0f;                   // 0 = match the width, 1 = the height (log blend)
     CanvasScreenMatchMode screenMatchMode = CanvasScreenMatchMode::MatchWidthOrHeight;
 

@@ -36,6 +36,7 @@ void RegisterUiTypes() {
         .Field("scaleMode", &Canvas::scaleMode)
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("portraitReferenceResolution", &Canvas::portraitReferenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("screenMatchMode", &Canvas::screenMatchMode);
     RegisterComponent<SafeArea>("SafeArea");
