@@ -101,7 +101,9 @@ TEST_P(AutopilotScheme, WinsTheFirstLevelWithEveryTaskDone) {
         EXPECT_GT(line["tasksDoneSeconds"].get<double>(), 0.0);
         EXPECT_LT(line["tasksDoneSeconds"].get<double>(), line["simSeconds"].get<double>());
         // The pace is the swipe player's (the autopilot's own scheme); the turn buttons steer more slowly.
-        if (c.controls == Controls::Swipe) EXPECT_LE(line["simSeconds"].get<double>(), 150.0);
+        if (c.controls == Controls::Swipe) {
+            EXPECT_LE(line["simSeconds"].get<double>(), 150.0);
+        }
         const std::vector<test_support::ShippedLevel> levels = test_support::ShippedLevels();
         ASSERT_FALSE(levels.empty());
         ASSERT_EQ(line["tasks"].size(), levels[0].taskCount);
