@@ -88,16 +88,36 @@ void Camera::Render() {
     if (RenderSystem* s = RenderSystem::Find()) s->RenderCamera(*this);
 }
 
+namespace {
+// The cameras that are active and enabled, in the order main() looks (objects in creation order,
+// then their components). That set changes only with the world's enabled version; the tag is read
+// on each call, so a camera tagged or untagged is seen at once.
+struct EnabledCameras {
+    bool valid = false;
+    uint64_t version = 0;
+    std::vector<Ref<Camera>> cameras;
+};
+} // namespace
+
 Camera* Camera::main() {
     World* w = World::Current();
     if (!w) return nullptr;
-    for (GameObject* o : w->allObjects()) {
-        if (!o->activeInHierarchy() || !o->CompareTag("MainCamera")) continue;
+    EnabledCameras& cache = w->Context<EnabledCameras>();
+    if (!cache.valid || cache.version != w->enabledVersion()) {
+        cache.valid = true;
+        cache.version = w->enabledVersion();
+        cache.cameras.clear();
         std::vector<Camera*> cameras;
-        o->GetComponents(cameras);
-        for (Camera* c : cameras)
-            if (c->isActiveAndEnabled()) return c;
+        for (GameObject* o : w->allObjects()) {
+            if (!o->activeInHierarchy()) continue;
+            cameras.clear();
+            o->GetComponents(cameras);
+            for (Camera* c : cameras)
+                if (c->isActiveAndEnabled()) cache.cameras.emplace_back(c);
+        }
     }
+    for (const Ref<Camera>& ref : cache.cameras)
+        if (Camera* c = ref.get(); c && c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
