@@ -18,13 +18,11 @@ const engine::Seam<IBossProvider> kBoss{"boss manager"};
 
 // The buildings, props and chests a goal can be, in the world's object order (so the nearest of two at
 // the same distance is the same one a sweep of the world finds first). Inactive ones are kept and
-// passed over while inactive: showing or hiding an object changes no list. The lists are taken again
-// when a component becomes or stops being active and enabled, or when objects come or go; a removed
-// one drops out through its Ref.
+// passed over while inactive, a removed one drops out through its Ref: the lists are taken again only
+// when a building, prop or chest is enabled (a new one, or one shown again) since they were taken.
 struct GoalCandidates {
     bool valid = false;
-    uint64_t version = 0;
-    size_t objects = 0;
+    uint64_t logEnd = 0;
     std::vector<engine::Ref<BuildingController>> buildings;
     std::vector<engine::Ref<UtilityController>> props;
     std::vector<engine::Ref<LootboxController>> chests;
@@ -37,11 +35,14 @@ template <class T> void Collect(engine::World& world, std::vector<engine::Ref<T>
 
 GoalCandidates& CandidatesOf(engine::World& world) {
     GoalCandidates& candidates = world.Context<GoalCandidates>();
-    const size_t objects = world.allObjects().size();
-    if (candidates.valid && candidates.version == world.enabledVersion() && candidates.objects == objects) return candidates;
+    bool newGoal = false;
+    const bool logged = candidates.valid && world.ForEachEnabledSince(candidates.logEnd, [&newGoal](engine::Component* c) {
+        newGoal = newGoal || engine::ComponentCast<BuildingController>(c) || engine::ComponentCast<UtilityController>(c) ||
+                  engine::ComponentCast<LootboxController>(c);
+    });
+    candidates.logEnd = world.enableLogEnd();
+    if (logged && !newGoal) return candidates;
     candidates.valid = true;
-    candidates.version = world.enabledVersion();
-    candidates.objects = objects;
     Collect(world, candidates.buildings);
     Collect(world, candidates.props);
     Collect(world, candidates.chests);

@@ -89,12 +89,13 @@ void Camera::Render() {
 }
 
 namespace {
-// The cameras that are active and enabled, in the order main() looks (objects in creation order,
-// then their components). That set changes only with the world's enabled version; the tag is read
-// on each call, so a camera tagged or untagged is seen at once.
+// The cameras that were active and enabled when taken, in the order main() looks (objects in creation
+// order, then their components). One that stops being enabled is passed over; the list is taken
+// again only when a camera is enabled since. The tag is read on each call, so a camera tagged or
+// untagged is seen at once.
 struct EnabledCameras {
     bool valid = false;
-    uint64_t version = 0;
+    uint64_t logEnd = 0;
     std::vector<Ref<Camera>> cameras;
 };
 } // namespace
@@ -103,9 +104,13 @@ Camera* Camera::main() {
     World* w = World::Current();
     if (!w) return nullptr;
     EnabledCameras& cache = w->Context<EnabledCameras>();
-    if (!cache.valid || cache.version != w->enabledVersion()) {
+    bool newCamera = false;
+    const bool logged = cache.valid && w->ForEachEnabledSince(cache.logEnd, [&newCamera](Component* c) {
+        newCamera = newCamera || ComponentCast<Camera>(c);
+    });
+    cache.logEnd = w->enableLogEnd();
+    if (!logged || newCamera) {
         cache.valid = true;
-        cache.version = w->enabledVersion();
         cache.cameras.clear();
         std::vector<Camera*> cameras;
         for (GameObject* o : w->allObjects()) {
