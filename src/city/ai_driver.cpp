@@ -132,10 +132,22 @@ void AIDriver::ReportBadCurve() {
                          NameOf(m_after.get()));
 }
 
+const RoadPath* AIDriver::CurrentPath() {
+    CrossPoint* to = m_to.get();
+    if (!to) return nullptr;
+    KeptPath& kept = m_keptPath;
+    if (kept.path && kept.to == m_to.handle() && kept.from == m_from.handle() && kept.after == m_after.handle() &&
+        kept.builds == to->curveBuilds() && m_from.get() && m_after.get())
+        return kept.path;
+    // Only a path found is kept: a missing one is asked for (and logged) again, as before.
+    kept = {m_from.handle(), m_to.handle(), m_after.handle(), 0, to->GetCachedCurve(m_from.get(), m_after.get())};
+    kept.builds = to->curveBuilds();
+    return kept.path;
+}
+
 bool AIDriver::CalcNextTransform(float d, glm::vec3& position, glm::vec3& facing) {
     TrafficController* traffic = controller.get();
-    CrossPoint* to = m_to.get();
-    const RoadPath* path = to ? to->GetCachedCurve(m_from.get(), m_after.get()) : nullptr;
+    const RoadPath* path = CurrentPath();
     if (!traffic || !path || path->empty()) {
         ReportBadCurve();
         return false;
@@ -159,7 +171,7 @@ bool AIDriver::CalcNextTransform(float d, glm::vec3& position, glm::vec3& facing
                 Despawn();
                 return false;
             }
-            path = next ? next->GetCachedCurve(m_from.get(), m_after.get()) : nullptr;
+            path = CurrentPath();
             if (!path || path->empty()) {
                 ReportBadCurve();
                 transform().SetPosition(cur);

@@ -53,6 +53,9 @@ private:
     // Advances the car by `distance` along its path; false when it left the road or has no path.
     bool CalcNextTransform(float distance, glm::vec3& position, glm::vec3& facing);
     void ReportBadCurve();
+    // The path through m_to from m_from towards m_after, looked up again only when one of them changed
+    // or m_to built its paths again.
+    const RoadPath* CurrentPath();
 
     float m_effectiveSpeed = 0.0f;
     engine::Ref<CrossPoint> m_from, m_to, m_after;
@@ -64,4 +67,9 @@ private:
     float m_timeSinceLastCollisionCheck = 0.0f;
     bool isStartCalled = false;
     bool m_badCurveLogged = false; // one line per lost path, not one per frame
+    struct KeptPath {
+        engine::Handle from, to, after;
+        uint32_t builds = 0;
+        const RoadPath* path = nullptr;
+    } m_keptPath;
 };

@@ -31,6 +31,7 @@ size_t NearestSide(const std::array<glm::vec3, 4>& offsets, const glm::vec3& d) 
 
 void CrossPoint::PrepareCurveCache() {
     m_cacheBuilt = true;
+    ++m_curveBuilds;
     curves.clear();
     controller = gameObject()->GetComponentInParent<TrafficController>();
     TrafficController* traffic = controller.get();

@@ -40,6 +40,8 @@ public:
     // is none or no such way exists. Builds the cache on first use.
     const RoadPath* GetCachedCurve(CrossPoint* from, CrossPoint* to);
     bool cacheBuilt() const { return m_cacheBuilt; }
+    // Grows each time the paths are built again: a path pointer taken at one value stays good.
+    uint32_t curveBuilds() const { return m_curveBuilds; }
 
 private:
     std::vector<engine::Ref<CrossPoint>> incomingLines;
@@ -47,6 +49,7 @@ private:
     // curves[from][after], keyed by handle
     std::unordered_map<uint64_t, std::unordered_map<uint64_t, RoadPath>> curves;
     bool m_cacheBuilt = false;
+    uint32_t m_curveBuilds = 0;
 };
 
 class TrafficController : public engine::Behaviour {

@@ -15,7 +15,46 @@
 
 namespace {
 const engine::Seam<IBossProvider> kBoss{"boss manager"};
+
+// The buildings, props and chests a goal can be, in the world's object order (so the nearest of two at
+// the same distance is the same one a sweep of the world finds first). Inactive ones are kept and
+// passed over while inactive, a removed one drops out through its Ref: the lists are taken again only
+// when a building, prop or chest is enabled (a new one, or one shown again) since they were taken.
+struct GoalCandidates {
+    bool valid = false;
+    uint64_t logEnd = 0;
+    std::vector<engine::Ref<BuildingController>> buildings;
+    std::vector<engine::Ref<UtilityController>> props;
+    std::vector<engine::Ref<LootboxController>> chests;
+};
+
+template <class T> void Collect(engine::World& world, std::vector<engine::Ref<T>>& out) {
+    out.clear();
+    for (T* component : world.FindObjectsOfType<T>(true)) out.emplace_back(component);
 }
+
+GoalCandidates& CandidatesOf(engine::World& world) {
+    GoalCandidates& candidates = world.Context<GoalCandidates>();
+    bool newGoal = false;
+    const bool logged = candidates.valid && world.ForEachEnabledSince(candidates.logEnd, [&newGoal](engine::Component* c) {
+        newGoal = newGoal || engine::ComponentCast<BuildingController>(c) || engine::ComponentCast<UtilityController>(c) ||
+                  engine::ComponentCast<LootboxController>(c);
+    });
+    candidates.logEnd = world.enableLogEnd();
+    if (logged && !newGoal) return candidates;
+    candidates.valid = true;
+    Collect(world, candidates.buildings);
+    Collect(world, candidates.props);
+    Collect(world, candidates.chests);
+    return candidates;
+}
+
+// The candidate when it still exists on an active object.
+template <class T> T* Live(const engine::Ref<T>& ref) {
+    T* component = ref.get();
+    return component && component->gameObject()->activeInHierarchy() ? component : nullptr;
+}
+} // namespace
 
 std::vector<LevelTaskType> OpenTaskKinds() {
     std::vector<LevelTaskType> open;
@@ -41,15 +80,18 @@ LevelGoal FindLevelGoal(engine::World& world, glm::vec3 from, const std::vector<
         const float distance = glm::length(to);
         if (distance < best.distance) best = {object, std::string(kind), distance, &best != &anyGoal};
     };
-    for (const BuildingController* building : world.FindObjectsOfType<BuildingController>()) {
-        if (!building->IsAlive()) continue;
+    const GoalCandidates& candidates = CandidatesOf(world);
+    for (const engine::Ref<BuildingController>& ref : candidates.buildings) {
+        const BuildingController* building = Live(ref);
+        if (!building || !building->IsAlive()) continue;
         // Broken buildings drop the rads a radiation task counts.
         if (!assault && (wanted(LevelTaskType::Buildings) || wanted(LevelTaskType::Radiation)))
             consider(wantedGoal, building->gameObject(), "Buildings");
         consider(anyGoal, building->gameObject(), "Buildings");
     }
-    for (const UtilityController* prop : world.FindObjectsOfType<UtilityController>()) {
-        if (!prop->IsAlive()) continue;
+    for (const engine::Ref<UtilityController>& ref : candidates.props) {
+        const UtilityController* prop = Live(ref);
+        if (!prop || !prop->IsAlive()) continue;
         const bool enemy = prop->objectType == LevelTaskType::Enemies;
         if (assault ? enemy : !enemy && wanted(prop->objectType)) consider(wantedGoal, prop->gameObject(), engine::EnumToString(prop->objectType));
         consider(anyGoal, prop->gameObject(), engine::EnumToString(prop->objectType));
@@ -59,7 +101,8 @@ LevelGoal FindLevelGoal(engine::World& world, glm::vec3 from, const std::vector<
         if (const auto* boss = dynamic_cast<const engine::Component*>(bosses->Boss()); boss && boss->gameObject()->activeInHierarchy())
             consider(bossGoal, boss->gameObject(), "Boss");
     if (bossGoal.object) return bossGoal;
-    for (const LootboxController* chest : world.FindObjectsOfType<LootboxController>()) consider(chestGoal, chest->gameObject(), "Chest");
+    for (const engine::Ref<LootboxController>& ref : candidates.chests)
+        if (const LootboxController* chest = Live(ref)) consider(chestGoal, chest->gameObject(), "Chest");
     if (chestGoal.object) return chestGoal;
     return anyGoal;
 }

@@ -4,7 +4,9 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 
@@ -21,9 +23,18 @@ engine::GameObject* FadedObject(const engine::RaycastHit& hit) {
 } // namespace
 
 void OcclusionFader::Update(const glm::vec3& eye, const glm::vec3& target) {
-    for (Faded& f : m_faded) f.seen = false;
     const glm::vec3 along = target - eye;
     const float distance = glm::length(along);
+    // Fading is only seen in a drawn picture: a world that draws nothing casts no rays for it.
+    if (const engine::RenderSystem* render = engine::RenderSystem::Find(); render && render->cameraPass() != engine::CameraPass::Full) {
+        Clear();
+        // The rays took what was made this frame into the physics world at this point, and the order
+        // of later steps follows from when that happened: that much is still done.
+        if (distance > 1e-3f)
+            if (engine::PhysicsWorld* physics = engine::Physics::world()) physics->TakeInPending();
+        return;
+    }
+    for (Faded& f : m_faded) f.seen = false;
     if (distance > 1e-3f) {
         // Both ways: a ray that starts inside a box does not see that box, and the eye may stand inside
         // a building or a pile of rubble.

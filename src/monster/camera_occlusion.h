@@ -20,7 +20,8 @@ public:
     static constexpr float kFadedAlpha = 0.3f;
 
     // Fades what the segment from `eye` to `target` passes through (buildings, props, loose pieces);
-    // the monster's own bodies and the ground never fade.
+    // the monster's own bodies and the ground never fade. A world that draws nothing (its camera pass
+    // is not the full one) fades nothing.
     void Update(const glm::vec3& eye, const glm::vec3& target);
     // Every faded renderer back to how it was.
     void Clear();

@@ -17,6 +17,7 @@
 #include "core/game_enums.h"
 #include "core/persistent_data_manager.h"
 #include "core/saved_state.h"
+#include "monster/camera_controller.h"
 #include "platform/io/files.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
@@ -175,8 +176,10 @@ TEST(Autopilot, SkippingTheCameraPassChangesNoResult) {
             engine::RenderSystem* render = session.world().GetSystem<engine::RenderSystem>();
             if (!render || render->cameraPass() != engine::CameraPass::VisibilityOnly) return std::string("{}");
             render->SetCameraPass(pass);
-            while (session.Frame()) {
-            }
+            int framesFaded = 0;   // only a drawn picture fades what hides the monster
+            while (session.Frame())
+                if (const CameraController* camera = CameraController::InstanceOrNull(); camera && camera->occlusion().fadedCount() > 0)
+                    ++framesFaded;
             Json line = Json::parse(session.Report().Json());
             line.erase("stateHash");   // covers the reflection camera too: the poses are compared below
             line["cameraDraws"] = render->backendAs<engine::NullRenderBackend>()->cameraDraws;
@@ -192,6 +195,7 @@ TEST(Autopilot, SkippingTheCameraPassChangesNoResult) {
                 poses.push_back({o->name(), o->activeInHierarchy(), p.x, p.y, p.z, q.x, q.y, q.z, q.w});
             }
             line["onDemandCameras"] = onDemandCameras;
+            line["framesFaded"] = framesFaded;
             return line.dump();
         });
         std::filesystem::remove_all(dir);
@@ -204,7 +208,9 @@ TEST(Autopilot, SkippingTheCameraPassChangesNoResult) {
     EXPECT_EQ(full["onDemandCameras"], 1);
     EXPECT_EQ(skipped["cameraDraws"], 0);
     EXPECT_EQ(skipped["onDemandCameras"], 0);
-    for (const char* key : {"cameraDraws", "onDemandCameras"}) {
+    EXPECT_GT(full["framesFaded"].get<int>(), 0);
+    EXPECT_EQ(skipped["framesFaded"], 0);
+    for (const char* key : {"cameraDraws", "onDemandCameras", "framesFaded"}) {
         full.erase(key);
         skipped.erase(key);
     }

@@ -17,6 +17,7 @@
 #include "monster/monster_selector.h"
 #include "platform/log/log.h"
 #include "platform/render/material.h"
+#include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/world.h"
@@ -160,6 +161,10 @@ TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryF
     int framesInTheWay = 0, framesWithCamera = 0;
     {
         AutoplaySession session(options);
+        // Fading is for a drawn picture: the headless run draws as a window would.
+        engine::RenderSystem* render = session.world().GetSystem<engine::RenderSystem>();
+        ASSERT_NE(render, nullptr);
+        render->SetCameraPass(engine::CameraPass::Full);
         while (session.Frame()) {
             const CameraController* camera = CameraController::InstanceOrNull();
             const engine::GameObject* monster = MonsterSelector::Player();

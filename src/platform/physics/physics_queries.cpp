@@ -200,6 +200,8 @@ int PhysicsWorld::OverlapSphereNonAlloc(const glm::vec3& center, float radius, C
     return count;
 }
 
+void PhysicsWorld::TakeInPending() { m_impl->Flush(); }
+
 void PhysicsWorld::SyncTransforms() {
     m_impl->Flush();
     m_impl->SyncIn(false, 0.0f);

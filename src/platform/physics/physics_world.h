@@ -87,6 +87,9 @@ public:
                               uint32_t layerMask, QueryTriggerInteraction triggers);
     // Moves every collider and body whose transform changed into place now.
     void SyncTransforms();
+    // Takes colliders and bodies made or changed since the last query or step into the physics world
+    // now, as every query does first (transforms moved since are left to the step).
+    void TakeInPending();
 
     // --- Loose bodies (debris) ---
     int maxLooseBodies() const;

@@ -88,16 +88,41 @@ void Camera::Render() {
     if (RenderSystem* s = RenderSystem::Find()) s->RenderCamera(*this);
 }
 
+namespace {
+// The cameras that were active and enabled when taken, in the order main() looks (objects in creation
+// order, then their components). One that stops being enabled is passed over; the list is taken
+// again only when a camera is enabled since. The tag is read on each call, so a camera tagged or
+// untagged is seen at once.
+struct EnabledCameras {
+    bool valid = false;
+    uint64_t logEnd = 0;
+    std::vector<Ref<Camera>> cameras;
+};
+} // namespace
+
 Camera* Camera::main() {
     World* w = World::Current();
     if (!w) return nullptr;
-    for (GameObject* o : w->allObjects()) {
-        if (!o->activeInHierarchy() || !o->CompareTag("MainCamera")) continue;
+    EnabledCameras& cache = w->Context<EnabledCameras>();
+    bool newCamera = false;
+    const bool logged = cache.valid && w->ForEachEnabledSince(cache.logEnd, [&newCamera](Component* c) {
+        newCamera = newCamera || ComponentCast<Camera>(c);
+    });
+    cache.logEnd = w->enableLogEnd();
+    if (!logged || newCamera) {
+        cache.valid = true;
+        cache.cameras.clear();
         std::vector<Camera*> cameras;
-        o->GetComponents(cameras);
-        for (Camera* c : cameras)
-            if (c->isActiveAndEnabled()) return c;
+        for (GameObject* o : w->allObjects()) {
+            if (!o->activeInHierarchy()) continue;
+            cameras.clear();
+            o->GetComponents(cameras);
+            for (Camera* c : cameras)
+                if (c->isActiveAndEnabled()) cache.cameras.emplace_back(c);
+        }
     }
+    for (const Ref<Camera>& ref : cache.cameras)
+        if (Camera* c = ref.get(); c && c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "fixtures_dir.h"
@@ -182,6 +184,38 @@ TEST_F(RenderTest, CamerasMarkWhatTheySeeAndCallTheHooks) {
     EXPECT_EQ(Camera::main(), nullptr);
     world.Tick(0.02);
     EXPECT_FALSE(ahead->isVisible());
+}
+
+// Camera::main answers at once after each change that decides it, asked in between so a kept answer
+// would show: the first camera (in creation order) of an active object tagged "MainCamera" that is
+// enabled.
+TEST_F(RenderTest, TheMainCameraFollowsTagsEnablingAndActivation) {
+    Camera* first = MainCamera({0, 0, -10});
+    Camera* second = MainCamera({0, 0, -20});
+    GameObject* untagged = world.CreateGameObject("Other Camera");
+    Camera* other = untagged->AddComponent<Camera>();
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        Camera* main;
+    } steps[] = {
+        {"both tagged", [] {}, first},
+        {"first disabled", [&] { first->SetEnabled(false); }, second},
+        {"first enabled again", [&] { first->SetEnabled(true); }, first},
+        {"first untagged", [&] { first->gameObject()->SetTag("Untagged"); }, second},
+        {"other tagged", [&] { untagged->SetTag("MainCamera"); }, second},
+        {"second hidden", [&] { second->gameObject()->SetActive(false); }, other},
+        {"first tagged again", [&] { first->gameObject()->SetTag("MainCamera"); }, first},
+        {"first removed", [&] { world.Destroy(first->gameObject()); world.Tick(0.02); }, other},
+        {"second shown", [&] { second->gameObject()->SetActive(true); }, second},
+        {"none tagged", [&] { second->gameObject()->SetTag("Untagged"); untagged->SetTag("Untagged"); }, nullptr},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(Camera::main(), step.main) << step.step;
+    }
+    Camera* made = MainCamera({0, 0, 0});
+    EXPECT_EQ(Camera::main(), made) << "a camera made later";
 }
 
 // A world that draws nothing: no render hook runs and nothing reaches the backend, yet isVisible
