@@ -34,16 +34,16 @@ BULLET_SPEED = 22.0
 # name: (type, body size [x, y, z], turret height, barrel length, weapon numbers, range radius)
 ENEMIES = {
     "EnemyApcMini": ("apcMini", [1.0, 0.8, 1.6], 0.95, 0.6,
-                     {"bulletDamageNormal": 0.01, "bulletDamageHM1": 0.03, "bulletDamageHM2": 0.048,
+                     {"bulletDamageNormal": 0.01, "bulletDamageHM1": 0.03, "bulletDamageHM2": 0.04,
                       "bulletScatter": 3.0, "shotsPerMinute": 90, "shotsInClip": 6, "reloadTime": 3}, 20.0),
     "EnemyApc": ("apc", [1.3, 1.0, 2.2], 1.2, 0.8,
-                 {"bulletDamageNormal": 0.015, "bulletDamageHM1": 0.04, "bulletDamageHM2": 0.072,
+                 {"bulletDamageNormal": 0.015, "bulletDamageHM1": 0.04, "bulletDamageHM2": 0.056,
                   "bulletScatter": 2.5, "shotsPerMinute": 60, "shotsInClip": 8, "reloadTime": 3}, 24.0),
     "EnemyTank": ("tank", [1.6, 0.9, 2.6], 1.2, 1.4,
-                  {"bulletDamageNormal": 0.04, "bulletDamageHM1": 0.12, "bulletDamageHM2": 0.192,
+                  {"bulletDamageNormal": 0.04, "bulletDamageHM1": 0.12, "bulletDamageHM2": 0.16,
                    "bulletScatter": 1.5, "shotsPerMinute": 20, "shotsInClip": 3, "reloadTime": 4}, 34.0),
     "EnemyTurret": ("turret", [1.2, 1.4, 1.2], 1.6, 1.0,
-                    {"bulletDamageNormal": 0.008, "bulletDamageHM1": 0.024, "bulletDamageHM2": 0.0384,
+                    {"bulletDamageNormal": 0.008, "bulletDamageHM1": 0.024, "bulletDamageHM2": 0.032,
                      "bulletScatter": 4.0, "shotsPerMinute": 120, "shotsInClip": 10, "reloadTime": 4}, 30.0),
 }
 TEMPLATE_OF_TYPE = {kind: name for name, (kind, *_rest) in ENEMIES.items()}
