@@ -1,6 +1,7 @@
 #include "abilities/ability_glow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "monster/player_collider_script.h"
 #include "monster/player_rage_emission.h"
@@ -30,7 +31,12 @@ void AbilityEmission::Update() {
     if (!body) return;
     const float f = body->FirebreathTime();
     const float r = body->RageTime();
-    if (f > 0.0f) {
+    if (const float warning = body->BossWarning(); warning > 0.0f) {
+        // Three quick pulses over the wind-up, the last the brightest.
+        const float pulse = 0.5f + 0.5f * std::cos(warning * 6.0f * 3.14159265f);
+        SetEmission(warningColor * LinearToGammaSpace(pulse * (1.2f - warning)));
+        firebreathFlag = true; // dark again once it is over
+    } else if (f > 0.0f) {
         // Rises over the first 2 seconds of a 4.5-second breath, holds, fades over its last second.
         const float intensity = f < 1.0f ? f : std::clamp(PlayerColliderScript::kFireBreathDuration - f, 0.0f, 2.0f);
         SetEmission(firebreathColor * LinearToGammaSpace(intensity));

@@ -107,7 +107,10 @@ BuildingController* PlayerAIControl::FindAnyBuilding() {
     return nullptr;
 }
 
-void PlayerAIControl::Update() { Steer(); }
+void PlayerAIControl::Update() {
+    StepWindUp();
+    Steer();
+}
 
 void PlayerAIControl::Steer() {
     const engine::GameObject* goal = m_target.get();
@@ -186,6 +189,33 @@ void PlayerAIControl::StartAction(BossState action) {
     if (!body) return;
     const uint32_t serial = ++m_actionSerial;
     m_actionPending = true;
+    if (windUpSeconds <= 0.0f) {
+        PerformAction(action, serial);
+        return;
+    }
+    // The wind-up: the boss stops where it stands (it keeps turning to the player) and glows; its
+    // rage roars as it starts.
+    m_windUpAction = action;
+    m_windUpLeft = windUpSeconds;
+    body->SetBossWarning(1.0f);
+    if (PlayerCharacterControl* character = m_BossCharacter.get()) character->forwardMovementStopped = true;
+}
+
+void PlayerAIControl::StepWindUp() {
+    if (m_windUpLeft <= 0.0f) return;
+    PlayerColliderScript* body = m_BossColliderScript.get();
+    m_windUpLeft -= engine::Time::deltaTime();
+    const bool done = m_windUpLeft <= 0.0f || !m_actionPending; // a time-out closed the action meanwhile
+    if (body) body->SetBossWarning(done ? 0.0f : m_windUpLeft / windUpSeconds);
+    if (!done) return;
+    m_windUpLeft = 0.0f;
+    if (PlayerCharacterControl* character = m_BossCharacter.get()) character->forwardMovementStopped = false;
+    if (m_actionPending) PerformAction(m_windUpAction, m_actionSerial);
+}
+
+void PlayerAIControl::PerformAction(BossState action, uint32_t serial) {
+    PlayerColliderScript* body = m_BossColliderScript.get();
+    if (!body) return;
     const engine::Ref<PlayerAIControl> self(this);
     body->PerformBossAction(action, [self, serial] {
         PlayerAIControl* ai = self.get();

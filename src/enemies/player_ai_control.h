@@ -36,6 +36,9 @@ public:
     float turnRateRaged = 0.1f;
     float actionTimeoutPeriod = 10.0f;
     float playerNearDistance = 2.0f;
+    // Before a rage or a special ability the boss stands and glows for this long, so the
+    // player can read what is coming and get out of the way.
+    float windUpSeconds = 0.9f;
 
     // The boss manager's choice: the boss's root, movement component and body.
     void UpdateBoss(engine::GameObject* bossGO);
@@ -58,6 +61,7 @@ public:
     void SetState(BossState state) { m_state = state; }
     engine::GameObject* target() const { return m_target.get(); }
     float targetAngle() const { return m_targetAngle; }
+    bool windingUp() const { return m_windUpLeft > 0.0f; }
     size_t buildingCount() const { return allBuildings.size(); }
 
 protected:
@@ -73,6 +77,8 @@ private:
     void StartRoutines();
     bool PlayerIsNear() const;
     void StartAction(BossState action);
+    void StepWindUp();
+    void PerformAction(BossState action, uint32_t serial);
 
     engine::Ref<engine::GameObject> m_target;
     engine::Ref<engine::GameObject> bossTransform;
@@ -84,6 +90,8 @@ private:
     BossState m_state = BossState::Default;
     uint32_t m_actionSerial = 0; // the action whose end report counts
     bool m_actionPending = false;
+    float m_windUpLeft = 0.0f; // seconds of the wind-up still to come
+    BossState m_windUpAction = BossState::Default;
     bool m_noHpMaxLogged = false;
     engine::Connection m_monsterChanged;
 };

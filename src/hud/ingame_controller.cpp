@@ -147,7 +147,30 @@ void UIIngameController::UpdateHP() {
     }
 }
 
-void UIIngameController::Update() { m_radsFlight.Step(engine::Time::unscaledDeltaTime()); }
+void UIIngameController::Update() {
+    m_radsFlight.Step(engine::Time::unscaledDeltaTime());
+    ShowBossWarning();
+}
+
+void UIIngameController::ShowBossWarning() {
+    engine::Text* name = bossName.get();
+    if (!name) return;
+    MonsterBodyStatus boss;
+    const float warning = BossBody(boss) ? boss.warning : 0.0f;
+    if (warning > 0.0f) {
+        if (!m_bossWarningShown) {
+            m_bossWarningShown = true;
+            m_bossNameColor = name->color;
+            name->text = "! " + BossTitle() + " !";
+        }
+        const bool red = std::fmod(warning * 6.0f, 1.0f) < 0.5f; // three blinks over the wind-up
+        name->color = red ? engine::Color(1.0f, 0.2f, 0.15f, 1.0f) : engine::Colors::white;
+    } else if (m_bossWarningShown) {
+        m_bossWarningShown = false;
+        name->color = m_bossNameColor;
+        name->text = BossTitle();
+    }
+}
 
 void UIIngameController::RadsFlyFrom(const glm::vec3& worldPosition, int amount) { m_radsFlight.Launch(worldPosition, amount); }
 

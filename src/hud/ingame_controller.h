@@ -118,4 +118,8 @@ private:
     engine::Ref<engine::Component> m_playerControl;
     engine::Connection m_monsterConnection;
     RadsFlight m_radsFlight;
+    // The boss's name blinks, framed by "!", while the boss winds up a big attack.
+    void ShowBossWarning();
+    bool m_bossWarningShown = false;
+    engine::Color m_bossNameColor{1.0f};
 };

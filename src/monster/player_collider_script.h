@@ -63,6 +63,9 @@ public:
     float RageTime() const { return m_RageTime; }
     void SetRageTime(float value) { m_RageTime = value; }
     float FirebreathTime() const { return m_FirebreathTime; }
+    // A boss winding up a big attack: the share of the wind-up still to come (1 at its start, 0: none).
+    float BossWarning() const { return m_bossWarning; }
+    void SetBossWarning(float share) { m_bossWarning = share; }
     void SetFirebreathTime(float value) { m_FirebreathTime = value; }
     float RageIgnitionTime() const { return m_RageIgnitionTime; }
     void SetRageIgnitionTime(float value) { m_RageIgnitionTime = value; }
@@ -96,7 +99,7 @@ public:
     void ActionEnd();
 
     // IMonsterBodyStatus
-    MonsterBodyStatus BodyStatus() const override { return {hpAmount, hpMax, score}; }
+    MonsterBodyStatus BodyStatus() const override { return {hpAmount, hpMax, score, m_bossWarning}; }
 
     bool isInited() const { return m_isInited; }
     bool isAttacking() const { return m_IsAttacking; }
@@ -143,6 +146,7 @@ private:
     float HealthTakenByHit(float damageValue, const std::string& source);
 
     float m_RageTime = 0.0f;
+    float m_bossWarning = 0.0f;
     float m_FirebreathTime = 0.0f;
     float m_RageIgnitionTime = 0.0f;
     OnActionEnd onActionEnd;

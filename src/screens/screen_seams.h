@@ -17,6 +17,7 @@ struct MonsterBodyStatus {
     float hpAmount = 0.0f;
     float hpMax = 0.0f;
     int score = 0;
+    float warning = 0.0f; // a boss winding up a big attack: the share of the wind-up still to come (0: none)
 };
 
 class IMonsterBodyStatus {

@@ -219,6 +219,7 @@ TEST_F(BossTest, AnActionThatNeverEndsIsClosedByTheTimeout) {
     MakePlayer();
     MakeManager({0, 0, 40});
     ai->actionTimeoutPeriod = 2.0f;
+    ai->windUpSeconds = 0.0f; // each action at its decision (the wind-up has its own test)
     Frame();
     PlayerColliderScript* boss = BossManager::ActiveBoss();
     MonsterSettings& record = *boss->settings.get(); // the shared record; TearDown reloads it
@@ -240,6 +241,28 @@ TEST_F(BossTest, AnActionThatNeverEndsIsClosedByTheTimeout) {
     // A real end report still counts: the next state follows at once.
     boss->ActionEnd();
     EXPECT_TRUE(boss->hasPendingAction());
+}
+
+// Before a big attack the boss winds up where the player can read it: it stops walking, its body
+// glows and its status says so; the rage itself starts when the wind-up is over, and the boss walks on.
+TEST_F(BossTest, ARageIsWoundUpBeforeItStarts) {
+    MakePlayer();
+    MakeManager({0, 0, 40});
+    ai->actionTimeoutPeriod = 2.0f;
+    Frame();
+    PlayerColliderScript* boss = BossManager::ActiveBoss();
+    MonsterSettings& record = *boss->settings.get(); // the shared record; TearDown reloads it
+    record.bossSettings.decisions = {Table(100, {{BossState::Rage, 1}})};
+    RunFor(2.05);
+    ASSERT_TRUE(ai->windingUp());
+    EXPECT_GT(boss->BodyStatus().warning, 0.5f);
+    EXPECT_EQ(boss->RageTime(), 0.0f);
+    EXPECT_TRUE(boss->character()->forwardMovementStopped);
+    RunFor(ai->windUpSeconds);
+    EXPECT_FALSE(ai->windingUp());
+    EXPECT_EQ(boss->BodyStatus().warning, 0.0f);
+    EXPECT_GT(boss->RageTime(), 0.0f);
+    EXPECT_FALSE(boss->character()->forwardMovementStopped);
 }
 
 // After the player switches monster the boss goes for the new one, its movement flags cleared.

@@ -19,6 +19,7 @@
 #include "app/autoplay_run.h"
 #include "app/game_setup.h"
 #include "core/game_manager.h"
+#include "hud/ingame_controller.h"
 #include "monster/camera_controller.h"
 #include "core/level_session.h"
 #include "enemies/boss_manager.h"
@@ -94,13 +95,21 @@ std::string PlayBoss(const std::string& dataDir) {
     run.TickFor(4.0);
     const float later = glm::distance(player->transform().position(), boss->transform().position());
     facts.push_back(fmt::format("chases {}", aimsAtPlayer && later < start - 2.0f));
-    bool raged = false, cast = false;
+    bool raged = false, cast = false, warned = false;
+    const UIIngameController* hud = UIIngameController::Find();
     for (int i = 0; i < 60 * 150 && !(raged && cast); ++i) {
+        // The player keeps its distance, so that the boss has the room to rage and cast.
+        glm::vec3 away = player->transform().position() - boss->transform().position();
+        away.y = 0.0f;
+        if (glm::length(away) < 6.0f)
+            player->transform().SetPosition(boss->transform().position() + (glm::length(away) > 0.1f ? glm::normalize(away) : glm::vec3(0, 0, 1)) * 12.0f);
         run.Tick(1);
+        const engine::Text* name = hud ? hud->bossName.get() : nullptr;
+        warned = warned || (name && name->text.rfind("! ", 0) == 0 && boss->RageTime() <= 0.0f);
         raged = raged || boss->RageTime() > 0.0f;
         cast = cast || boss->specialAbility->activeSelf();
     }
-    facts.push_back(fmt::format("rages {} casts {}", raged, cast));
+    facts.push_back(fmt::format("rages {} casts {} warned first {}", raged, cast, warned));
     engine::Transform& me = player->transform();
     for (int i = 0; i < 60 * 120 && boss->hpAmount > 0.0f && run.ended.empty(); ++i) {
         const engine::Transform& b = boss->transform();
@@ -150,7 +159,7 @@ TEST(EnemiesLevel, TheBossChasesHitsRagesCastsAndDiesToTheScriptedPlayer) {
     const std::string out = InChild(PlayBoss, dir.string());
     EXPECT_NE(out.find("boss Boss_Kong\n"), std::string::npos) << out;
     EXPECT_NE(out.find("chases true\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("rages true casts true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("rages true casts true warned first true\n"), std::string::npos) << out;
     EXPECT_NE(out.find("hits true hurt true\n"), std::string::npos) << out;
     EXPECT_NE(out.find("boss dead true ended won by boss\n"), std::string::npos) << out;
     std::filesystem::remove_all(dir);

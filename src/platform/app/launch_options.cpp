@@ -15,33 +15,10 @@
 #include <fmt/format.h>
 
 #include "platform/app/desktop_session.h"
+#include "platform/io/parse_number.h"
 
 namespace engine {
 namespace {
-
-template <class T> bool ParseNumber(std::string_view text, T& out) {
-    T value{};
-#ifdef __EMSCRIPTEN__
-    // The browser build's C++ library reads no floating-point numbers with from_chars: strtod
-    // takes the same text, once leading blanks and a sign from_chars refuses are refused here.
-    if constexpr (std::is_floating_point_v<T>) {
-        if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '+') return false;
-        const std::string copy(text);
-        char* end = nullptr;
-        errno = 0;
-        value = static_cast<T>(std::strtod(copy.c_str(), &end));
-        if (errno == ERANGE || end != copy.c_str() + copy.size()) return false;
-        out = value;
-        return true;
-    } else
-#endif
-    {
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size()) return false;
-        out = value;
-        return true;
-    }
-}
 
 // Echoed text is cut, and control characters are shown as '?', so that one line stays one line.
 std::string Shown(std::string_view text) {

@@ -1,9 +1,10 @@
 #include "platform/render/render_scale.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
+
+#include "platform/io/parse_number.h"
 
 namespace engine {
 namespace {
@@ -20,9 +21,7 @@ bool ParseRenderScale(const std::string& text, RenderScaleSetting& setting) {
         return true;
     }
     float value = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < kMinRenderScale || value > 1.0f) return false;
+    if (!ParseNumber(text, value) || !std::isfinite(value) || value < kMinRenderScale || value > 1.0f) return false;
     setting = {.automatic = false, .scale = value};
     return true;
 }
