@@ -1,7 +1,6 @@
 #include "abilities/ability_glow.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "monster/player_collider_script.h"
 #include "monster/player_rage_emission.h"
@@ -32,9 +31,7 @@ void AbilityEmission::Update() {
     const float f = body->FirebreathTime();
     const float r = body->RageTime();
     if (const float warning = body->BossWarning(); warning > 0.0f) {
-        // Three quick pulses over the wind-up, the last the brightest.
-        const float pulse = 0.5f + 0.5f * std::cos(warning * 6.0f * 3.14159265f);
-        SetEmission(warningColor * LinearToGammaSpace(pulse * (1.2f - warning)));
+        SetEmission(PlayerRageEmission::kWarningColor * LinearToGammaSpace(PlayerRageEmission::WarningGlow(warning)));
         firebreathFlag = true; // dark again once it is over
     } else if (f > 0.0f) {
         // Rises over the first 2 seconds of a 4.5-second breath, holds, fades over its last second.

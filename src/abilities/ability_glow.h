@@ -21,7 +21,6 @@ public:
     static constexpr const char* EmissionColor = "_EmissionColor";
 
     engine::Color firebreathColor{1.0f, 0.45f, 0.1f, 1.0f};
-    engine::Color warningColor{1.0f, 0.12f, 0.05f, 1.0f}; // a boss winding up a big attack pulses in it
 
     const engine::Color& rageColor() const { return m_rageColor; }
     engine::Material* material() const { return m_renderer ? m_material.get() : nullptr; }

@@ -30,7 +30,9 @@ engine::Sequence PlayerRageEmission::Glow() {
     float ignitionTime = preIgnitionTime;
     while (true) {
         const PlayerColliderScript* body = playerColliderScript.get();
-        if (body && body->FirebreathTime() <= 0.0f) {
+        if (const float warning = body ? body->BossWarning() : 0.0f; warning > 0.0f) {
+            if (material && m_renderer) material->SetColor(EmissiveColour, kWarningColor * LinearToGammaSpace(WarningGlow(warning)));
+        } else if (body && body->FirebreathTime() <= 0.0f) {
             if (body->RageTime() == 0.0f) ignitionTime = preIgnitionTime;
             float r = body->RageTime();
             if (ignitionTime > 0.0f) {

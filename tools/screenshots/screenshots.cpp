@@ -162,6 +162,20 @@ std::vector<Shot> Shots() {
     };
     shots.push_back(boss);
     // The boss falls near the monster: the slow motion and the blast before the win window.
+    // The boss winding up a big attack in front of the player: it pulses red, its name blinks.
+    Shot windUp{"boss_windup", "", 5, 220, 2, nullptr};
+    windUp.stage = [](engine::World&, int left) {
+        PlayerColliderScript* enemy = BossManager::ActiveBoss();
+        engine::GameObject* player = MonsterSelector::Player();
+        if (!enemy || !player) return;
+        if (left == 60) {
+            const engine::Transform& at = player->transform();
+            enemy->transform().SetPosition(at.position() + at.forward() * 13.0f + at.right() * 4.5f);
+            enemy->transform().SetRotation(glm::quatLookAt(-at.forward(), glm::vec3(0.0f, 1.0f, 0.0f)));
+        }
+        if (left <= 40) enemy->SetBossWarning(1.0f / 3.0f + static_cast<float>(left) / 40.0f * (2.0f / 3.0f));
+    };
+    shots.push_back(windUp);
     Shot death{"boss_death", "", 5, 240, 2, nullptr};
     death.stage = [](engine::World&, int left) {
         PlayerColliderScript* enemy = BossManager::ActiveBoss();
