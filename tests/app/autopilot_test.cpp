@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 #include "support/shipped_levels.h"
 
@@ -31,14 +32,7 @@ using test_support::FreshFolder;
 using test_support::kSanitized;
 
 engine::LaunchOptions Autoplay(int level, const std::string& mode, uint64_t seed, const std::filesystem::path& dir) {
-    engine::LaunchOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.level = level;
-    o.mode = mode;
-    o.seed = seed;
-    o.dataDir = dir.string();
-    return o;
+    return test_support::AutoplayOptions(level, mode, seed, dir.string());
 }
 
 // The result line of one autoplayed level, with its exit status as "exit".

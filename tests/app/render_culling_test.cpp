@@ -4,6 +4,7 @@
 // than there are renderers.
 #include <gtest/gtest.h>
 
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 
 #include <algorithm>
@@ -63,13 +64,7 @@ public:
 TEST(RenderCulling, TheGridFindsWhatATestOfEveryRendererFindsOnTheHeaviestLevel) {
     const std::filesystem::path dir = test_support::FreshFolder("stomp_render_culling");
     const std::string out = test_support::RunInChild([&] {
-        engine::LaunchOptions options;
-        options.headless = true;
-        options.autoplay = true;
-        options.level = 14;
-        options.mode = "normal";
-        options.seed = 3;
-        options.dataDir = dir.string();
+        engine::LaunchOptions options = test_support::AutoplayOptions(14, "normal", 3, dir.string());
         options.frames = test_support::kSanitized ? 1500 : 6000;   // the camera looks at the water and the pieces fly
         AutoplaySession session(options);
         engine::RenderSystem* render = session.world().GetSystem<engine::RenderSystem>();

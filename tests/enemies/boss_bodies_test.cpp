@@ -2,6 +2,7 @@
 // and in an autoplayed fight the player's monster and the boss never stand inside each other.
 #include <gtest/gtest.h>
 
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 #include "support/shipped_levels.h"
 
@@ -52,13 +53,7 @@ engine::Bounds ModelBox(engine::GameObject& monster, std::initializer_list<std::
 // (the sum of their radii less the distance of their centres on the ground), and the frames in which
 // they stood within a unit of touching.
 std::string FightBodies(int level, const std::string& mode, const std::string& dataDir) {
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.level = level;
-    options.mode = mode;
-    options.seed = 1;
-    options.dataDir = dataDir;
+    engine::LaunchOptions options = test_support::AutoplayOptions(level, mode, 1, dataDir);
     AutoplaySession session(options);
     float worst = -1e9f;
     int close = 0;

@@ -2,6 +2,7 @@
 // that fire at the monster and fall to it, and a boss that fights back and dies.
 #include <gtest/gtest.h>
 
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 #include "support/level_run.h"
 
@@ -170,13 +171,7 @@ namespace {
 // The first boss level, autoplayed, sampled every frame of the fight: the camera's boss zoom against
 // the distance between the two monsters.
 std::string BossFightZoom(const std::string& dataDir) {
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.level = 5;
-    options.mode = "normal";
-    options.seed = 1;
-    options.dataDir = dataDir;
+    engine::LaunchOptions options = test_support::AutoplayOptions(5, "normal", 1, dataDir);
     AutoplaySession session(options);
     int frames = 0, zoomedNear = 0, fullNotFar = 0, fullFar = 0;
     while (session.Frame()) {
@@ -212,13 +207,7 @@ namespace {
 // The last boss level on the hardest mode, autoplayed: the most health the player's monster lost
 // within any one second of game time, as a share of its full health.
 std::string WorstSecondOfHits(const std::string& dataDir) {
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.level = 15;
-    options.mode = "hard2";
-    options.seed = 2;
-    options.dataDir = dataDir;
+    engine::LaunchOptions options = test_support::AutoplayOptions(15, "hard2", 2, dataDir);
     AutoplaySession session(options);
     std::vector<std::pair<double, float>> losses; // game time, health lost that frame
     float last = -1.0f, worst = 0.0f, lost = 0.0f;

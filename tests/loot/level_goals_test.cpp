@@ -12,18 +12,13 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_file.h"
 #include "platform/scene/world.h"
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 
 TEST(LevelGoalsTest, TheNearestGoalFollowsWhatIsHiddenShownAndMade) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir = test_support::FreshFolder("stomp_level_goals");
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.level = 1;
-    options.mode = "normal";
-    options.seed = 1;
-    options.dataDir = dir.string();
+    engine::LaunchOptions options = test_support::AutoplayOptions(1, "normal", 1, dir.string());
     options.frames = 200;
     {
         AutoplaySession session(options);

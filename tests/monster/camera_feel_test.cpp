@@ -23,6 +23,7 @@
 #include "platform/scene/world.h"
 #include "platform/time/time.h"
 #include "sound/sound_manager.h"
+#include "support/autoplay_options.h"
 #include "support/child_process.h"
 #include "support/shipped_levels.h"
 
@@ -150,13 +151,8 @@ bool SegmentCrosses(const glm::vec3& a, const glm::vec3& b, const glm::vec3& lo,
 TEST(CameraOcclusionTest, WhatStandsBetweenTheCameraAndTheMonsterIsFadedInEveryFrame) {
     engine::Log::SetConsoleEnabled(false);
     const std::filesystem::path dir = test_support::FreshFolder("stomp_occlusion");
-    engine::LaunchOptions options;
-    options.headless = true;
-    options.autoplay = true;
-    options.level = 8; // a run that walks behind buildings often (157 frames of a whole level)
-    options.mode = "normal";
-    options.seed = 2;
-    options.dataDir = dir.string();
+    // Level 8 on seed 2: a run that walks behind buildings often.
+    engine::LaunchOptions options = test_support::AutoplayOptions(8, "normal", 2, dir.string());
     options.frames = test_support::kSanitized ? 20000 : 60000; // the whole level; a third under the sanitizers
     int framesInTheWay = 0, framesWithCamera = 0;
     {
