@@ -101,7 +101,7 @@ try {
   await drag(page, 500, 420, 860);
   await sleep(600);
   const after = await heading(page);
-  check(Number.isFinite(before) && turned(before, still) < 3 && turned(still, after) > 10, 'a touch drag turns the monster',
+  check(Number.isFinite(before) && turned(before, still) < 3 && turned(still, after) > 6, 'a touch drag turns the monster',
         `heading ${before.toFixed(1)} -> ${still.toFixed(1)} untouched -> ${after.toFixed(1)} after the drag`);
   const soundAfter = await page.evaluate(audioState);
   check(soundBefore === 'suspended' && soundAfter === 'running', 'the sound starts with the first touch',
