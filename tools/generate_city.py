@@ -311,24 +311,21 @@ class City:
                 size = [length, 1.4, 1.2] if along_x else [1.2, 1.4, length]
                 children.append(T.shape(self.ids, f"Hedge_{side}_{k}", "Cube", "CityHedge", pos, size))
             # Hills a little way out, a tunnel mouth where each road meets them; bigger hills behind.
-            hill_at = at + outward * (HILL_OUT + 13)
             span = a1 - a0
             count = max(2, int(round(span / 40)))
-            for k in range(count):
-                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-4, 4)
-                length = span / count * 1.5
-                height = self.scenery_rng.uniform(9, 14)
-                pos = [mid, 0, hill_at] if along_x else [hill_at, 0, mid]
-                size = [length, height * 2, 26] if along_x else [26, height * 2, length]
-                children.append(T.shape(self.ids, f"Hill_{side}_{k}", "Sphere", "CityHill", pos, size))
-            far_at = at + outward * (HILL_OUT + 70)
-            for k in range(count):
-                mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-10, 10)
-                length = span / count * 2.2
-                height = self.scenery_rng.uniform(22, 34)
-                pos = [mid, 0, far_at] if along_x else [far_at, 0, mid]
-                size = [length, height * 2, 60] if along_x else [60, height * 2, length]
-                children.append(T.shape(self.ids, f"FarHill_{side}_{k}", "Sphere", "CityHillFar", pos, size))
+
+            def hill_row(name, material, out, jitter, stretch, heights, depth):
+                row_at = at + outward * (HILL_OUT + out)
+                for k in range(count):
+                    mid = a0 + span * (k + 0.5) / count + self.scenery_rng.uniform(-jitter, jitter)
+                    length = span / count * stretch
+                    height = self.scenery_rng.uniform(*heights)
+                    pos = [mid, 0, row_at] if along_x else [row_at, 0, mid]
+                    size = [length, height * 2, depth] if along_x else [depth, height * 2, length]
+                    children.append(T.shape(self.ids, f"{name}_{side}_{k}", "Sphere", material, pos, size))
+
+            hill_row("Hill", "CityHill", 13, 4, 1.5, (9, 14), 26)
+            hill_row("FarHill", "CityHillFar", 70, 10, 2.2, (22, 34), 60)
             for k, g in enumerate(gaps_on(side)):
                 mouth = at + outward * HILL_OUT
                 pos = [g, 1.6, mouth] if along_x else [mouth, 1.6, g]
